@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TextCodec.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace Kvelar {
+
+// The error a refused write raises: "Unable to write to <path>". Handlers
+// let it through to the window, which shows it and goes on running.
+class EIniFileException : public std::runtime_error
+{
+public:
+    explicit EIniFileException(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A profile (INI) file as the Windows private-profile functions see it.
+// Every call reads the file afresh (no cache, so two objects on one file see
+// each other's writes) and every write replaces the file atomically, changing
+// only the bytes that the operation must change. Names compare without
+// regard to letter case. Reads of a missing file, or through an object bound
+// to an empty path, give the default or an empty list.
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString &fileName); // Create
+    ~TIniFile();                                // Free (does UpdateFile first)
+
+    TIniFile(const TIniFile &) = delete;
+    TIniFile &operator=(const TIniFile &) = delete;
+
+    QString FileName() const { return m_fileName; }
+
+    // At most 2047 characters; surrounding quotes are taken off.
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; the default when absent or no number.
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    // `dateFormat` is the user's short date format (a QDate format string).
+    QDate ReadDate(const QString &section, const QString &key, const QDate &defaultValue,
+                   const QString &dateFormat) const;
+    void ReadSection(const QString &section, QStringList &keys) const;
+    void ReadSections(QStringList &sections) const;
+    QStringList ReadSection(const QString &section) const;
+    QStringList ReadSections() const;
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+
+    // Writes throw EIniFileException when refused; the file is then untouched.
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteDate(const QString &section, const QString &key, const QDate &value,
+                   const QString &dateFormat);
+    void DeleteKey(const QString &section, const QString &key);
+    // Every write is on disk when it returns, so there is nothing left to do.
+    void UpdateFile();
+
+private:
+    QString m_fileName;
+};
+
+// Parses a date written in a short date format, as leniently as the class
+// library does: the numbers in the format's day/month/year order, any
+// separators. Invalid QDate when it cannot.
+QDate parseShortDate(const QString &text, const QString &dateFormat, int currentYear);
+
+} // namespace Kvelar

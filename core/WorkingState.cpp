@@ -1,0 +1,1 @@
+#include "WorkingState.h"

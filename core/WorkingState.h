@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TIniFile.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Kvelar {
+
+struct STALKERItemsRecord
+{
+    QString IFName;       // file in which the item's section header stands
+    bool ISelect = false; // kept for the record's shape; nothing reads it
+};
+
+struct STALKERTraderRecord
+{
+    QString TraderName;
+    QString TraderPath;
+};
+
+// The state that all handlers of one window share. Tables keep their fixed
+// capacities; the window's lists are tied to them by position.
+struct WorkingState
+{
+    static constexpr int FileListCapacity = 512;
+    static constexpr int FoundFilesCapacity = 512;
+    static constexpr int ItemCatalogueCapacity = 2000;
+    static constexpr int TradersCapacity = 51;
+
+    static QDate zeroDate() { return QDate(1899, 12, 30); }
+
+    // Slots 1..512; index 0 is unused so that slot numbers read as written.
+    std::array<QString, FileListCapacity + 1> FileList;
+    std::array<QString, FoundFilesCapacity + 1> FoundFiles;
+    std::vector<STALKERItemsRecord> ItemCatalogue = std::vector<STALKERItemsRecord>(ItemCatalogueCapacity);
+    // Grows with the sale list: no fixed limit.
+    QStringList SaleItemFiles;
+    std::array<STALKERTraderRecord, TradersCapacity> Traders;
+
+    qint32 FileCount = 0;
+    qint32 IncludeCount = 0;
+    qint32 LevelStart = 0;
+    qint32 MissingCount = 0;
+    qint32 ItemCount = 0;
+    qint32 TraderCount = 0;
+    qint32 LastTraderIndex = 0;
+    qint32 CheckedCatalogueCount = 0;
+    qint32 CheckedSaleCount = 0;
+    qint32 AddedCount = 0;
+
+    bool TraderFileOpen = false;
+    int ActiveList = 0; // 1: catalogue list, 0: sale list
+    bool SettingsChanged = false;
+    bool SlotEdited = false;
+
+    QString GamePath;
+    QString EditionName;
+    QString ModVerFile;
+    QString ModTitle;
+    QString ModBuild;
+    QString ModFix;
+    QString CurrentLine;
+    QString ViewerArgs;
+    QDate LastDate = zeroDate();
+
+    std::unique_ptr<TIniFile> TraderIni;
+};
+
+} // namespace Kvelar

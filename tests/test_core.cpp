@@ -1,0 +1,537 @@
+// The data layer: profile files, the line reader and game paths.
+#include "GamePaths.h"
+#include "LineReader.h"
+#include "TIniFile.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Kvelar;
+
+namespace {
+
+QByteArray cp1251(const QString &text)
+{
+    return *encodeText(text, Encoding::Cp1251);
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The worked example of the profile-file rules, CRLF.
+const QByteArray kTrader = "; trader\r\n"
+                           "[supplies_start]\r\n"
+                           "wpn_pm    = 1, 0.5   ; rare\r\n"
+                           "ammo_9x18 = 10, 0.5\r\n"
+                           "\r\n"
+                           "[supplies_after]:supplies_start\r\n"
+                           "wpn_ak74 = 1\r\n";
+
+} // namespace
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readString_data();
+    void readString();
+    void readSection_data();
+    void readSection();
+    void readSections();
+    void existence();
+    void readInteger_data();
+    void readInteger();
+    void dates_data();
+    void dates();
+    void write_data();
+    void write();
+    void encodings_data();
+    void encodings();
+    void refusedTexts_data();
+    void refusedTexts();
+    void readOnlyFileAndFolder();
+    void permissionsKept();
+    void missingFileAndEmptyPath();
+    void noCacheBetweenObjects();
+    void lineReader_data();
+    void lineReader();
+    void lineReaderMissingFile();
+    void paths_data();
+    void paths();
+    void realTradeFileRoundTrip();
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QString file(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f%1.ltx").arg(++m_files));
+        writeBytes(path, bytes);
+        return path;
+    }
+};
+
+void TestCore::readString_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("example, any case") << kTrader << "SUPPLIES_START" << "Wpn_Pm" << "" << "1, 0.5   ; rare";
+    QTest::newRow("parent list not in name") << kTrader << "supplies_after" << "wpn_ak74" << "" << "1";
+    QTest::newRow("absent key gives default") << kTrader << "supplies_start" << "nope" << "]" << "]";
+    QTest::newRow("absent section") << kTrader << "nope" << "wpn_pm" << "d" << "d";
+    QTest::newRow("arguments trimmed") << kTrader << "  supplies_start\t" << " ammo_9x18 " << "" << "10, 0.5";
+    QTest::newRow("header blanks") << QByteArray("[ sect ]\nk=v\n") << "sect" << "k" << "" << "v";
+    QTest::newRow("header without ]") << QByteArray("[ open sect \nk=v\n") << "open sect" << "k" << "" << "v";
+    QTest::newRow("indented header") << QByteArray("  \t[s]\nk=v\n") << "s" << "k" << "" << "v";
+    QTest::newRow("blanks around key and value") << QByteArray("[s]\n\t k \v=\f v v \t\n") << "s" << "k" << "" << "v v";
+    QTest::newRow("nbsp is no blank") << QByteArray("[s]\nk=\xA0v\n") << "s" << "k" << "" << QString(QChar(0xA0)) + "v";
+    QTest::newRow("comment line is no key") << QByteArray("[s]\n;k=v\n") << "s" << "k" << "d" << "d";
+    QTest::newRow("indented comment") << QByteArray("[s]\n  ;k=v\n") << "s" << "k" << "d" << "d";
+    QTest::newRow("line without = reads absent") << QByteArray("[s]\naf_medusa ;NO TRADE\n") << "s" << "af_medusa ;NO TRADE" << "d" << "d";
+    QTest::newRow("include line is no key") << QByteArray("[s]\n#include \"w.ltx\"\n") << "s" << "#include \"w.ltx\"" << "d" << "d";
+    QTest::newRow("slashes are ordinary") << QByteArray("[s]\n//k=v\n") << "s" << "//k" << "" << "v";
+    QTest::newRow("first = splits") << QByteArray("[s]\nk = a=b\n") << "s" << "k" << "" << "a=b";
+    QTest::newRow("double quotes") << QByteArray("[s]\nk = \"hello world\" \n") << "s" << "k" << "" << "hello world";
+    QTest::newRow("single quotes") << QByteArray("[s]\nk='x'\n") << "s" << "k" << "" << "x";
+    QTest::newRow("unmatched quote") << QByteArray("[s]\nk=\"hello\n") << "s" << "k" << "" << "\"hello";
+    QTest::newRow("mixed quotes") << QByteArray("[s]\nk=\"hello'\n") << "s" << "k" << "" << "\"hello'";
+    QTest::newRow("lone quote") << QByteArray("[s]\nk=\"\n") << "s" << "k" << "" << "\"";
+    QTest::newRow("two quotes") << QByteArray("[s]\nk=\"\"\n") << "s" << "k" << "d" << "";
+    QTest::newRow("quoted default") << QByteArray() << "s" << "k" << "'dflt'" << "dflt";
+    QTest::newRow("default trailing blanks") << QByteArray() << "s" << "k" << "d  " << "d";
+    QTest::newRow("empty value") << QByteArray("[s]\nk=\n") << "s" << "k" << "d" << "";
+    QTest::newRow("blank value") << QByteArray("[s]\nk=   \n") << "s" << "k" << "d" << "";
+    QTest::newRow("cyrillic names any case") << cp1251("[Торговец]\nЦена=5\n") << "торговец" << "ЦЕНА" << "" << "5";
+    QTest::newRow("first section of a name wins") << QByteArray("[s]\na=1\n[S]\na=2\nb=3\n") << "s" << "b" << "d" << "d";
+    QTest::newRow("first key of a name wins") << QByteArray("[s]\na=1\nA=2\n") << "s" << "a" << "" << "1";
+    QTest::newRow("lines before header") << QByteArray("k=v\n[s]\n") << "" << "k" << "d" << "d";
+    QTest::newRow("empty section name") << QByteArray("k=0\n[]\nk=v\n") << "" << "k" << "" << "v";
+    QTest::newRow("empty key name") << QByteArray("[s]\n = v\n") << "s" << "" << "" << "v";
+    QTest::newRow("lone CR ends a line") << QByteArray("[s]\ra=1\rb=2") << "s" << "b" << "" << "2";
+    QTest::newRow("no final newline") << QByteArray("[s]\r\nk=last") << "s" << "k" << "" << "last";
+    QTest::newRow("long value cut at 2047") << QByteArray("[s]\nk=" + QByteArray(3000, 'x') + "\n") << "s" << "k" << "" << QString(2047, 'x');
+}
+
+void TestCore::readString()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, expected);
+    TIniFile ini(file(content));
+    QCOMPARE(ini.ReadString(section, key, defaultValue), expected);
+}
+
+void TestCore::readSection_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("example") << kTrader << "supplies_start" << QStringList{"wpn_pm", "ammo_9x18"};
+    QTest::newRow("spelling kept, duplicates once") << QByteArray("[s]\nWpn=1\nx=2\nwpn=3\n") << "S" << QStringList{"Wpn", "x"};
+    QTest::newRow("comments and bare lines skipped") << QByteArray("[s]\n;a=1\nb\n#include \"c\"\nd = 4\n") << "s" << QStringList{"d"};
+    QTest::newRow("absent section") << kTrader << "none" << QStringList{};
+    QTest::newRow("first of duplicate sections") << QByteArray("[s]\na=1\n[s]\nb=2\n") << "s" << QStringList{"a"};
+    QTest::newRow("cyrillic section") << cp1251("[Торговцы]\nСидорович=/x.ltx\n") << "ТОРГОВЦЫ" << QStringList{"Сидорович"};
+}
+
+void TestCore::readSection()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QStringList, expected);
+    TIniFile ini(file(content));
+    QStringList keys{"stale"};
+    ini.ReadSection(section, keys);
+    QCOMPARE(keys, expected);
+}
+
+void TestCore::readSections()
+{
+    TIniFile ini(file(kTrader + "[ supplies_start ]\n[x]:a,b\n"));
+    QStringList sections{"stale"};
+    ini.ReadSections(sections);
+    QCOMPARE(sections, (QStringList{"supplies_start", "supplies_after", "supplies_start", "x"}));
+}
+
+void TestCore::existence()
+{
+    TIniFile ini(file("[empty]\n; only a comment\nbare line\n[full]\nk=\n"));
+    QVERIFY(!ini.SectionExists("empty"));
+    QVERIFY(ini.SectionExists("FULL"));
+    QVERIFY(!ini.SectionExists("absent"));
+    QVERIFY(ini.ValueExists("full", "K"));
+    QVERIFY(!ini.ValueExists("empty", "bare line"));
+    QVERIFY(!ini.ValueExists("full", "other"));
+}
+
+void TestCore::readInteger_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << "2" << 2;
+    QTest::newRow("negative") << "-15" << -15;
+    QTest::newRow("plus") << "+7" << 7;
+    QTest::newRow("hex 0x") << "0x1F" << 31;
+    QTest::newRow("hex 0X") << "0XfF" << 255;
+    QTest::newRow("hex full width") << "0xFFFFFFFF" << -1;
+    QTest::newRow("int max") << "2147483647" << 2147483647;
+    QTest::newRow("int min") << "-2147483648" << int(-2147483648LL);
+    QTest::newRow("overflow") << "2147483648" << -99;
+    QTest::newRow("trailing comment") << "2 ; slot" << -99;
+    QTest::newRow("fraction") << "1.5" << -99;
+    QTest::newRow("empty") << "" << -99;
+    QTest::newRow("0x alone") << "0x" << -99;
+    QTest::newRow("word") << "two" << -99;
+}
+
+void TestCore::readInteger()
+{
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    TIniFile ini(file(("[s]\nk=" + value + "\n").toUtf8()));
+    QCOMPARE(ini.ReadInteger("s", "k", -99), expected);
+    QCOMPARE(ini.ReadInteger("s", "absent", -99), -99);
+}
+
+void TestCore::dates_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("russian") << "dd.MM.yyyy" << "16.12.2026" << QDate(2026, 12, 16);
+    QTest::newRow("us short year") << "M/d/yy" << "12/16/26" << QDate(2026, 12, 16);
+    QTest::newRow("iso") << "yyyy-MM-dd" << "2026-12-16" << QDate(2026, 12, 16);
+    QTest::newRow("other separators") << "dd.MM.yyyy" << "16/12/2026" << QDate(2026, 12, 16);
+    QTest::newRow("unreadable") << "dd.MM.yyyy" << "someday" << QDate(1899, 12, 30);
+    QTest::newRow("impossible") << "dd.MM.yyyy" << "31.02.2026" << QDate(1899, 12, 30);
+    QTest::newRow("empty") << "dd.MM.yyyy" << "" << QDate(1899, 12, 30);
+}
+
+void TestCore::dates()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, stored);
+    QFETCH(QDate, expected);
+    TIniFile ini(file(("[System]\nLastDate=" + stored + "\n").toUtf8()));
+    QCOMPARE(ini.ReadDate("System", "LastDate", QDate(1899, 12, 30), format), expected);
+    if (expected.year() > 1900) {
+        ini.WriteDate("System", "Next", expected, format);
+        QCOMPARE(ini.ReadString("System", "Next", ""), expected.toString(format));
+        QCOMPARE(ini.ReadDate("System", "Next", QDate(), format), expected);
+    }
+}
+
+void TestCore::write_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QByteArray t = kTrader;
+    QTest::newRow("replace keeps comment and alignment") << kTrader << "set" << "supplies_start" << "wpn_pm" << "2, 0.3"
+        << QByteArray(kTrader).replace("= 1, 0.5   ; rare", "= 2, 0.3   ; rare");
+    QTest::newRow("new key after last key line") << kTrader << "set" << "supplies_start" << "wpn_toz34" << "1, 1"
+        << QByteArray(kTrader).replace("ammo_9x18 = 10, 0.5\r\n", "ammo_9x18 = 10, 0.5\r\nwpn_toz34=1, 1\r\n");
+    QTest::newRow("delete removes line and ending") << kTrader << "del" << "supplies_start" << "ammo_9x18" << ""
+        << QByteArray(kTrader).replace("ammo_9x18 = 10, 0.5\r\n", "");
+    QTest::newRow("new section at end") << kTrader << "set" << "new" << "k" << "v" << kTrader + "[new]\r\nk=v\r\n";
+    QTest::newRow("same value changes nothing") << QByteArray("[s]\nk = v   \n") << "set" << "s" << "k" << "v" << QByteArray("[s]\nk = v   \n");
+    QTest::newRow("trailing blanks go with old value") << QByteArray("[s]\nk = v   \n") << "set" << "s" << "k" << "w" << QByteArray("[s]\nk = w\n");
+    QTest::newRow("comment without blanks") << QByteArray("[s]\nk=1;c\n") << "set" << "s" << "k" << "22" << QByteArray("[s]\nk=22;c\n");
+    QTest::newRow("empty old value with comment") << QByteArray("[s]\nk =   ; c\n") << "set" << "s" << "k" << "5" << QByteArray("[s]\nk =   5; c\n");
+    QTest::newRow("empty old value") << QByteArray("[s]\nk=\n") << "set" << "s" << "k" << "5" << QByteArray("[s]\nk=5\n");
+    QTest::newRow("key spelling kept") << QByteArray("[S]\n  Cost\t=\t10\n") << "set" << "s" << "COST" << "20" << QByteArray("[S]\n  Cost\t=\t20\n");
+    QTest::newRow("parent suffix kept") << QByteArray("[item]:af_base,wpn_x\ncost=1\n") << "set" << "item" << "cost" << "2" << QByteArray("[item]:af_base,wpn_x\ncost=2\n");
+    QTest::newRow("bare line becomes key") << QByteArray("[s]\n  af_medusa  \nx=1\n") << "set" << "s" << "AF_MEDUSA" << "1, 1"
+        << QByteArray("[s]\n  af_medusa=1, 1\nx=1\n");
+    QTest::newRow("key line preferred to bare line") << QByteArray("[s]\nk\nk=1\n") << "set" << "s" << "k" << "2" << QByteArray("[s]\nk\nk=2\n");
+    QTest::newRow("new key before blank and comments") << QByteArray("[a]\nx=1\n#include \"y\"\n\n; next\n[b]\n") << "set" << "a" << "z" << "2"
+        << QByteArray("[a]\nx=1\nz=2\n#include \"y\"\n\n; next\n[b]\n");
+    QTest::newRow("new key in section without keys") << QByteArray("[a]\n; c\n\n[b]\n") << "set" << "a" << "z" << "2"
+        << QByteArray("[a]\nz=2\n; c\n\n[b]\n");
+    QTest::newRow("new key into first duplicate section") << QByteArray("[a]\nx=1\n[A]\ny=2\n") << "set" << "a" << "z" << "3"
+        << QByteArray("[a]\nx=1\nz=3\n[A]\ny=2\n");
+    QTest::newRow("last line without ending") << QByteArray("[s]\nk=1") << "set" << "s" << "n" << "2" << QByteArray("[s]\nk=1\nn=2\n");
+    QTest::newRow("header without ending") << QByteArray("[s]") << "set" << "s" << "n" << "2" << QByteArray("[s]\r\nn=2\r\n");
+    QTest::newRow("new section, no final newline") << QByteArray("[s]\r\nk=1") << "set" << "t" << "n" << "2" << QByteArray("[s]\r\nk=1\r\n[t]\r\nn=2\r\n");
+    QTest::newRow("LF file gets LF") << QByteArray("[s]\nk=1\r\n") << "set" << "t" << "n" << "2" << QByteArray("[s]\nk=1\r\n[t]\nn=2\n");
+    QTest::newRow("empty file") << QByteArray() << "set" << "s" << "k" << "v" << QByteArray("[s]\r\nk=v\r\n");
+    QTest::newRow("arguments trimmed") << QByteArray("[s]\nk=1\n") << "set" << " s " << " k\t" << "2" << QByteArray("[s]\nk=2\n");
+    QTest::newRow("value written as given") << QByteArray("[s]\nk=1\n") << "set" << "s" << "k" << "\"a b\"" << QByteArray("[s]\nk=\"a b\"\n");
+    QTest::newRow("delete first of duplicate keys") << QByteArray("[s]\nk=1\nK=2\n") << "del" << "s" << "k" << "" << QByteArray("[s]\nK=2\n");
+    QTest::newRow("delete last line without ending") << QByteArray("[s]\nx=0\nk=1") << "del" << "s" << "k" << "" << QByteArray("[s]\nx=0\n");
+    QTest::newRow("delete ignores bare line") << QByteArray("[s]\nk\n") << "del" << "s" << "k" << "" << QByteArray("[s]\nk\n");
+    QTest::newRow("delete absent key") << kTrader << "del" << "supplies_start" << "none" << "" << kTrader;
+    QTest::newRow("delete in absent section") << kTrader << "del" << "none" << "wpn_pm" << "" << kTrader;
+    QTest::newRow("cyrillic value into cp1251") << cp1251("; торговец\r\n[s]\r\nk=1\r\n") << "set" << "s" << "k" << "Сидорович"
+        << cp1251("; торговец\r\n[s]\r\nk=Сидорович\r\n");
+    QTest::newRow("cyrillic key any case") << cp1251("[Торговцы]\r\nСидорович=a\r\n") << "set" << "торговцы" << "СИДОРОВИЧ" << "b"
+        << cp1251("[Торговцы]\r\nСидорович=b\r\n");
+}
+
+void TestCore::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, op);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QString path = file(before);
+    TIniFile ini(path);
+    if (op == QLatin1String("set"))
+        ini.WriteString(section, key, value);
+    else
+        ini.DeleteKey(section, key);
+    ini.UpdateFile();
+    QCOMPARE(readBytes(path), after);
+}
+
+void TestCore::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bom");
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") << int(Encoding::Utf8);
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") << int(Encoding::Utf16LE);
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") << int(Encoding::Utf16BE);
+    QTest::newRow("cp1251") << QByteArray() << int(Encoding::Cp1251);
+}
+
+void TestCore::encodings()
+{
+    QFETCH(QByteArray, bom);
+    QFETCH(int, encoding);
+    const auto enc = Encoding(encoding);
+    const auto encode = [&](const QString &text) { return bom + *encodeText(text, enc); };
+    const QString path = file(encode("; цены\r\n[Предмет]\r\ncost = 10 ; старая\r\n"));
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString("предмет", "COST", ""), QString("10 ; старая"));
+    ini.WriteString("Предмет", "cost", "20");
+    ini.WriteString("Новая", "ключ", "значение");
+    QCOMPARE(readBytes(path), encode("; цены\r\n[Предмет]\r\ncost = 20 ; старая\r\n[Новая]\r\nключ=значение\r\n"));
+    QCOMPARE(ini.ReadSections(), (QStringList{"Предмет", "Новая"}));
+
+    // A character the file's encoding cannot hold is refused, nothing written.
+    const QByteArray before = readBytes(path);
+    if (enc == Encoding::Cp1251) {
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteString("Предмет", "cost", "日本"));
+        QCOMPARE(readBytes(path), before);
+    } else {
+        ini.WriteString("Предмет", "cost", "日本");
+        QCOMPARE(ini.ReadString("Предмет", "cost", ""), QString("日本 ; старая"));
+    }
+}
+
+void TestCore::refusedTexts_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("value with LF") << "s" << "k" << "a\nb";
+    QTest::newRow("value with CR") << "s" << "k" << "a\rb";
+    QTest::newRow("key with LF") << "s" << "k\nx" << "v";
+    QTest::newRow("key with =") << "s" << "a=b" << "v";
+    QTest::newRow("key starting with ;") << "s" << " ;k" << "v";
+    QTest::newRow("key starting with [") << "s" << "[k" << "v";
+    QTest::newRow("section with ]") << "s]x" << "k" << "v";
+    QTest::newRow("section with line break") << "s\nx" << "k" << "v";
+}
+
+void TestCore::refusedTexts()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString path = file(kTrader);
+    TIniFile ini(path);
+    try {
+        ini.WriteString(section, key, value);
+        QFAIL("write was not refused");
+    } catch (const EIniFileException &e) {
+        QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+    }
+    QCOMPARE(readBytes(path), kTrader);
+}
+
+void TestCore::readOnlyFileAndFolder()
+{
+    // Read-only file.
+    const QString path = file(kTrader);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    TIniFile ini(path);
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteString("supplies_start", "wpn_pm", "9"));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.DeleteKey("supplies_start", "wpn_pm"));
+    QCOMPARE(readBytes(path), kTrader);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Writable file in a read-only folder: no temporary file can be made.
+    const QString folder = m_dir.filePath("ro");
+    QVERIFY(QDir().mkpath(folder));
+    const QString inner = folder + "/trade.ltx";
+    writeBytes(inner, kTrader);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    TIniFile innerIni(inner);
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, innerIni.WriteString("supplies_start", "wpn_pm", "9"));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, TIniFile(folder + "/new.ltx").WriteString("s", "k", "v"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(readBytes(inner), kTrader);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"trade.ltx"});
+}
+
+void TestCore::permissionsKept()
+{
+    const QString path = file(kTrader);
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    QFile::setPermissions(path, perms);
+    TIniFile(path).WriteString("supplies_start", "wpn_pm", "3");
+    QCOMPARE(QFile::permissions(path) & 0x7077, perms & 0x7077); // owner, group, other
+}
+
+void TestCore::missingFileAndEmptyPath()
+{
+    const QString path = m_dir.filePath("missing.ltx");
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString("s", "k", "d"), QString("d"));
+    QVERIFY(ini.ReadSections().isEmpty());
+    ini.DeleteKey("s", "k");
+    ini.UpdateFile();
+    QVERIFY(!QFile::exists(path));
+    ini.WriteString("s", "k", "v");
+    QCOMPARE(readBytes(path), QByteArray("[s]\r\nk=v\r\n"));
+
+    TIniFile none{QString()};
+    QCOMPARE(none.ReadString("s", "k", "x"), QString("x"));
+    QCOMPARE(none.ReadInteger("s", "k", 7), 7);
+    QVERIFY(none.ReadSection("s").isEmpty());
+    QVERIFY(none.ReadSections().isEmpty());
+    QVERIFY(!none.SectionExists("s"));
+    none.UpdateFile();
+}
+
+void TestCore::noCacheBetweenObjects()
+{
+    const QString path = file(kTrader);
+    TIniFile a(path), b(path);
+    QCOMPARE(b.ReadString("supplies_start", "wpn_pm", ""), QString("1, 0.5   ; rare"));
+    a.WriteString("supplies_start", "wpn_pm", "7");
+    QCOMPARE(b.ReadString("supplies_start", "wpn_pm", ""), QString("7   ; rare"));
+    b.DeleteKey("supplies_start", "ammo_9x18");
+    QCOMPARE(a.ReadSection("supplies_start"), QStringList{"wpn_pm"});
+}
+
+void TestCore::lineReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CRLF") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone CR dropped") << QByteArray("a\rb\nc") << QStringList{"ab", "c"};
+    QTest::newRow("blank lines") << QByteArray("\n\nx") << QStringList{"", "", "x"};
+    QTest::newRow("ctrl-z ends file") << QByteArray("a\nb\x1A\nc\n") << QStringList{"a", "b"};
+    QTest::newRow("cp1251") << cp1251("; Цена\n") << QStringList{"; Цена"};
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + QString("Цена\r\n").toUtf8() << QStringList{"Цена"};
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + *encodeText("a\r\nЯ", Encoding::Utf16LE) << QStringList{"a", "Я"};
+    QTest::newRow("long line") << QByteArray(100000, 'x') + "\ny" << QStringList{QString(100000, 'x'), "y"};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+}
+
+void TestCore::lineReader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    LineReader reader;
+    QVERIFY(reader.open(file(bytes)));
+    QStringList read;
+    while (!reader.atEnd())
+        read << reader.readLine();
+    QCOMPARE(read, lines);
+}
+
+void TestCore::lineReaderMissingFile()
+{
+    LineReader reader;
+    QVERIFY(!reader.open(m_dir.filePath("nothing.ltx")));
+    QVERIFY(!reader.open(m_dir.path())); // a folder is no file
+}
+
+void TestCore::paths_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("exact") << "gamedata/config/weapons/w_ak74.ltx" << "gamedata/config/weapons/w_ak74.ltx";
+    QTest::newRow("other case") << "GameData/Config/Weapons/W_AK74.ltx" << "gamedata/config/weapons/w_ak74.ltx";
+    QTest::newRow("trailing blanks and dots") << "gamedata/config/weapons/w_ak74.ltx .." << "gamedata/config/weapons/w_ak74.ltx";
+    QTest::newRow("folder") << "GAMEDATA/config" << "gamedata/config";
+    QTest::newRow("missing") << "gamedata/config/none.ltx" << "";
+    QTest::newRow("missing folder") << "gamedata/none/w_ak74.ltx" << "";
+}
+
+void TestCore::paths()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, found);
+    const QString root = m_dir.filePath("tree");
+    QDir().mkpath(root + "/gamedata/config/weapons");
+    writeBytes(root + "/gamedata/config/weapons/w_ak74.ltx", "[wpn_ak74]\n");
+    QCOMPARE(resolveExistingPath(root + "/" + asked), found.isEmpty() ? QString() : root + "/" + found);
+    QCOMPARE(gameFileExists(root + "/" + asked), found.endsWith(".ltx"));
+    QCOMPARE(joinGamePath(root + "/gamedata", "Config\\Weapons\\W_AK74.ltx"), root + "/gamedata/Config/Weapons/W_AK74.ltx");
+    LineReader reader;
+    QCOMPARE(reader.open(root + "/" + asked), found.endsWith(".ltx"));
+    if (found.endsWith(".ltx"))
+        QCOMPARE(TIniFile(root + "/" + asked).ReadSections(), QStringList{"wpn_ak74"});
+}
+
+void TestCore::realTradeFileRoundTrip()
+{
+    const QString source = QStringLiteral(KVELAR_REALDATA "/soc/gamedata/config/misc/trade_trader.ltx");
+    if (!QFile::exists(source))
+        QSKIP("the real game tree is not here");
+    const QByteArray original = readBytes(source);
+    const QString path = file(original);
+    const QList<QByteArray> originalLines = original.split('\n');
+    TIniFile ini(path);
+    int checked = 0;
+    for (const QString &section : ini.ReadSections()) {
+        for (const QString &key : ini.ReadSection(section)) {
+            writeBytes(path, original);
+            ini.WriteString(section, key, "42, 0.5");
+            QCOMPARE(ini.ReadString(section, key, "").section(';', 0, 0).trimmed(), QString("42, 0.5"));
+            const QList<QByteArray> lines = readBytes(path).split('\n');
+            QCOMPARE(lines.size(), originalLines.size());
+            int changed = 0;
+            for (int i = 0; i < lines.size(); ++i)
+                changed += lines[i] != originalLines[i];
+            QVERIFY2(changed <= 1, qPrintable(section + "/" + key));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 50);
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "test_core.moc"
