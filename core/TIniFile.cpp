@@ -455,7 +455,7 @@ void TIniFile::WriteInteger(const QString &section, const QString &key, int valu
 void TIniFile::WriteDate(const QString &section, const QString &key, const QDate &value,
                          const QString &dateFormat)
 {
-    WriteString(section, key, QLocale::c().toString(value, dateFormat));
+    WriteString(section, key, formatShortDate(value, dateFormat));
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
@@ -470,6 +470,11 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 void TIniFile::UpdateFile()
 {
+}
+
+QString formatShortDate(const QDate &date, const QString &dateFormat)
+{
+    return QLocale::c().toString(date, dateFormat);
 }
 
 QDate parseShortDate(const QString &text, const QString &dateFormat, int currentYear)

@@ -65,6 +65,10 @@ private:
     QString m_fileName;
 };
 
+// A date in the user's short date format (a QDate format string), as the
+// settings file stores it and the window shows it.
+QString formatShortDate(const QDate &date, const QString &dateFormat);
+
 // Parses a date written in a short date format, as leniently as the class
 // library does: the numbers in the format's day/month/year order, any
 // separators. Invalid QDate when it cannot.

@@ -1,0 +1,316 @@
+#include "Controls.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QToolButton>
+
+void TLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    adjustSize();
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void TEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() != 1 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QChar key = text.front();
+    emit keyPressed(key);
+    const bool printable = key.unicode() >= 0x20;
+    if (key.isNull() || (printable && m_digitsOnly && !(key >= u'0' && key <= u'9'))) {
+        event->accept();
+        return;
+    }
+    if (key == text.front()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key));
+    QLineEdit::keyPressEvent(&changed);
+}
+
+TUpDown::TUpDown(QWidget *parent)
+    : QWidget(parent)
+    , m_up(new QToolButton(this))
+    , m_down(new QToolButton(this))
+{
+    for (QToolButton *b : {m_up, m_down}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, [this] { stepBy(+1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+}
+
+void TUpDown::resizeEvent(QResizeEvent *)
+{
+    const int half = height() / 2;
+    m_up->setGeometry(0, 0, width(), half);
+    m_down->setGeometry(0, half, width(), height() - half);
+}
+
+void TUpDown::setPosition(int v)
+{
+    m_position = v;
+    if (m_edit)
+        m_edit->setText(QString::number(v));
+}
+
+void TUpDown::setAssociate(TEdit *edit)
+{
+    if (m_edit)
+        m_edit->removeEventFilter(this);
+    m_edit = edit;
+    if (m_edit)
+        m_edit->installEventFilter(this);
+}
+
+void TUpDown::stepBy(int direction)
+{
+    bool allow = true;
+    emit changing(allow);
+    if (!allow)
+        return;
+    // Start from the edit's number when it holds one, as the platform's
+    // control reads its buddy.
+    int current = m_position;
+    if (m_edit) {
+        bool ok = false;
+        const int n = m_edit->text().toInt(&ok);
+        if (ok)
+            current = n;
+    }
+    int next = current + direction * m_increment;
+    if (next > m_max)
+        next = m_wrap ? m_min : m_max;
+    else if (next < m_min)
+        next = m_wrap ? m_max : m_min;
+    setPosition(next);
+}
+
+bool TUpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            stepBy(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int TListBox::itemIndex() const
+{
+    const QListWidgetItem *current = currentItem();
+    return current && current->isSelected() ? currentRow() : -1;
+}
+
+void TListBox::setItemIndex(int row)
+{
+    setCurrentRow(row);
+    if (QListWidgetItem *it = item(row))
+        scrollToItem(it);
+}
+
+QStringList TListBox::texts() const
+{
+    QStringList result;
+    for (int i = 0; i < count(); ++i)
+        result << item(i)->text();
+    return result;
+}
+
+void TListBox::setTexts(const QStringList &texts)
+{
+    clear();
+    addItems(texts);
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    QListWidget::mousePressEvent(event);
+    if (itemAt(event->position().toPoint()))
+        emit clicked();
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = itemIndex();
+    QListWidget::keyPressEvent(event);
+    if (itemIndex() != before && itemIndex() >= 0)
+        emit clicked();
+}
+
+TCheckListBox::TCheckListBox(QWidget *parent)
+    : TListBox(parent)
+{
+    connect(this, &QListWidget::itemChanged, this, [this] {
+        if (!m_programChange)
+            emit clickCheck();
+    });
+}
+
+void TCheckListBox::addEntry(const QString &text)
+{
+    const QScopedValueRollback guard(m_programChange, true);
+    auto *entry = new QListWidgetItem(text);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(Qt::Unchecked);
+    addItem(entry);
+}
+
+void TCheckListBox::setTexts(const QStringList &texts)
+{
+    clearEntries();
+    const QScopedValueRollback guard(m_programChange, true);
+    setUpdatesEnabled(false);
+    for (const QString &text : texts)
+        addEntry(text);
+    setUpdatesEnabled(true);
+}
+
+bool TCheckListBox::isChecked(int row) const
+{
+    const QListWidgetItem *entry = item(row);
+    return entry && entry->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::setChecked(int row, bool checked)
+{
+    const QScopedValueRollback guard(m_programChange, true);
+    if (QListWidgetItem *entry = item(row))
+        entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+int TCheckListBox::checkedCount() const
+{
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        n += isChecked(i);
+    return n;
+}
+
+void TCheckListBox::removeEntry(int row)
+{
+    const QScopedValueRollback guard(m_programChange, true);
+    const bool wasSelected = itemIndex() == row;
+    delete takeItem(row);
+    if (wasSelected)
+        setCurrentRow(-1);
+}
+
+void TCheckListBox::clearEntries()
+{
+    const QScopedValueRollback guard(m_programChange, true);
+    clear();
+}
+
+TComboBoxEx::TComboBoxEx(QWidget *parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, &TComboBoxEx::clicked);
+}
+
+void TCheckBox::focusInEvent(QFocusEvent *event)
+{
+    QCheckBox::focusInEvent(event);
+    emit entered();
+}
+
+TRadioGroup::TRadioGroup(QWidget *parent)
+    : QGroupBox(parent)
+    , m_group(new QButtonGroup(this))
+{
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id != m_index) {
+            m_index = id;
+            emit clicked();
+        }
+    });
+}
+
+void TRadioGroup::setItems(const QStringList &items)
+{
+    m_items = items;
+    const QList<QAbstractButton *> buttons = m_group->buttons();
+    if (buttons.size() == items.size()) {
+        for (int i = 0; i < items.size(); ++i)
+            m_group->button(i)->setText(items[i]);
+        return;
+    }
+    for (QAbstractButton *b : buttons)
+        delete b;
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], this);
+        b->setObjectName(QStringLiteral("%1_item%2").arg(objectName()).arg(i));
+        m_group->addButton(b, i);
+        b->setChecked(i == m_index);
+        b->show();
+    }
+    layoutButtons();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    if (QAbstractButton *b = m_group->button(index))
+        b->setChecked(true);
+    emit clicked();
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    layoutButtons();
+}
+
+void TRadioGroup::layoutButtons()
+{
+    const QList<QAbstractButton *> buttons = m_group->buttons();
+    if (buttons.isEmpty())
+        return;
+    const int top = 20, bottom = 6;
+    const int rowHeight = (height() - top - bottom) / int(buttons.size());
+    for (int i = 0; i < buttons.size(); ++i)
+        m_group->button(i)->setGeometry(9, top + i * rowHeight, width() - 18, rowHeight);
+}
+
+TStatusBar::TStatusBar(QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_label->setFrameShape(QFrame::Panel);
+    m_label->setFrameShadow(QFrame::Sunken);
+    m_label->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(m_label);
+}
+
+QString TStatusBar::simpleText() const
+{
+    return m_label->text();
+}
+
+void TStatusBar::setSimpleText(const QString &text)
+{
+    m_label->setText(text);
+}

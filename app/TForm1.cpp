@@ -1,0 +1,140 @@
+#include "TForm1.h"
+
+#include "FixedTexts.h"
+#include "Pictures.h"
+#include "Platform.h"
+#include "ui_TForm1.h"
+
+using namespace Kvelar;
+
+TForm1::TForm1(Platform &platform, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(new Ui::TForm1)
+    , m_platform(platform)
+{
+    // Tahoma where the system has it; else a sans face of close metrics.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Form1"));
+    // Designer names must be C++ identifiers; the page keeps its real name.
+    ui->SettingsSheet->setObjectName(QStringLiteral("Настройка"));
+    setFixedSize(670, 537);
+    move(309, 186);
+
+    ui->UpDown1->setAssociate(ui->Edit3);
+    ui->UpDown2->setAssociate(ui->Edit4);
+    ui->Label29->setStyleSheet(QStringLiteral("color: red"));
+    for (QListWidget *list : {static_cast<QListWidget *>(ui->ListBox1), static_cast<QListWidget *>(ui->ListBox2),
+                              static_cast<QListWidget *>(ui->ListBox3), static_cast<QListWidget *>(ui->CheckListBox1),
+                              static_cast<QListWidget *>(ui->CheckListBox2)}) {
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setUniformItemSizes(true);
+    }
+    decorate();
+    bindEvents();
+    Create();
+}
+
+TForm1::~TForm1()
+{
+    delete ui;
+}
+
+template<typename Handler>
+void TForm1::guarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const EIniFileException &e) {
+        m_platform.showError(e.message());
+    } catch (const std::exception &e) {
+        m_platform.showError(QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::bindEvents()
+{
+    const auto bind = [this](auto *sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    bind(ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+    bind(ui->ComboBoxEx1, &TComboBoxEx::clicked, &TForm1::ComboBoxEx1Click);
+    bind(ui->ComboBoxEx2, &TComboBoxEx::clicked, &TForm1::ComboBoxEx2Click);
+    bind(ui->CheckListBox1, &TListBox::clicked, &TForm1::CheckLBoxClick1);
+    bind(ui->CheckListBox2, &TListBox::clicked, &TForm1::CheckLBoxClick2);
+    bind(ui->CheckListBox1, &TCheckListBox::clickCheck, &TForm1::ClickCheck2);
+    bind(ui->CheckListBox2, &TCheckListBox::clickCheck, &TForm1::ClickCheck1);
+    bind(ui->BitBtn4, &QPushButton::clicked, &TForm1::BitBtn4Click);
+    bind(ui->BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
+    for (TUpDown *upDown : {ui->UpDown1, ui->UpDown2}) {
+        connect(upDown, &TUpDown::changing, this,
+                [this](bool &allow) { guarded([&] { OnChanging(allow); }); });
+    }
+    connect(ui->Edit7, &TEdit::keyPressed, this, [this](QChar &key) { guarded([&] { Edit7OnKeyPress(key); }); });
+    bind(ui->Edit8, &QLineEdit::textChanged, &TForm1::SlotChange);
+    bind(ui->CheckBox1, &TCheckBox::entered, &TForm1::CheckBox1Click);
+    bind(ui->BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
+    bind(ui->BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
+    bind(ui->Edit5, &QLineEdit::textChanged, &TForm1::OnChange1);
+    bind(ui->Edit6, &QLineEdit::textChanged, &TForm1::OnChange2);
+    bind(ui->ListBox3, &TListBox::clicked, &TForm1::ListBox3Click);
+    bind(ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    bind(ui->BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
+    bind(ui->BitBtn7, &QPushButton::clicked, &TForm1::BitBtn7Click);
+    bind(ui->BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
+    bind(ui->RadioGroup1, &TRadioGroup::clicked, &TForm1::RadioGroupClick);
+    bind(ui->Label24, &TLabel::clicked, &TForm1::SendEMail);
+}
+
+void TForm1::decorate()
+{
+    const auto icon = [this](QStyle::StandardPixmap which) { return style()->standardIcon(which); };
+    ui->BitBtn1->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    ui->BitBtn2->setIcon(icon(QStyle::SP_FileDialogNewFolder));
+    ui->BitBtn3->setIcon(icon(QStyle::SP_TrashIcon));
+    ui->BitBtn4->setIcon(icon(QStyle::SP_ArrowRight));
+    ui->BitBtn5->setIcon(icon(QStyle::SP_DialogDiscardButton));
+    ui->BitBtn6->setIcon(icon(QStyle::SP_DialogSaveButton));
+    ui->BitBtn7->setIcon(icon(QStyle::SP_DirOpenIcon));
+    ui->BitBtn8->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    ui->BitBtn9->setIcon(icon(QStyle::SP_DialogSaveButton));
+    ui->Image1->setPixmap(Pictures::emblem(217));
+    ui->Image3->setPixmap(Pictures::emblem(33));
+    ui->Image4->setPixmap(Pictures::banner(96, 64));
+}
+
+void TForm1::Create()
+{
+    ResetCounters();
+    ui->RadioGroup1->setItemIndex(0); // fires RadioGroupClick: loads SoC
+    ui->RadioGroup1->setItems({Texts::EditionSoC, Texts::EditionCS, Texts::EditionCoP});
+    ui->BitBtn9->setText(ui->BitBtn6->text());
+    ui->BitBtn4->setText(ui->BitBtn2->text());
+    ui->BitBtn5->setText(ui->BitBtn3->text());
+}
+
+void TForm1::ResetCounters()
+{
+    ui->Label21->setText(windowTitle());
+    m_state.AddedCount = 0;
+    ui->Label29->setText(QString());
+    ui->Edit1->setText(QString());
+    m_state.ActiveList = 1;
+    m_state.SlotEdited = false;
+    ui->Label6->setText(QStringLiteral("0"));
+    ui->Label11->setText(QString());
+    ui->Label9->setText(QStringLiteral("0"));
+    m_state.TraderFileOpen = false;
+    ui->Label14->setText(QStringLiteral("0"));
+    ui->Label15->setText(QStringLiteral("0"));
+    ui->Label17->setText(QStringLiteral("0"));
+    ui->Edit5->setText(QString());
+    ui->Edit6->setText(QString());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "WorkingState.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Kvelar {
+class Platform;
+}
+namespace Ui {
+class TForm1;
+}
+
+// The program's one window. Its handlers are spread over the subsystem
+// folders (settings/, analysis/, editor/, about/); this class binds them to
+// the controls' events and shows what a handler lets through as an error box.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(Kvelar::Platform &platform, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    Kvelar::WorkingState &state() { return m_state; }
+    Kvelar::Platform &platform() { return m_platform; }
+    Ui::TForm1 *ui;
+
+    // Start-up and the counter reset.
+    void Create();
+    void ResetCounters();
+
+    // Settings.
+    void RadioGroupClick();
+    void LoadSettings(const QString &editionKey);
+    void BitBtn6Click();
+    void SaveEditionSettings(const QString &editionKey, Kvelar::TIniFile &settingsIni);
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void ListBox3Click();
+    void BitBtn7Click();
+    QString settingsFilePath() const;
+
+    // Analysis.
+    void BitBtn1Click();
+    void WaitSeconds(quint16 seconds);
+
+    // Trader editor.
+    void ComboBoxEx1Click();
+    void ComboBoxEx2Click();
+    void CheckLBoxClick1();
+    void CheckLBoxClick2();
+    void ClickCheck1();
+    void ClickCheck2();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void OnChanging(bool &allowChange);
+    void Edit7OnKeyPress(QChar &key);
+    void SlotChange();
+    void CheckBox1Click();
+    void BitBtn9Click();
+    void BitBtn8Click();
+    void OnChange1();
+    void OnChange2();
+
+    // About page.
+    void SendEMail();
+
+private:
+    void bindEvents();
+    void decorate();
+    // Runs a handler; an error it lets through is shown and the window goes on.
+    template<typename Handler>
+    void guarded(Handler &&handler);
+
+    Kvelar::Platform &m_platform;
+    Kvelar::WorkingState m_state;
+};

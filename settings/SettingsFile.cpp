@@ -1,0 +1,132 @@
+// Loading and saving the settings of an edition, and switching editions.
+#include "Editions.h"
+#include "FixedTexts.h"
+#include "Platform.h"
+#include "TForm1.h"
+#include "TIniFile.h"
+#include "ui_TForm1.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Kvelar;
+
+namespace Kvelar {
+
+const Edition &editionAt(int index)
+{
+    static const Edition editions[] = {
+        {Texts::EditionSoC, Texts::KeySoC, Texts::Config},
+        {Texts::EditionCS, Texts::KeyCS, Texts::Config + QLatin1Char('s')},
+        {Texts::EditionCoP, Texts::KeyCoP, Texts::Config + QLatin1Char('s')},
+    };
+    return editions[qBound(0, index, 2)];
+}
+
+} // namespace Kvelar
+
+namespace {
+
+QString tradersSection(const QString &editionKey)
+{
+    return Texts::TradersSection + QLatin1Char('_') + editionKey;
+}
+
+} // namespace
+
+// Beside the executable, as on Windows; where that folder cannot take it, in
+// the user's configuration folder. A file that already exists in either
+// place is the one used.
+QString TForm1::settingsFilePath() const
+{
+    const QString besideProgram = m_platform.executableDir() + QLatin1Char('/') + Texts::SettingsFileName;
+    const QString inConfig = m_platform.userConfigDir() + QLatin1Char('/') + Texts::SettingsFileName;
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+    if (QFileInfo::exists(inConfig))
+        return inConfig;
+    return QFileInfo(m_platform.executableDir()).isWritable() ? besideProgram : inConfig;
+}
+
+void TForm1::RadioGroupClick()
+{
+    ui->Label29->setText(QString());
+    ui->ListBox3->clear();
+    ui->StatusBar1->setSimpleText(QString());
+    for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
+        label->setText(QStringLiteral("0"));
+    ui->ComboBoxEx1->clearAll();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox1->clearEntries();
+    ui->CheckListBox2->clearEntries();
+    ui->ListBox1->clear();
+    ui->ListBox2->clear();
+    // The check-mark counters follow the emptied lists.
+    m_state.CheckedCatalogueCount = 0;
+    m_state.CheckedSaleCount = 0;
+    ui->BitBtn6->setEnabled(false);
+    if (m_state.SettingsChanged) {
+        m_platform.showInformation(QStringLiteral("Изменения не были сохранены!"));
+        m_state.SettingsChanged = false;
+    }
+    const Edition &edition = editionAt(ui->RadioGroup1->itemIndex());
+    m_state.EditionName = edition.name;
+    LoadSettings(edition.key);
+}
+
+void TForm1::LoadSettings(const QString &editionKey)
+{
+    ui->BitBtn1->setEnabled(true);
+    ui->Edit2->setText(QString());
+    m_state.GamePath.clear();
+    const TIniFile settingsIni(settingsFilePath());
+    if (!settingsIni.SectionExists(editionKey))
+        return;
+    m_state.GamePath = settingsIni.ReadString(editionKey, Texts::GamePathKey, QString());
+    ui->Edit2->setText(m_state.GamePath);
+    const QString section = tradersSection(editionKey);
+    const QStringList keyList = settingsIni.ReadSection(section);
+    const QString dateFormat = m_platform.shortDateFormat();
+    ui->Label36->setText(formatShortDate(
+        settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat),
+        dateFormat));
+    // The table holds 51 traders; a hand-made file with more loads the first 51.
+    m_state.TraderCount = int(qMin<qsizetype>(keyList.size(), WorkingState::TradersCapacity));
+    for (int i = 0; i < m_state.TraderCount; ++i) {
+        m_state.Traders[i].TraderName = keyList[i];
+        m_state.Traders[i].TraderPath = settingsIni.ReadString(section, keyList[i], QString());
+        ui->ComboBoxEx1->addItem(keyList[i]);
+        ui->ListBox3->addItem(keyList[i]);
+    }
+    ui->ComboBoxEx1->clearText();
+}
+
+void TForm1::BitBtn6Click()
+{
+    const QString path = settingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TIniFile settingsIni(path);
+    SaveEditionSettings(editionAt(ui->RadioGroup1->itemIndex()).key, settingsIni);
+    m_state.LastDate = m_platform.today();
+    const QString dateFormat = m_platform.shortDateFormat();
+    settingsIni.WriteDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat);
+    ui->Label36->setText(formatShortDate(m_state.LastDate, dateFormat));
+    ui->BitBtn6->setEnabled(false);
+    ui->ComboBoxEx1->clearAll();
+    ui->ComboBoxEx1->addItems(ui->ListBox3->texts());
+    ui->ComboBoxEx1->clearText();
+    m_state.SettingsChanged = false;
+}
+
+void TForm1::SaveEditionSettings(const QString &editionKey, TIniFile &settingsIni)
+{
+    settingsIni.WriteString(editionKey, Texts::GamePathKey, ui->Edit2->text());
+    const QString section = tradersSection(editionKey);
+    if (m_state.SettingsChanged) {
+        for (const QString &name : settingsIni.ReadSection(section))
+            settingsIni.DeleteKey(section, name);
+    }
+    for (int i = 0; i < ui->ListBox3->count(); ++i)
+        settingsIni.WriteString(section, ui->ListBox3->itemText(i), m_state.Traders[i].TraderPath);
+    m_state.TraderCount = ui->ListBox3->count();
+}

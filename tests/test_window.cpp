@@ -1,0 +1,311 @@
+// The main window: its controls at start, the counter reset, start-up order.
+#include "ScriptedPlatform.h"
+#include "TForm1.h"
+#include "ui_TForm1.h"
+
+#include <QtTest>
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startState_data();
+    void startState();
+    void enabledAtStart_data();
+    void enabledAtStart();
+    void pagesAndWindow();
+    void upDownSettings();
+    void resetCounters();
+    void createLoadsFirstEditionOnce();
+    void handlerErrorsAreShown();
+    void screenshots();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPlatform *m_platform = nullptr;
+    TForm1 *m_form = nullptr;
+};
+
+void TestWindow::init()
+{
+    m_dir = new QTemporaryDir;
+    m_platform = new ScriptedPlatform;
+    m_platform->exeDir = m_dir->path();
+    m_platform->configDir = m_dir->filePath("config");
+    m_form = new TForm1(*m_platform);
+}
+
+void TestWindow::cleanup()
+{
+    delete m_form;
+    delete m_platform;
+    delete m_dir;
+}
+
+void TestWindow::startState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+
+    const auto row = [](const char *name, const QString &text, QRect geometry) {
+        QTest::newRow(name) << QString::fromUtf8(name) << text << geometry;
+    };
+    row("BitBtn1", "Анализ", QRect(559, 40, 78, 25));
+    row("Label29", "", QRect(559, 84, -1, -1));
+    row("GroupBox1", "Обработанные файлы", QRect(3, 16, 534, 220));
+    row("ListBox1", "", QRect(11, 24, 510, 177));
+    row("GroupBox2", "Отсутствующие файлы", QRect(3, 274, 534, 220));
+    row("ListBox2", "", QRect(11, 24, 510, 177));
+    row("Label1", "Обработанных :", QRect(14, 250, -1, -1));
+    row("Label2", "0", QRect(103, 250, -1, -1));
+    row("Label3", "отсутствующих:", QRect(126, 250, -1, -1));
+    row("Label4", "0", QRect(218, 250, -1, -1));
+    row("ComboBoxEx2", "", QRect(14, 20, 145, 22));
+    row("Label8", "секция", QRect(165, 23, -1, -1));
+    row("ComboBoxEx1", "", QRect(339, 20, 145, 22));
+    row("Label7", "торговец", QRect(490, 23, -1, -1));
+    row("GroupBox3", "В наличии", QRect(14, 48, 310, 244));
+    row("CheckListBox1", "", QRect(11, 24, 286, 201));
+    row("GroupBox6", "В продаже", QRect(338, 48, 309, 244));
+    row("CheckListBox2", "", QRect(11, 24, 286, 201));
+    row("BitBtn4", "Добавить", QRect(246, 308, 78, 25));
+    row("BitBtn5", "Удалить", QRect(340, 308, 78, 25));
+    row("Edit5", "", QRect(14, 310, 165, 21));
+    row("Edit6", "", QRect(482, 310, 165, 21));
+    row("Label19", "Количество", QRect(14, 353, -1, -1));
+    row("Edit3", "1", QRect(80, 350, 26, 21));
+    row("UpDown1", "", QRect(106, 350, 17, 21));
+    row("Label20", "вероятность, %", QRect(125, 353, -1, -1));
+    row("Edit4", "100", QRect(214, 350, 26, 21));
+    row("UpDown2", "", QRect(240, 350, 17, 21));
+    row("Label35", "цена", QRect(262, 353, -1, -1));
+    row("Edit7", "0", QRect(292, 350, 61, 21));
+    row("Label38", "слот", QRect(359, 353, -1, -1));
+    row("Edit8", "0", QRect(388, 350, 34, 21));
+    row("BitBtn9", "Сохранить", QRect(482, 349, 82, 25));
+    row("BitBtn8", "Смотреть", QRect(566, 349, 82, 25));
+    row("GroupBox4", "Инвентарь в моде", QRect(14, 380, 309, 98));
+    row("Label10", "Найдено :", QRect(11, 24, -1, -1));
+    row("Label9", "0", QRect(68, 24, -1, -1));
+    row("Label16", "Выбрано :", QRect(11, 43, -1, -1));
+    row("Label15", "0", QRect(68, 43, -1, -1));
+    row("CheckBox1", "квестовый предмет", QRect(11, 70, 121, 13));
+    row("GroupBox7", "Инвентарь у торговца", QRect(339, 380, 309, 98));
+    row("Label5", "Найдено :", QRect(11, 24, -1, -1));
+    row("Label6", "0", QRect(68, 24, -1, -1));
+    row("Label13", "Выбрано :", QRect(11, 43, -1, -1));
+    row("Label14", "0", QRect(68, 43, -1, -1));
+    row("Label18", "Добавлено :", QRect(11, 70, -1, -1));
+    row("Label17", "0", QRect(80, 70, -1, -1));
+    row("StatusBar1", "", QRect(0, 490, 662, 19));
+    row("GroupBox5", "Торговцы", QRect(3, 16, 398, 217));
+    row("ListBox3", "", QRect(11, 24, 294, 129));
+    row("BitBtn2", "Добавить", QRect(311, 24, 79, 25));
+    row("BitBtn3", "Удалить", QRect(311, 64, 79, 25));
+    row("BitBtn6", "Сохранить", QRect(314, 120, 79, 25));
+    row("Edit1", "", QRect(11, 168, 376, 21));
+    row("Label12", "Файл :", QRect(6, 248, -1, -1));
+    row("Label11", "", QRect(45, 248, -1, -1));
+    row("GroupBox8", "Папка с игрой", QRect(3, 280, 398, 81));
+    row("Edit2", "", QRect(11, 34, 294, 21));
+    row("BitBtn7", "Открыть", QRect(311, 32, 79, 25));
+    row("RadioGroup1", "S.T.A.L.K.E.R.", QRect(424, 280, 217, 105));
+    row("Image1", "", QRect(424, 16, 217, 217));
+    row("Label37", "Изменения внесены", QRect(3, 485, -1, -1));
+    row("Label36", "", QRect(109, 485, -1, -1));
+    row("Label21", "Kvelar ver. 1.4 beta", QRect(208, 24, -1, -1));
+}
+
+static QString textOf(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *s = qobject_cast<TStatusBar *>(w))
+        return s->simpleText();
+    if (auto *list = qobject_cast<QListWidget *>(w))
+        return list->count() ? QStringLiteral("<%1 rows>").arg(list->count()) : QString();
+    return QString();
+}
+
+void TestWindow::startState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    auto *w = m_form->findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(textOf(w), text);
+    QCOMPARE(w->pos(), geometry.topLeft());
+    if (geometry.width() > 0)
+        QCOMPARE(w->size(), geometry.size());
+}
+
+void TestWindow::enabledAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    for (const char *n : {"BitBtn1", "BitBtn2", "BitBtn7", "BitBtn8", "Edit3", "Edit8", "CheckBox1"})
+        QTest::newRow(n) << QString(n) << true;
+    for (const char *n : {"BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn9", "UpDown1", "UpDown2", "Edit7"})
+        QTest::newRow(n) << QString(n) << false;
+}
+
+void TestWindow::enabledAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, enabled);
+    auto *w = m_form->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->isEnabled(), enabled);
+}
+
+void TestWindow::pagesAndWindow()
+{
+    QCOMPARE(m_form->objectName(), QString("Form1"));
+    QCOMPARE(m_form->windowTitle(), QString("Kvelar ver. 1.4 beta"));
+    QCOMPARE(m_form->size(), QSize(670, 537));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    auto *pages = m_form->findChild<QTabWidget *>("PageControl1");
+    QVERIFY(pages);
+    QCOMPARE(pages->currentIndex(), 0);
+    QStringList titles, names;
+    for (int i = 0; i < pages->count(); ++i) {
+        titles << pages->tabText(i);
+        names << pages->widget(i)->objectName();
+    }
+    QCOMPARE(titles, (QStringList{"Инфо", "Редактор", "Настройка", "О программе"}));
+    QCOMPARE(names, (QStringList{"TabSheet1", "TabSheet2", "Настройка", "TabSheet3"}));
+    // Parents as designed.
+    QCOMPARE(m_form->findChild<QWidget *>("ListBox1")->parent()->objectName(), QString("GroupBox1"));
+    QCOMPARE(m_form->findChild<QWidget *>("BitBtn6")->parent()->objectName(), QString("Настройка"));
+    QCOMPARE(m_form->findChild<QWidget *>("Edit2")->parent()->objectName(), QString("GroupBox8"));
+    QCOMPARE(m_form->findChild<QWidget *>("CheckBox1")->parent()->objectName(), QString("GroupBox4"));
+    // Hints, digits-only and read-only settings.
+    QCOMPARE(m_form->ui->BitBtn1->toolTip(), QString("Обработка файлов мода"));
+    QCOMPARE(m_form->ui->BitBtn4->toolTip(), QString("Добавить в продажу товар"));
+    QCOMPARE(m_form->ui->BitBtn5->toolTip(), QString("Убрать из продажи товар"));
+    QCOMPARE(m_form->ui->BitBtn9->toolTip(), QString("Сохранить изменения"));
+    QCOMPARE(m_form->ui->BitBtn8->toolTip(), QString("Просмотреть текущий файл"));
+    QCOMPARE(m_form->ui->BitBtn2->toolTip(), QString("Добавить торговца в список"));
+    QCOMPARE(m_form->ui->BitBtn3->toolTip(), QString("Удалить торговца из списка"));
+    QCOMPARE(m_form->ui->BitBtn6->toolTip(), QString("Сохранить настройки"));
+    QCOMPARE(m_form->ui->BitBtn7->toolTip(), QString("Выбрать папку с игрой"));
+    for (TEdit *e : {m_form->ui->Edit3, m_form->ui->Edit4, m_form->ui->Edit7, m_form->ui->Edit8})
+        QVERIFY(e->digitsOnly());
+    QVERIFY(!m_form->ui->Edit2->digitsOnly());
+    QVERIFY(m_form->ui->Edit4->isReadOnly());
+    QCOMPARE(m_form->ui->RadioGroup1->items(), (QStringList{"Тень Чернобыля", "Чистое Небо", "Зов Припяти"}));
+    QCOMPARE(m_form->ui->RadioGroup1->itemIndex(), 0);
+    QVERIFY(!m_form->ui->CheckBox1->isChecked());
+    QCOMPARE(m_form->ui->Label24->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestWindow::upDownSettings()
+{
+    TUpDown *u1 = m_form->ui->UpDown1, *u2 = m_form->ui->UpDown2;
+    QCOMPARE(u1->associate(), m_form->ui->Edit3);
+    QCOMPARE(u2->associate(), m_form->ui->Edit4);
+    QCOMPARE((QList<int>{u1->minimum(), u1->maximum(), u1->increment(), u1->position()}), (QList<int>{1, 999, 1, 1}));
+    QCOMPARE((QList<int>{u2->minimum(), u2->maximum(), u2->increment(), u2->position()}), (QList<int>{10, 100, 10, 100}));
+    QVERIFY(u1->wrap() && u2->wrap());
+}
+
+void TestWindow::resetCounters()
+{
+    auto &ui = *m_form->ui;
+    auto &st = m_form->state();
+    for (TLabel *l : {ui.Label6, ui.Label9, ui.Label14, ui.Label15, ui.Label17})
+        l->setText("7");
+    ui.Label29->setText("x");
+    ui.Label11->setText("x");
+    ui.Label21->setText("x");
+    ui.Edit1->setText("x");
+    ui.Edit5->setText("x");
+    ui.Edit6->setText("x");
+    ui.Label2->setText("5");
+    st.AddedCount = 3;
+    st.ActiveList = 0;
+    st.SlotEdited = true;
+    st.TraderFileOpen = true;
+    st.FileCount = 9;
+    m_form->ResetCounters();
+    for (TLabel *l : {ui.Label6, ui.Label9, ui.Label14, ui.Label15, ui.Label17})
+        QCOMPARE(l->text(), QString("0"));
+    QCOMPARE(ui.Label21->text(), m_form->windowTitle());
+    for (QString t : {ui.Label29->text(), ui.Label11->text(), ui.Edit1->text(), ui.Edit5->text(), ui.Edit6->text()})
+        QVERIFY(t.isEmpty());
+    QCOMPARE(st.AddedCount, 0);
+    QCOMPARE(st.ActiveList, 1);
+    QVERIFY(!st.SlotEdited);
+    QVERIFY(!st.TraderFileOpen);
+    // Everything else stays.
+    QCOMPARE(ui.Label2->text(), QString("5"));
+    QCOMPARE(st.FileCount, 9);
+}
+
+void TestWindow::createLoadsFirstEditionOnce()
+{
+    // A settings file with SoC traders: Create loads them exactly once.
+    delete m_form;
+    QFile file(m_dir->filePath("Kvelar.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[SoC]\r\nGamePath=/games/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\nB=/b.ltx\r\n");
+    file.close();
+    m_form = new TForm1(*m_platform);
+    QCOMPARE(m_form->ui->ListBox3->texts(), (QStringList{"A", "B"}));
+    QCOMPARE(m_form->ui->ComboBoxEx1->count(), 2);
+    QCOMPARE(m_form->ui->ComboBoxEx1->currentText(), QString());
+    QCOMPARE(m_form->ui->Edit2->text(), QString("/games/soc"));
+    QCOMPARE(m_form->state().EditionName, QString("Тень Чернобыля"));
+    QCOMPARE(m_form->state().ActiveList, 1);
+    QVERIFY(m_platform->messages.isEmpty());
+    // The button captions copied by Create.
+    QCOMPARE(m_form->ui->BitBtn9->text(), m_form->ui->BitBtn6->text());
+    QCOMPARE(m_form->ui->BitBtn4->text(), m_form->ui->BitBtn2->text());
+    QCOMPARE(m_form->ui->BitBtn5->text(), m_form->ui->BitBtn3->text());
+}
+
+void TestWindow::handlerErrorsAreShown()
+{
+    // A refused write inside a handler shows the error and the window goes on.
+    QFile file(m_dir->filePath("Kvelar.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner);
+    m_form->ui->BitBtn6->setEnabled(true);
+    m_form->ui->BitBtn6->click();
+    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + file.fileName()});
+    QVERIFY(m_form->ui->BitBtn6->isEnabled());
+}
+
+void TestWindow::screenshots()
+{
+    const QString folder = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("no screenshot folder given");
+    QDir().mkpath(folder);
+    auto *pages = m_form->findChild<QTabWidget *>("PageControl1");
+    m_form->show();
+    const QStringList names{"1-info", "2-editor", "3-settings", "4-about"};
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(folder + "/page-" + names[i] + ".png"));
+    }
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
