@@ -145,8 +145,13 @@ void TListBox::setTexts(const QStringList &texts)
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
     QListWidget::mousePressEvent(event);
-    if (itemAt(event->position().toPoint()))
-        emit clicked();
+    QListWidgetItem *hit = itemAt(event->position().toPoint());
+    if (!hit || event->button() != Qt::LeftButton)
+        return;
+    // A press on a check box selects its entry too, as on Windows.
+    if (itemIndex() != row(hit))
+        setCurrentItem(hit);
+    emit clicked();
 }
 
 void TListBox::keyPressEvent(QKeyEvent *event)
