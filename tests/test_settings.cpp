@@ -1,0 +1,403 @@
+// The settings file, edition switching and the settings page, in the window.
+#include "ScriptedPlatform.h"
+#include "TForm1.h"
+#include "TextCodec.h"
+#include "ui_TForm1.h"
+
+#include <QtTest>
+
+using Kvelar::Encoding;
+
+namespace {
+
+QByteArray cp1251(const QString &text)
+{
+    return *Kvelar::encodeText(text, Encoding::Cp1251);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void noSettingsFile();
+    void handWrittenFileLoads();
+    void savedSettingsSurviveRestart();
+    void switchingEditions();
+    void sectionWithoutKeysIsAbsent();
+    void unsavedChangesNoticeOnce();
+    void deleteMiddleTraderThenSave();
+    void deleteWithoutSelection();
+    void deleteLastTrader();
+    void addTraderDialog();
+    void cancelledFileDialogMarksChanged();
+    void refusedNames_data();
+    void refusedNames();
+    void duplicateNameCyrillicCase();
+    void traderTableFull();
+    void saveWithoutChangeKeepsOldKeys();
+    void refusedSave();
+    void folderDialog();
+
+private:
+    void start(const QByteArray &settings = QByteArray());
+    void addTrader(const QString &name, const QString &path);
+    QString settingsPath() const { return m_dir->filePath("Kvelar.ini"); }
+    QByteArray settingsBytes() const;
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPlatform *m_platform = nullptr;
+    TForm1 *m_form = nullptr;
+    Ui::TForm1 *ui = nullptr;
+};
+
+void TestSettings::init()
+{
+    m_dir = new QTemporaryDir;
+    m_platform = new ScriptedPlatform;
+    m_platform->exeDir = m_dir->path();
+    m_platform->configDir = m_dir->filePath("config");
+}
+
+void TestSettings::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete m_platform;
+    delete m_dir;
+}
+
+void TestSettings::start(const QByteArray &settings)
+{
+    if (!settings.isNull()) {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    delete m_form;
+    m_form = new TForm1(*m_platform);
+    ui = m_form->ui;
+}
+
+void TestSettings::addTrader(const QString &name, const QString &path)
+{
+    ui->Edit1->setText(name);
+    m_platform->fileAnswers.enqueue(path);
+    ui->BitBtn2->click();
+}
+
+QByteArray TestSettings::settingsBytes() const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSettings::noSettingsFile()
+{
+    start();
+    QCOMPARE(ui->ListBox3->count(), 0);
+    QCOMPARE(ui->ComboBoxEx1->count(), 0);
+    QCOMPARE(ui->Edit2->text(), QString());
+    QCOMPARE(ui->Label36->text(), QString());
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    // Closing right after adding a trader keeps it out of the file.
+    addTrader("Сидорович", "/g/trade_trader.ltx");
+    QCOMPARE(ui->ListBox3->count(), 1);
+    delete m_form;
+    m_form = nullptr;
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestSettings::handWrittenFileLoads()
+{
+    start(cp1251("[SoC]\r\nGamePath=C:\\Games\\Тень\r\n[Traders_SoC]\r\nСидорович=C:\\g\\trade_trader.ltx\r\n"
+                 "Бармен=C:\\g\\trade_barman.ltx\r\n[System]\r\nLastDate=15.12.2026\r\n"));
+    QCOMPARE(ui->Edit2->text(), QString("C:\\Games\\Тень"));
+    QCOMPARE(m_form->state().GamePath, QString("C:\\Games\\Тень"));
+    QCOMPARE(ui->ListBox3->texts(), (QStringList{"Сидорович", "Бармен"}));
+    QCOMPARE(ui->ComboBoxEx1->itemText(1), QString("Бармен"));
+    QCOMPARE(m_form->state().Traders[1].TraderPath, QString("C:\\g\\trade_barman.ltx"));
+    QCOMPARE(m_form->state().TraderCount, 2);
+    QCOMPARE(ui->Label36->text(), QString("15.12.2026"));
+    ui->ListBox3->setItemIndex(1);
+    emit ui->ListBox3->clicked();
+    QCOMPARE(ui->Label11->text(), QString("C:\\g\\trade_barman.ltx"));
+    QVERIFY(ui->BitBtn3->isEnabled());
+}
+
+void TestSettings::savedSettingsSurviveRestart()
+{
+    start();
+    const QStringList folders{"/games/soc", "/games/cs", "/games/cop"};
+    for (int edition = 0; edition < 3; ++edition) {
+        ui->RadioGroup1->setItemIndex(edition);
+        ui->Edit2->setText(folders[edition]);
+        addTrader(QString("Торговец %1").arg(edition), QString("/t/%1.ltx").arg(edition));
+        addTrader("Second", QString("/t/second%1.ltx").arg(edition));
+        ui->BitBtn6->click();
+        QVERIFY(!ui->BitBtn6->isEnabled());
+        QVERIFY(!m_form->state().SettingsChanged);
+    }
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(settingsBytes(),
+             cp1251("[SoC]\r\nGamePath=/games/soc\r\n[Traders_SoC]\r\nТорговец 0=/t/0.ltx\r\nSecond=/t/second0.ltx\r\n"
+                    "[System]\r\nLastDate=16.12.2026\r\n[CS]\r\nGamePath=/games/cs\r\n[Traders_CS]\r\n"
+                    "Торговец 1=/t/1.ltx\r\nSecond=/t/second1.ltx\r\n[CoP]\r\nGamePath=/games/cop\r\n[Traders_CoP]\r\n"
+                    "Торговец 2=/t/2.ltx\r\nSecond=/t/second2.ltx\r\n"));
+    start();
+    for (int edition = 2; edition >= 0; --edition) {
+        ui->RadioGroup1->setItemIndex(edition);
+        QCOMPARE(ui->Edit2->text(), folders[edition]);
+        QCOMPARE(ui->ListBox3->texts(), (QStringList{QString("Торговец %1").arg(edition), "Second"}));
+        QCOMPARE(m_form->state().Traders[1].TraderPath, QString("/t/second%1.ltx").arg(edition));
+        QCOMPARE(ui->Label36->text(), QString("16.12.2026"));
+    }
+}
+
+void TestSettings::switchingEditions()
+{
+    start("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n[System]\r\nLastDate=01.02.2026\r\n"
+          "[Traders_CS]\r\nB=/b.ltx\r\n");
+    ui->ListBox1->addItem("x");
+    ui->CheckListBox1->addEntry("wpn");
+    ui->StatusBar1->setSimpleText("mod");
+    ui->Label4->setText("3");
+    ui->BitBtn1->setEnabled(false);
+    ui->RadioGroup1->setItemIndex(1); // no CS section: nothing loads, not even its traders
+    QCOMPARE(m_form->state().EditionName, QString("Чистое Небо"));
+    QCOMPARE(ui->Edit2->text(), QString());
+    QCOMPARE(ui->ListBox3->count(), 0);
+    QCOMPARE(ui->ComboBoxEx1->count(), 0);
+    QCOMPARE(ui->ListBox1->count(), 0);
+    QCOMPARE(ui->CheckListBox1->count(), 0);
+    QCOMPARE(ui->StatusBar1->simpleText(), QString());
+    QCOMPARE(ui->Label36->text(), QString("01.02.2026")); // keeps the date it showed
+    QCOMPARE(ui->Label4->text(), QString("3"));
+    QVERIFY(ui->BitBtn1->isEnabled());
+    QVERIFY(m_platform->messages.isEmpty());
+    ui->RadioGroup1->setItemIndex(0);
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"A"});
+}
+
+void TestSettings::sectionWithoutKeysIsAbsent()
+{
+    start("[SoC]\r\n; no key\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
+    QCOMPARE(ui->ListBox3->count(), 0);
+    // An empty game folder still makes the section exist.
+    start("[SoC]\r\nGamePath=\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"A"});
+    QCOMPARE(ui->Label36->text(), QString("30.12.1899")); // no date stored yet
+}
+
+void TestSettings::unsavedChangesNoticeOnce()
+{
+    start("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
+    addTrader("B", "/b.ltx");
+    ui->RadioGroup1->setItemIndex(2);
+    QCOMPARE(m_platform->messages,
+             (QList<ScriptedPlatform::Message>{{ScriptedPlatform::Message::Information, "Изменения не были сохранены!"}}));
+    ui->RadioGroup1->setItemIndex(0);
+    QCOMPARE(m_platform->messages.size(), 1);
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"A"}); // the addition is gone
+    // A chosen folder enables saving but marks nothing: no notice.
+    m_platform->folderAnswers.enqueue(m_dir->path());
+    ui->BitBtn7->click();
+    QVERIFY(ui->BitBtn6->isEnabled());
+    ui->RadioGroup1->setItemIndex(1);
+    QCOMPARE(m_platform->messages.size(), 1);
+    QVERIFY(!ui->BitBtn6->isEnabled());
+}
+
+void TestSettings::deleteMiddleTraderThenSave()
+{
+    start(cp1251("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nПервый=/1.ltx\r\nВторой=/2.ltx\r\nТретий=/3.ltx\r\n"));
+    ui->ListBox3->setItemIndex(1);
+    ui->BitBtn3->setEnabled(true);
+    ui->BitBtn3->click();
+    QCOMPARE(ui->ListBox3->texts(), (QStringList{"Первый", "Третий"}));
+    QCOMPARE(ui->ComboBoxEx1->count(), 2);
+    ui->ListBox3->setItemIndex(1);
+    emit ui->ListBox3->clicked();
+    QCOMPARE(ui->Label11->text(), QString("/3.ltx"));
+    ui->BitBtn6->click();
+    QCOMPARE(settingsBytes(), cp1251("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nПервый=/1.ltx\r\nТретий=/3.ltx\r\n"
+                                     "[System]\r\nLastDate=16.12.2026\r\n"));
+}
+
+void TestSettings::deleteWithoutSelection()
+{
+    start("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
+    ui->Edit1->setText("typed");
+    ui->Label11->setText("/a.ltx");
+    ui->BitBtn3->setEnabled(true);
+    ui->BitBtn3->click();
+    QCOMPARE(ui->ListBox3->count(), 1);
+    QCOMPARE(ui->Edit1->text(), QString());
+    QCOMPARE(ui->Label11->text(), QString());
+    QVERIFY(ui->BitBtn6->isEnabled());
+    QVERIFY(m_form->state().SettingsChanged);
+}
+
+void TestSettings::deleteLastTrader()
+{
+    start("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
+    ui->ListBox3->setItemIndex(0);
+    emit ui->ListBox3->clicked();
+    ui->BitBtn3->click();
+    QVERIFY(!ui->BitBtn3->isEnabled());
+    QCOMPARE(ui->ComboBoxEx1->count(), 0);
+    QCOMPARE(ui->ComboBoxEx1->currentText(), QString());
+}
+
+void TestSettings::addTraderDialog()
+{
+    start("[SoC]\r\nGamePath=/games/soc\r\n");
+    addTrader("Сидорович", "/games/soc/gamedata/config/misc/trade_trader.ltx");
+    QCOMPARE(m_platform->fileRequests.size(), 1);
+    const Kvelar::OpenFileRequest &r = m_platform->fileRequests[0];
+    QCOMPARE(r.filter, QString("ltx-файлы (*.ltx) |*.ltx|Все файлы (*.*) |*.*|"));
+    QCOMPARE(r.filterIndex, 1);
+    QCOMPARE(r.title, QString("Выберите файл"));
+    QCOMPARE(r.initialDir, QString("/games/soc\\gamedata\\"));
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"Сидорович"});
+    QCOMPARE(ui->ComboBoxEx1->itemText(0), QString("Сидорович"));
+    QCOMPARE(m_form->state().LastTraderIndex, 0);
+    QCOMPARE(m_form->state().Traders[0].TraderPath, QString("/games/soc/gamedata/config/misc/trade_trader.ltx"));
+    QVERIFY(ui->BitBtn3->isEnabled());
+    QVERIFY(ui->BitBtn6->isEnabled());
+    QCOMPARE(ui->Edit1->text(), QString());
+    QVERIFY(m_form->state().SettingsChanged);
+    // An empty name asks for one and changes nothing.
+    ui->BitBtn2->click();
+    QCOMPARE(m_platform->messages.last().text, QString("Введите имя торговца."));
+    QCOMPARE(m_platform->fileRequests.size(), 1);
+}
+
+void TestSettings::cancelledFileDialogMarksChanged()
+{
+    start();
+    ui->Edit1->setText("A");
+    ui->BitBtn2->click(); // the scripted dialog is cancelled
+    QCOMPARE(ui->ListBox3->count(), 0);
+    QCOMPARE(ui->Edit1->text(), QString("A"));
+    QVERIFY(!ui->BitBtn6->isEnabled());
+    QVERIFY(m_form->state().SettingsChanged);
+    ui->RadioGroup1->setItemIndex(1);
+    QCOMPARE(m_platform->texts(), QStringList{"Изменения не были сохранены!"});
+}
+
+void TestSettings::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks only") << "   ";
+    QTest::newRow("leading blank") << " Бармен";
+    QTest::newRow("trailing tab") << "Бармен\t";
+    QTest::newRow("equals") << "a=b";
+    QTest::newRow("bracket first") << "[a";
+    QTest::newRow("semicolon first") << ";a";
+    QTest::newRow("line break") << "a\nb";
+    QTest::newRow("outside code page") << "商人";
+}
+
+void TestSettings::refusedNames()
+{
+    QFETCH(QString, name);
+    start();
+    ui->Edit1->setText(name);
+    ui->BitBtn2->click();
+    QCOMPARE(m_platform->texts(), QStringList{"Недопустимое имя торговца."});
+    QVERIFY(m_platform->fileRequests.isEmpty());
+    QCOMPARE(ui->Edit1->text(), name);
+    QVERIFY(!m_form->state().SettingsChanged);
+}
+
+void TestSettings::duplicateNameCyrillicCase()
+{
+    start(cp1251("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nСидорович=/a.ltx\r\n"));
+    ui->Edit1->setText("СИДОРОВИЧ");
+    ui->BitBtn2->click();
+    QCOMPARE(m_platform->messages,
+             (QList<ScriptedPlatform::Message>{{ScriptedPlatform::Message::Error, "Имя торговца уже присутствует в списке!"}}));
+    QCOMPARE(ui->Edit1->text(), QString());
+    QVERIFY(m_platform->fileRequests.isEmpty());
+    QCOMPARE(ui->ListBox3->count(), 1);
+    QVERIFY(!m_form->state().SettingsChanged);
+}
+
+void TestSettings::traderTableFull()
+{
+    start();
+    for (int i = 1; i <= 51; ++i)
+        addTrader(QString("T%1").arg(i), QString("/t%1.ltx").arg(i));
+    QCOMPARE(ui->ListBox3->count(), 51);
+    QVERIFY(m_platform->messages.isEmpty());
+    addTrader("T52", "/t52.ltx");
+    QCOMPARE(m_platform->texts(), QStringList{"Слишком много записей (50)! Операция прервана."});
+    QCOMPARE(ui->ListBox3->count(), 51);
+    QCOMPARE(ui->ComboBoxEx1->count(), 51);
+    QCOMPARE(ui->Edit1->text(), QString("T52"));
+    // Nothing else lost: the 51 traders are saved.
+    ui->BitBtn6->click();
+    QCOMPARE(Kvelar::TIniFile(settingsPath()).ReadSection("Traders_SoC").size(), 51);
+}
+
+void TestSettings::saveWithoutChangeKeepsOldKeys()
+{
+    const QByteArray before = "[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\nB=/b.ltx\r\n";
+    start(before);
+    ui->BitBtn6->setEnabled(true);
+    ui->BitBtn6->click();
+    const QByteArray once = settingsBytes();
+    QCOMPARE(once, before + "[System]\r\nLastDate=16.12.2026\r\n");
+    m_platform->todayDate = QDate(2026, 12, 17);
+    ui->BitBtn6->setEnabled(true);
+    ui->BitBtn6->click();
+    QCOMPARE(settingsBytes(), QByteArray(once).replace("16.12", "17.12"));
+    // Without a marked change, a trader gone from the list keeps its key.
+    ui->ListBox3->takeItem(1);
+    ui->BitBtn6->click();
+    QVERIFY(settingsBytes().contains("B=/b.ltx"));
+}
+
+void TestSettings::refusedSave()
+{
+    const QByteArray before = "[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n";
+    start(before);
+    addTrader("B", "/b.ltx");
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ui->BitBtn6->click();
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + settingsPath()});
+    QVERIFY(ui->BitBtn6->isEnabled());
+    QVERIFY(m_form->state().SettingsChanged);
+    QCOMPARE(settingsBytes(), before);
+}
+
+void TestSettings::folderDialog()
+{
+    start("[SoC]\r\nGamePath=/no/such/folder\r\n");
+    ui->BitBtn7->click(); // cancelled: a folder that does not exist is emptied
+    QCOMPARE(m_platform->folderRequests.last(),
+             qMakePair(QString("Выберите папку с игрой S.T.A.L.K.E.R. Тень Чернобыля"), QString()));
+    QCOMPARE(ui->Edit2->text(), QString());
+    QVERIFY(ui->BitBtn6->isEnabled());
+    QVERIFY(!m_form->state().SettingsChanged);
+
+    m_platform->folderAnswers.enqueue(m_dir->path());
+    ui->RadioGroup1->setItemIndex(2);
+    ui->BitBtn7->click();
+    QCOMPARE(m_form->state().GamePath, m_dir->path());
+    QCOMPARE(ui->Edit2->text(), m_dir->path());
+    ui->BitBtn7->click(); // cancelled: an existing folder stays and opens selected
+    QCOMPARE(m_platform->folderRequests.last(),
+             qMakePair(QString("Выберите папку с игрой S.T.A.L.K.E.R. Зов Припяти"), m_dir->path()));
+    QCOMPARE(ui->Edit2->text(), m_dir->path());
+}
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
