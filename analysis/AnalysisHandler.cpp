@@ -1,11 +1,88 @@
-// The analysis button: include walk and item catalogue.
+// The analysis button on the page "Инфо": include walk and item catalogue.
+#include "ModAnalysis.h"
+#include "Platform.h"
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+
+using namespace Kvelar;
+
+namespace {
+
+// The analysis as the window shows it.
+class WindowView : public AnalysisView
+{
+public:
+    WindowView(Ui::TForm1 &ui, Platform &platform)
+        : ui(ui)
+        , platform(platform)
+    {
+    }
+    void addMissingFile(const QString &path) override { ui.ListBox2->addItem(path); }
+    void setFileCounts(int processed, int missing) override
+    {
+        ui.Label2->setText(QString::number(processed));
+        ui.Label4->setText(QString::number(missing));
+    }
+    void clearCatalogue() override { ui.CheckListBox1->clearEntries(); }
+    void addProcessedFile(const QString &path) override { ui.ListBox1->addItem(path); }
+    void addItem(const QString &name) override { ui.CheckListBox1->addEntry(name); }
+    void setItemCount(int count) override { ui.Label9->setText(QString::number(count)); }
+    void setModVersion(const QString &text) override { ui.StatusBar1->setSimpleText(text); }
+    void setBusyText(const QString &text) override { ui.Label29->setText(text); }
+    void showError(const QString &text) override { platform.showError(text); }
+
+private:
+    Ui::TForm1 &ui;
+    Platform &platform;
+};
+
+} // namespace
+
 void TForm1::BitBtn1Click()
 {
+    ResetCounters();
+    ui->ComboBoxEx1->clearText();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox2->clearEntries();
+    m_state.CheckedSaleCount = 0;
+
+    WindowView view(*ui, m_platform);
+    ModAnalysis analysis(m_state, view);
+    // The edition and game folder are taken now; the wait below lets other
+    // handlers run, and the analysis goes on with what it took.
+    if (!analysis.open(ui->RadioGroup1->itemIndex()))
+        return;
+    ui->BitBtn1->setEnabled(false);
+    ui->Label29->setText(QStringLiteral("Ждите..."));
+    WaitSeconds(1);
+    ui->Edit7->setEnabled(true);
+    ui->UpDown1->setEnabled(true);
+    ui->UpDown2->setEnabled(true);
+
+    ui->CheckListBox1->setUpdatesEnabled(false);
+    const bool walked = analysis.walk();
+    if (walked)
+        analysis.buildCatalogue();
+    ui->CheckListBox1->setUpdatesEnabled(true);
+    m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
+    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
 }
 
-void TForm1::WaitSeconds(quint16)
+// Lets the window show the busy line: handles window events until the time
+// is up, sleeping between them.
+void TForm1::WaitSeconds(quint16 seconds)
 {
+    const QDateTime deadline = QDateTime::currentDateTime().addSecs(seconds);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (QDateTime::currentDateTime() < deadline) {
+        timer.start(int(qMax<qint64>(1, QDateTime::currentDateTime().msecsTo(deadline))));
+        loop.exec();
+    }
 }

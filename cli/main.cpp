@@ -7,7 +7,8 @@
 namespace {
 
 const char *const kUsage =
-    "usage: kvelar-cli ini ...       read and write profile files (kvelar-cli ini --help)\n";
+    "usage: kvelar-cli ini ...       read and write profile files (kvelar-cli ini --help)\n"
+    "       kvelar-cli analyze ...   analyse a mod's configuration tree (kvelar-cli analyze --help)\n";
 
 } // namespace
 
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("ini"))
         return Kvelar::Cli::runIni(args);
+    if (command == QLatin1String("analyze"))
+        return Kvelar::Cli::runAnalyze(args);
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         QTextStream(stdout) << kUsage;
         return 0;

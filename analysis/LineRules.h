@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace Kvelar {
+
+struct WorkingState;
+
+// Parents whose children are items, as ":" + the start of the parent's name,
+// tried in this order.
+extern const std::array<QString, 20> ItemParentMarks;
+// A section name containing any of these stays out of the catalogue.
+extern const std::array<QString, 3> ExcludeMarks;
+
+enum class IncludeResult {
+    Ignored,   // no directive, or commented out
+    Stored,    // counted and its path stored in FileList
+    TableFull, // counted, but its slot would lie behind the table: nothing stored
+};
+
+// Judges one line for an include directive. An accepted directive counts in
+// state.IncludeCount and stores folder + "/" + its name in FileList: in mode
+// 1 (the start file) at slot IncludeCount, else at FileCount + IncludeCount.
+IncludeResult CollectInclude(const QString &line, const QString &directive, int mode,
+                             const QString &folder, WorkingState &state);
+
+// The name an accepted directive names (the part of CollectInclude that
+// needs no state); `directiveAt` is where the directive starts.
+QString includeName(const QString &line, qsizetype directiveAt, qsizetype directiveLength);
+
+enum class ItemHeader { None, Item, Excluded };
+
+// Judges one line for an item section header of parent `mark`. For a header,
+// `text` becomes the section name.
+ItemHeader ExtractItemName(QString &text, const QString &mark);
+
+// True when the line marks its file as holding the mod's version section.
+bool mentionsModVer(const QString &line);
+
+} // namespace Kvelar

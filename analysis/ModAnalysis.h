@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace Kvelar {
+
+struct WorkingState;
+
+// Where the analysis shows what it finds: the window's lists and labels, or
+// the command line's report.
+class AnalysisView
+{
+public:
+    virtual ~AnalysisView() = default;
+    virtual void addMissingFile(const QString &path) = 0;        // "Отсутствующие файлы"
+    virtual void setFileCounts(int processed, int missing) = 0;  // after each level
+    virtual void clearCatalogue() = 0;
+    virtual void addProcessedFile(const QString &path) = 0;      // "Обработанные файлы"
+    virtual void addItem(const QString &name) = 0;               // "В наличии"
+    virtual void setItemCount(int count) = 0;
+    virtual void setModVersion(const QString &text) = 0;         // the status bar
+    virtual void setBusyText(const QString &text) = 0;           // "Ждите..." / "Готово"
+    virtual void showError(const QString &text) = 0;
+};
+
+// The analysis of a mod's configuration tree, in two passes over the
+// working state: the include walk from system.ltx, level by level, and the
+// item catalogue with the mod's version. Each file's bytes are read once and
+// kept for the second pass.
+class ModAnalysis
+{
+public:
+    ModAnalysis(WorkingState &state, AnalysisView &view);
+    virtual ~ModAnalysis() = default;
+
+    // "\gamedata\config\" for the first edition, "\gamedata\configs\" for the others.
+    static QString ConfigFolder(int edition);
+
+    // Resets the walk's counters and opens the start file of the edition
+    // below state.GamePath. False, with the error shown, when it cannot.
+    bool open(int edition);
+    // The include walk and the compaction into FoundFiles. False when the
+    // include table overflowed (the error is shown).
+    bool walk();
+    // The catalogue pass. Stops, with the error shown, at a file it cannot
+    // open or when the catalogue is full.
+    void buildCatalogue();
+
+protected:
+    // Reads a file's bytes from disk; false when it cannot be opened.
+    virtual bool openForReading(const QString &resolvedPath, QByteArray &bytes);
+
+private:
+    bool readFile(const QString &path, QByteArray &bytes);
+    void readModVersion();
+
+    WorkingState &m_state;
+    AnalysisView &m_view;
+    QString m_startFile;
+    QByteArray m_startBytes;
+    QHash<QString, QByteArray> m_read;
+    QString m_modVerRead; // the file the shown version was read from
+    bool m_modVerValid = false;
+};
+
+} // namespace Kvelar

@@ -1,0 +1,477 @@
+// The analysis: line rules, the include walk and the item catalogue.
+#include "FixedTexts.h"
+#include "LineRules.h"
+#include "ModAnalysis.h"
+#include "ScriptedPlatform.h"
+#include "TForm1.h"
+#include "TextCodec.h"
+#include "WorkingState.h"
+#include "ui_TForm1.h"
+
+#include <QtTest>
+
+using namespace Kvelar;
+
+namespace {
+
+// What the window would show, recorded.
+struct Recorder : AnalysisView
+{
+    QStringList missing, processed, items, errors;
+    QString processedLabel = "0", missingLabel = "0", itemsLabel = "0", status = "-", busy = "-";
+    void addMissingFile(const QString &p) override { missing << p; }
+    void setFileCounts(int p, int m) override
+    {
+        processedLabel = QString::number(p);
+        missingLabel = QString::number(m);
+    }
+    void clearCatalogue() override { items.clear(); }
+    void addProcessedFile(const QString &p) override { processed << p; }
+    void addItem(const QString &n) override { items << n; }
+    void setItemCount(int c) override { itemsLabel = QString::number(c); }
+    void setModVersion(const QString &t) override { status = t; }
+    void setBusyText(const QString &t) override { busy = t; }
+    void showError(const QString &t) override { errors << t; }
+};
+
+// An analysis whose files named "locked*" exist but cannot be opened.
+struct LockingAnalysis : ModAnalysis
+{
+    using ModAnalysis::ModAnalysis;
+    bool openForReading(const QString &path, QByteArray &bytes) override
+    {
+        if (QFileInfo(path).fileName().startsWith("locked"))
+            return false;
+        return ModAnalysis::openForReading(path, bytes);
+    }
+};
+
+using Tree = QList<QPair<QString, QByteArray>>;
+
+} // namespace
+
+class TestAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void includeLines_data();
+    void includeLines();
+    void includeTableLimits();
+    void headerLines_data();
+    void headerLines();
+    void configFolders();
+    void walkLevels();
+    void walkNoIncludes();
+    void walkFileTwiceAndLocked();
+    void walkCycleStops();
+    void walkCaseAndDecoding();
+    void catalogue();
+    void modVersionFromLastFile();
+    void catalogueFull();
+    void fileTableLimitInCatalogue();
+    void lockedFileStopsCatalogue();
+    void startFileMissing();
+    void windowAnalysis();
+    void realTree();
+
+private:
+    QString makeTree(const Tree &files);
+    struct Run
+    {
+        WorkingState state;
+        Recorder view;
+    };
+    void analyse(Run &run, const QString &game, int edition = 0);
+    QTemporaryDir m_dir;
+    int m_trees = 0;
+};
+
+QString TestAnalysis::makeTree(const Tree &files)
+{
+    const QString root = m_dir.filePath(QString("game%1").arg(++m_trees));
+    for (const auto &[path, bytes] : files) {
+        const QString full = root + "/" + path;
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile file(full);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        file.write(bytes);
+    }
+    return root;
+}
+
+void TestAnalysis::analyse(Run &run, const QString &game, int edition)
+{
+    run.state.GamePath = game;
+    LockingAnalysis analysis(run.state, run.view);
+    if (analysis.open(edition) && analysis.walk())
+        analysis.buildCatalogue();
+}
+
+void TestAnalysis::includeLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("path"); // empty: ignored
+
+    QTest::newRow("plain") << R"(#include "sub\file.ltx")" << "F/sub/file.ltx";
+    QTest::newRow("tab separator") << "#include\t\"sub\\file.ltx\"" << "F/sub/file.ltx";
+    QTest::newRow("commented out") << R"(;#include "a.ltx")" << "";
+    QTest::newRow("comment after") << R"(#include "a.ltx" ; note)" << "F/a.ltx";
+    QTest::newRow("blanks and spaces in quotes") << R"(#include   "  a.ltx")" << "F/a.ltx";
+    QTest::newRow("spaces before closing quote kept") << R"(#include "a.ltx  ")" << "F/a.ltx  ";
+    QTest::newRow("no closing quote") << R"(#include "a.ltx)" << "F/a.ltx";
+    QTest::newRow("quote ends the line") << R"(#include ")" << "F/";
+    QTest::newRow("empty quotes") << R"(#include "")" << "F/";
+    QTest::newRow("text behind ignored") << R"(#include "a.ltx"b.ltx")" << "F/a.ltx";
+    QTest::newRow("indented") << R"(  #include "a.ltx")" << "F/a.ltx";
+    QTest::newRow("glued to quote") << R"(#include"a.ltx")" << "F/a.ltx";
+    QTest::newRow("no quote") << "#include  a.ltx  " << "F/a.ltx";
+    QTest::newRow("bare directive") << "#include" << "F/";
+    QTest::newRow("case matters") << R"(#INCLUDE "a.ltx")" << "";
+    QTest::newRow("comment later in line") << R"(x = 1 ; #include "a.ltx")" << "";
+    QTest::newRow("no directive") << "[section]" << "";
+}
+
+void TestAnalysis::includeLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, path);
+    WorkingState state;
+    state.CurrentLine = line;
+    const IncludeResult result = CollectInclude(state.CurrentLine, Texts::Include, 1, "F", state);
+    QCOMPARE(result, path.isEmpty() ? IncludeResult::Ignored : IncludeResult::Stored);
+    QCOMPARE(state.IncludeCount, path.isEmpty() ? 0 : 1);
+    QCOMPARE(state.FileList[1], path);
+    QCOMPARE(state.CurrentLine, line); // the caller's line is kept
+}
+
+void TestAnalysis::includeTableLimits()
+{
+    const QString line = R"(#include "a.ltx")";
+    WorkingState start;
+    for (int i = 1; i <= 512; ++i)
+        QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::Stored);
+    QCOMPARE(start.FileList[512], QString("F/a.ltx"));
+    QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::TableFull);
+    QCOMPARE(start.IncludeCount, 513);
+
+    WorkingState level;
+    level.FileCount = 500;
+    for (int i = 1; i <= 12; ++i)
+        QCOMPARE(CollectInclude(QString(R"(#include "%1.ltx")").arg(i), Texts::Include, 0, "F", level),
+                 IncludeResult::Stored);
+    QCOMPARE(level.FileList[512], QString("F/12.ltx"));
+    QCOMPARE(CollectInclude(line, Texts::Include, 0, "F", level), IncludeResult::TableFull);
+    QCOMPARE(level.IncludeCount, 13);
+    QCOMPARE(Texts::tooManyEntries(level.IncludeCount), QString("Слишком много записей (13)! Операция прервана."));
+}
+
+void TestAnalysis::headerLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name"); // the header's name; empty: no header
+    QTest::addColumn<bool>("excluded");
+
+    QTest::newRow("plain") << "[item_x]:af_base" << "item_x" << false;
+    QTest::newRow("excluded name") << "[item_x_base]:af_base" << "item_x_base" << true;
+    QTest::newRow("parent not tested") << "[item_x]:wpn_y_base" << "item_x" << false;
+    QTest::newRow("hud") << "[wpn_x_hud]:wpn_hud" << "wpn_x_hud" << true;
+    QTest::newRow("arena") << "[x_arena]:outfit_base" << "x_arena" << true;
+    QTest::newRow("inner spaces") << "[ item_x ]:af_base" << "item_x " << false;
+    QTest::newRow("space before marker") << "[item_x] :af_base" << "item_x " << false;
+    QTest::newRow("commented marker skipped") << "[item_x]:wpn_y ; was :stalker_outfit" << "item_x" << false;
+    QTest::newRow("case matters") << "[Item_X]:WPN_Y" << "" << false;
+    QTest::newRow("commented header") << "; [item_x]:af_base" << "" << false;
+    QTest::newRow("second parent") << "[item_x]:af_base,wpn_y" << "item_x" << false;
+    QTest::newRow("parent behind comma") << "[item_x]:identity,wpn_y" << "" << false;
+    QTest::newRow("space after colon") << "[item_x]: wpn_y" << "" << false;
+    QTest::newRow("no bracket") << "  item_x:wpn_y" << "item_x" << false;
+    QTest::newRow("line starts with marker") << ":wpn_y" << "" << false;
+}
+
+void TestAnalysis::headerLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(bool, excluded);
+    // The catalogue applies all markers, in order, to one variable.
+    QString text = line;
+    int headers = 0;
+    ItemHeader last = ItemHeader::None;
+    for (const QString &mark : ItemParentMarks) {
+        const ItemHeader found = ExtractItemName(text, mark);
+        if (found != ItemHeader::None) {
+            ++headers;
+            last = found;
+        }
+    }
+    QCOMPARE(headers, name.isEmpty() ? 0 : 1);
+    QCOMPARE(text, name.isEmpty() ? line : name);
+    if (!name.isEmpty())
+        QCOMPARE(last, excluded ? ItemHeader::Excluded : ItemHeader::Item);
+}
+
+void TestAnalysis::configFolders()
+{
+    QCOMPARE(ModAnalysis::ConfigFolder(0), QString("\\gamedata\\config\\"));
+    QCOMPARE(ModAnalysis::ConfigFolder(1), QString("\\gamedata\\configs\\"));
+    QCOMPARE(ModAnalysis::ConfigFolder(2), QString("\\gamedata\\configs\\"));
+    QCOMPARE(ItemParentMarks.size(), size_t(20));
+    QCOMPARE(ItemParentMarks[4], QString(":wpn_"));
+    QCOMPARE(ItemParentMarks[19], QString(":ammo_16x70_"));
+}
+
+void TestAnalysis::walkLevels()
+{
+    // system includes a, b and c; b is missing; a includes a1.
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\r\n#include \"b.ltx\"\r\n#include \"c.ltx\"\r\n"},
+        {"gamedata/config/a.ltx", "#include \"a1.ltx\"\r\n"},
+        {"gamedata/config/c.ltx", "; nothing\r\n"},
+        {"gamedata/config/a1.ltx", ""},
+    });
+    Run run;
+    analyse(run, game);
+    const QString cfg = game + "/gamedata/config/";
+    QCOMPARE((QStringList{run.state.FileList[1], run.state.FileList[2], run.state.FileList[3], run.state.FileList[4]}),
+             (QStringList{cfg + "a.ltx", "$", cfg + "c.ltx", cfg + "a1.ltx"}));
+    QCOMPARE(run.view.missing, QStringList{cfg + "b.ltx"});
+    QCOMPARE(run.view.processedLabel, QString("4"));
+    QCOMPARE(run.view.missingLabel, QString("1"));
+    QCOMPARE(run.state.MissingCount, 3);
+    QCOMPARE((QStringList{run.state.FoundFiles[1], run.state.FoundFiles[2], run.state.FoundFiles[3], run.state.FoundFiles[4]}),
+             (QStringList{cfg + "a.ltx", cfg + "c.ltx", cfg + "a1.ltx", ""}));
+    QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "c.ltx", cfg + "a1.ltx"}));
+    QVERIFY(run.view.errors.isEmpty());
+}
+
+void TestAnalysis::walkNoIncludes()
+{
+    const QString game = makeTree({{"gamedata/configs/system.ltx", "[sect]\r\nk = v\r\n"}});
+    Run run;
+    run.state.FoundFiles[1] = "stale";
+    analyse(run, game, 2);
+    QCOMPARE(run.view.processedLabel, QString("0")); // never written
+    QCOMPARE(run.view.missingLabel, QString("0"));
+    QCOMPARE(run.state.FoundFiles[1], QString());
+    QVERIFY(run.view.processed.isEmpty());
+    QCOMPARE(run.view.busy, QString("-")); // the catalogue pass wrote nothing
+    QCOMPARE(run.view.status, QString("-"));
+}
+
+void TestAnalysis::walkFileTwiceAndLocked()
+{
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"w.ltx\"\n#include \"locked.ltx\"\n#include \"x.ltx\"\n"},
+        {"gamedata/config/x.ltx", "#include \"w.ltx\"\n"},
+        {"gamedata/config/w.ltx", "[wpn_a]:wpn_base\n"},
+        {"gamedata/config/locked.ltx", "#include \"never.ltx\"\n"},
+    });
+    Run run;
+    analyse(run, game);
+    const QString cfg = game + "/gamedata/config/";
+    QVERIFY(run.view.missing.isEmpty()); // the locked file is not missing
+    QCOMPARE(run.state.MissingCount, 4);
+    QCOMPARE(run.state.FoundFiles[2], cfg + "locked.ltx");
+    QCOMPARE(run.state.FoundFiles[4], cfg + "w.ltx");
+    // ...and the catalogue pass stops at it.
+    QCOMPARE(run.view.errors, QStringList{"Ошибка открытия файла " + cfg + "locked.ltx"});
+    QCOMPARE(run.view.processed, (QStringList{cfg + "w.ltx", cfg + "locked.ltx"}));
+    QCOMPARE(run.view.items, QStringList{"wpn_a"});
+}
+
+void TestAnalysis::walkCycleStops()
+{
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n"},
+        {"gamedata/config/a.ltx", "#include \"b.ltx\"\n"},
+        {"gamedata/config/b.ltx", "#include \"a.ltx\"\n"},
+    });
+    Run run;
+    analyse(run, game);
+    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (1)! Операция прервана."});
+    QCOMPARE(run.view.busy, QString());
+    QCOMPARE(run.state.FileCount, 512);
+    QVERIFY(run.view.processed.isEmpty());
+
+    // 513 includes in the start file: the number is 513.
+    QByteArray many;
+    for (int i = 0; i < 513; ++i)
+        many += "#include \"n.ltx\"\r\n";
+    Run full;
+    analyse(full, makeTree({{"gamedata/config/system.ltx", many}}));
+    QCOMPARE(full.view.errors, QStringList{"Слишком много записей (513)! Операция прервана."});
+}
+
+void TestAnalysis::walkCaseAndDecoding()
+{
+    const QByteArray weapons = *encodeText("; Оружие\r\n[wpn_ak]:wpn_base\r\n", Encoding::Cp1251);
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"Weapons\\W_Main.ltx\"\r\n#include \"utf.ltx\"\x1A#include \"cut.ltx\"\r\n"},
+        {"gamedata/config/weapons/w_main.ltx", weapons + "#include \"ammo.ltx\"\r\n"},
+        {"gamedata/config/weapons/ammo.ltx", "[ammo_x]:ammo_base\r[ammo_y]:ammo_base\n"},
+        {"gamedata/config/utf.ltx", "\xEF\xBB\xBF[\xD0\xB0\xD0\xBA]:wpn_x\r\n"},
+    });
+    Run run;
+    analyse(run, game);
+    const QString cfg = game + "/gamedata/config/";
+    QVERIFY(run.view.missing.isEmpty());
+    // Paths as the includes spell them, not as the disk does.
+    QCOMPARE(run.view.processed, (QStringList{cfg + "Weapons/W_Main.ltx", cfg + "utf.ltx", cfg + "Weapons/ammo.ltx"}));
+    // The lone CR is dropped, so both ammo headers are one line: one header.
+    QCOMPARE(run.view.items, (QStringList{"wpn_ak", "ак", "ammo_x"}));
+}
+
+void TestAnalysis::catalogue()
+{
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"b.ltx\"\n"},
+        {"gamedata/config/a.ltx", "[item_x]:af_base\n[wpn_hud_x]:wpn_hud\n[af_y]:af_base ; art\n"},
+        {"gamedata/config/b.ltx", "[item_x]:af_base\n[mod_ver]\ntitle = T\nbuild = B\nfix = F\n"},
+    });
+    Run run;
+    analyse(run, game);
+    const QString cfg = game + "/gamedata/config/";
+    QCOMPARE(run.view.items, (QStringList{"item_x", "af_y", "item_x"}));
+    QCOMPARE(run.state.ItemCount, 3);
+    QCOMPARE(run.state.ItemCatalogue[0].IFName, cfg + "a.ltx");
+    QCOMPARE(run.state.ItemCatalogue[2].IFName, cfg + "b.ltx");
+    QVERIFY(!run.state.ItemCatalogue[2].ISelect);
+    QCOMPARE(run.view.itemsLabel, QString("3"));
+    QCOMPARE(run.view.status, QString("TBF"));
+    QCOMPARE(run.view.busy, QString("Готово"));
+    QCOMPARE(run.state.ModVerFile, cfg + "b.ltx");
+}
+
+void TestAnalysis::modVersionFromLastFile()
+{
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"b.ltx\"\n"},
+        {"gamedata/config/a.ltx", "[mod_ver]\ntitle = Old\n"},
+        {"gamedata/config/b.ltx", "; see mod_ver in a.ltx\n"},
+    });
+    Run run;
+    analyse(run, game);
+    QCOMPARE(run.state.ModVerFile, game + "/gamedata/config/b.ltx");
+    QCOMPARE(run.view.status, QString()); // b has no such section
+}
+
+void TestAnalysis::catalogueFull()
+{
+    QByteArray headers;
+    for (int i = 0; i < 2000; ++i)
+        headers += QByteArray("[item_") + QByteArray::number(i) + "]:af_base\n";
+    headers += "[late_hud]:af_base\n";
+    const QString game = makeTree({{"gamedata/config/system.ltx", "#include \"a.ltx\"\n"},
+                                   {"gamedata/config/a.ltx", headers}});
+    Run run;
+    analyse(run, game);
+    QCOMPARE(run.view.items.size(), 2000);
+    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (2000)! Операция прервана."});
+    QCOMPARE(run.view.busy, QString());
+}
+
+void TestAnalysis::fileTableLimitInCatalogue()
+{
+    Tree files;
+    QByteArray system;
+    for (int i = 1; i <= 512; ++i) {
+        system += QString("#include \"f%1.ltx\"\n").arg(i).toLatin1();
+        files.append({QString("gamedata/config/f%1.ltx").arg(i), i >= 511 ? "[x]:af_base\n" : ""});
+    }
+    files.append({"gamedata/config/system.ltx", system});
+    Run run;
+    analyse(run, makeTree(files));
+    QCOMPARE(run.state.MissingCount, 512);
+    QCOMPARE(run.view.items, QStringList{"x"}); // from the 511th file
+    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (1)! Операция прервана."});
+    QCOMPARE(run.view.processed.size(), 512);
+}
+
+void TestAnalysis::lockedFileStopsCatalogue()
+{
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"locked_b.ltx\"\n#include \"c.ltx\"\n"},
+        {"gamedata/config/a.ltx", "[wpn_a]:wpn_base\n"},
+        {"gamedata/config/locked_b.ltx", "[wpn_b]:wpn_base\n"},
+        {"gamedata/config/c.ltx", "[wpn_c]:wpn_base\n"},
+    });
+    Run run;
+    analyse(run, game);
+    const QString cfg = game + "/gamedata/config/";
+    QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "locked_b.ltx"}));
+    QCOMPARE(run.view.items, QStringList{"wpn_a"});
+    QCOMPARE(run.view.itemsLabel, QString("1"));
+    QCOMPARE(run.view.busy, QString("Готово")); // from the file before
+}
+
+void TestAnalysis::startFileMissing()
+{
+    Run run;
+    analyse(run, makeTree({{"gamedata/configs/system.ltx", ""}}), 0);
+    QCOMPARE(run.view.errors, QStringList{"Ошибка открытия файла system.ltx"});
+    QVERIFY(run.view.processed.isEmpty());
+}
+
+void TestAnalysis::windowAnalysis()
+{
+    const QString game = makeTree({
+        {"gamedata/configs/system.ltx", "#include \"items.ltx\"\n#include \"gone.ltx\"\n"},
+        {"gamedata/configs/items.ltx", "[wpn_pm]:wpn_base\n[mod_ver]\ntitle = Demo \nbuild = 1\n"},
+    });
+    QTemporaryDir exe;
+    QFile settings(exe.filePath("Kvelar.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(("[CoP]\r\nGamePath=" + game + "\r\n").toUtf8());
+    settings.close();
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    Ui::TForm1 &ui = *form.ui;
+    ui.RadioGroup1->setItemIndex(2);
+    ui.CheckListBox2->addEntry("old offer");
+    ui.ComboBoxEx2->addItem("old section");
+    ui.BitBtn1->click();
+    const QString cfg = game + "/gamedata/configs/";
+    QVERIFY(platform.messages.isEmpty());
+    QCOMPARE(ui.ListBox1->texts(), QStringList{cfg + "items.ltx"});
+    QCOMPARE(ui.ListBox2->texts(), QStringList{cfg + "gone.ltx"});
+    QCOMPARE(ui.Label2->text(), QString("2"));
+    QCOMPARE(ui.Label4->text(), QString("1"));
+    QCOMPARE(ui.CheckListBox1->texts(), QStringList{"wpn_pm"});
+    QCOMPARE(ui.Label9->text(), QString("1"));
+    QCOMPARE(ui.StatusBar1->simpleText(), QString("Demo1")); // values are trimmed
+    QCOMPARE(ui.Label29->text(), QString("Готово"));
+    QCOMPARE(ui.CheckListBox2->count(), 0);
+    QCOMPARE(ui.ComboBoxEx2->count(), 0);
+    QVERIFY(!ui.BitBtn1->isEnabled());
+    QVERIFY(ui.Edit7->isEnabled() && ui.UpDown1->isEnabled() && ui.UpDown2->isEnabled());
+
+    // An edition switch enables the button again; a missing start file
+    // shows its message and leaves the button enabled.
+    ui.RadioGroup1->setItemIndex(0);
+    QVERIFY(ui.BitBtn1->isEnabled());
+    ui.BitBtn1->click();
+    QCOMPARE(platform.texts(), QStringList{"Ошибка открытия файла system.ltx"});
+    QVERIFY(ui.BitBtn1->isEnabled());
+}
+
+void TestAnalysis::realTree()
+{
+    const QString game = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(game + "/gamedata/config/system.ltx"))
+        QSKIP("the real game tree is not here");
+    Run run;
+    analyse(run, game);
+    QVERIFY(run.view.errors.isEmpty());
+    QVERIFY(run.view.missing.isEmpty());
+    QVERIFY(run.view.processed.contains(game + "/gamedata/config/creatures/M_flesh.ltx"));
+    QVERIFY(run.view.items.contains("wpn_ak74"));
+    QVERIFY(run.view.items.contains("af_medusa"));
+    QVERIFY(!run.view.items.contains("wpn_ak74_hud"));
+    QCOMPARE(run.view.busy, QString("Готово"));
+}
+
+QTEST_MAIN(TestAnalysis)
+#include "test_analysis.moc"
