@@ -19,11 +19,10 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Whether `raw` may hold `needle`: exact for single-byte and UTF-8 files,
-// always true for UTF-16, where the bytes are not searched.
-bool mayContain(const QByteArray &raw, bool asciiCompatible, QByteArrayView needle)
+// Every parent marker starts with ':': a line without one is no header.
+bool isCatalogueLine(const QString &line)
 {
-    return !asciiCompatible || raw.contains(needle);
+    return line.contains(QLatin1Char(':')) || mentionsModVer(line);
 }
 
 } // namespace
@@ -42,16 +41,8 @@ QString ModAnalysis::ConfigFolder(int edition)
 
 bool ModAnalysis::readFile(const QString &path, QByteArray &bytes)
 {
-    const auto cached = m_read.constFind(path);
-    if (cached != m_read.constEnd()) {
-        bytes = *cached;
-        return true;
-    }
     const QString resolved = resolveExistingPath(path);
-    if (resolved.isEmpty() || !QFileInfo(resolved).isFile() || !openForReading(resolved, bytes))
-        return false;
-    m_read.insert(path, bytes);
-    return true;
+    return !resolved.isEmpty() && QFileInfo(resolved).isFile() && openForReading(resolved, bytes);
 }
 
 bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes)
@@ -70,8 +61,8 @@ bool ModAnalysis::open(int edition)
     m_state.ModVerFile.clear();
     for (QString &slot : m_state.FoundFiles)
         slot.clear();
-    m_read.clear();
     m_modVerValid = false;
+    m_catalogueLines.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes)) {
         m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
@@ -83,25 +74,29 @@ bool ModAnalysis::open(int edition)
 bool ModAnalysis::walk()
 {
     WorkingState &st = m_state;
-    const auto scan = [&](const QByteArray &bytes, int mode, const QString &folder) {
-        LineReader reader;
-        reader.openBytes(bytes);
-        const bool ascii = codeUnitWidth(detectEncoding(bytes).encoding) == 1;
-        while (!reader.atEnd()) {
-            const QByteArray raw = reader.readRawLine();
-            if (!mayContain(raw, ascii, "#include"))
-                continue;
-            st.CurrentLine = reader.decode(raw);
-            if (CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) == IncludeResult::TableFull) {
-                m_view.showError(Texts::tooManyEntries(st.IncludeCount));
-                m_view.setBusyText(QString());
-                return false;
-            }
+    // One reading of each file serves both passes: the walk collects its
+    // includes and keeps the lines that the catalogue pass will look at.
+    const auto scan = [&](const QByteArray &bytes, int mode, const QString &path) {
+        bool full = false;
+        const QString folder = folderOf(path);
+        QStringList *kept = nullptr;
+        if (mode == 0 && !m_catalogueLines.contains(path))
+            kept = &m_catalogueLines[path];
+        LineReader::forEachLineWith(bytes, {"#include", ":", "mod_ver"}, [&](const QString &line) {
+            st.CurrentLine = line;
+            if (kept && isCatalogueLine(line))
+                kept->append(line);
+            full = CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) == IncludeResult::TableFull;
+            return !full;
+        });
+        if (full) {
+            m_view.showError(Texts::tooManyEntries(st.IncludeCount));
+            m_view.setBusyText(QString());
         }
-        return true;
+        return !full;
     };
 
-    if (!scan(m_startBytes, 1, folderOf(m_startFile)))
+    if (!scan(m_startBytes, 1, m_startFile))
         return false;
     st.LevelStart = 1;
     st.FileCount = st.IncludeCount;
@@ -112,7 +107,7 @@ bool ModAnalysis::walk()
             const QString path = st.FileList[size_t(slot)];
             QByteArray bytes;
             if (readFile(path, bytes)) {
-                if (!scan(bytes, 0, folderOf(path)))
+                if (!scan(bytes, 0, path))
                     return false;
             } else if (!gameFileExists(path)) {
                 m_view.addMissingFile(path);
@@ -158,36 +153,35 @@ void ModAnalysis::buildCatalogue()
     for (int entry = 1; entry <= st.MissingCount; ++entry) {
         const QString path = st.FoundFiles[size_t(entry)];
         m_view.addProcessedFile(path);
-        QByteArray bytes;
-        if (!readFile(path, bytes)) {
-            m_view.showError(Texts::FileOpenError + path);
-            return;
+        auto kept = m_catalogueLines.constFind(path);
+        if (kept == m_catalogueLines.constEnd()) {
+            // Not read by the walk (it could not be opened then): read it now.
+            QByteArray bytes;
+            if (!readFile(path, bytes)) {
+                m_view.showError(Texts::FileOpenError + path);
+                return;
+            }
+            QStringList lines;
+            LineReader::forEachLineWith(bytes, {":", "mod_ver"}, [&](const QString &line) {
+                lines.append(line);
+                return true;
+            });
+            kept = m_catalogueLines.insert(path, lines);
         }
-        LineReader reader;
-        reader.openBytes(bytes);
-        const bool ascii = codeUnitWidth(detectEncoding(bytes).encoding) == 1;
-        while (!reader.atEnd()) {
-            const QByteArray raw = reader.readRawLine();
-            const bool modVer = mayContain(raw, ascii, "mod_ver");
-            // Every marker starts with ':'; a line without one is no header.
-            const bool header = mayContain(raw, ascii, ":");
-            if (!modVer && !header)
-                continue;
-            st.CurrentLine = reader.decode(raw);
-            if (modVer && mentionsModVer(st.CurrentLine))
+        bool full = false;
+        for (const QString &line : *kept) {
+            st.CurrentLine = line;
+            if (mentionsModVer(line))
                 st.ModVerFile = path;
-            if (!header)
-                continue;
-            QString text = st.CurrentLine;
+            QString text = line;
             for (const QString &mark : ItemParentMarks) {
                 const ItemHeader found = ExtractItemName(text, mark);
                 if (found == ItemHeader::None)
                     continue;
                 if (st.ItemCount == WorkingState::ItemCatalogueCapacity
                     || entry == WorkingState::FoundFilesCapacity) {
-                    m_view.showError(Texts::tooManyEntries(st.ItemCount));
-                    m_view.setBusyText(QString());
-                    return;
+                    full = true;
+                    break;
                 }
                 if (found == ItemHeader::Item) {
                     m_view.addItem(text);
@@ -195,6 +189,13 @@ void ModAnalysis::buildCatalogue()
                     ++st.ItemCount;
                 }
             }
+            if (full)
+                break;
+        }
+        if (full) {
+            m_view.showError(Texts::tooManyEntries(st.ItemCount));
+            m_view.setBusyText(QString());
+            return;
         }
         m_view.setItemCount(st.ItemCount);
         readModVersion();

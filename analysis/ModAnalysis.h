@@ -26,8 +26,8 @@ public:
 
 // The analysis of a mod's configuration tree, in two passes over the
 // working state: the include walk from system.ltx, level by level, and the
-// item catalogue with the mod's version. Each file's bytes are read once and
-// kept for the second pass.
+// item catalogue with the mod's version. Each file is read once: the walk
+// keeps what the catalogue pass needs of it.
 class ModAnalysis
 {
 public:
@@ -59,7 +59,9 @@ private:
     AnalysisView &m_view;
     QString m_startFile;
     QByteArray m_startBytes;
-    QHash<QString, QByteArray> m_read;
+    // Per file read by the walk: its lines with ':' or "mod_ver", the only
+    // ones the catalogue pass looks at.
+    QHash<QString, QStringList> m_catalogueLines;
     QString m_modVerRead; // the file the shown version was read from
     bool m_modVerValid = false;
 };
