@@ -1,5 +1,18 @@
 // The about page's mail link.
+#include "AboutInfo.h"
+#include "Platform.h"
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
-void TForm1::SendEMail() {}
+#include <QUrl>
+
+using namespace Kvelar;
+
+void TForm1::SendEMail()
+{
+    const QString subject = ui->Label21->text();
+    const QString address = ui->Label24->toolTip();
+    // Qt encodes what a URL must encode (the caption's blanks).
+    m_platform.openUrl(QUrl(QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + subject
+                            + QStringLiteral("&body=")));
+}

@@ -48,14 +48,15 @@ void TForm1::BitBtn1Click()
     ui->ComboBoxEx1->clearText();
     ui->ComboBoxEx2->clearAll();
     ui->CheckListBox2->clearEntries();
-    m_state.CheckedSaleCount = 0;
 
     WindowView view(*ui, m_platform);
     ModAnalysis analysis(m_state, view);
     // The edition and game folder are taken now; the wait below lets other
     // handlers run, and the analysis goes on with what it took.
-    if (!analysis.open(ui->RadioGroup1->itemIndex()))
+    if (!analysis.open(ui->RadioGroup1->itemIndex())) {
+        syncCheckCounters();
         return;
+    }
     ui->BitBtn1->setEnabled(false);
     ui->Label29->setText(QStringLiteral("Ждите..."));
     WaitSeconds(1);
@@ -68,8 +69,7 @@ void TForm1::BitBtn1Click()
     if (walked)
         analysis.buildCatalogue();
     ui->CheckListBox1->setUpdatesEnabled(true);
-    m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
-    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
+    syncCheckCounters();
 }
 
 // Lets the window show the busy line: handles window events until the time

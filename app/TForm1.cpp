@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "AboutInfo.h"
 #include "FixedTexts.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -108,6 +109,17 @@ void TForm1::decorate()
     ui->Image1->setPixmap(Pictures::emblem(217));
     ui->Image3->setPixmap(Pictures::emblem(33));
     ui->Image4->setPixmap(Pictures::banner(96, 64));
+
+    QFont title = font();
+    title.setBold(true);
+    title.setPixelSize(19);
+    ui->Label21->setFont(title);
+    QFont contact = font();
+    contact.setBold(true);
+    contact.setPixelSize(13);
+    ui->Label24->setFont(contact);
+    ui->Label24->setText(Kvelar::About::CreditLine);
+    ui->Label24->setToolTip(Kvelar::About::ContactAddress);
 }
 
 void TForm1::Create()

@@ -59,6 +59,11 @@ public:
     void SlotChange();
     void CheckBox1Click();
     void BitBtn9Click();
+    void ShowItemProperties(const QString &file, const QString &item);
+    void MatchSaleItemFiles();
+    void ParseSupplyValue(const QString &value);
+    QString ProbabilityText();
+    QString SupplyValueText();
     void BitBtn8Click();
     void OnChange1();
     void OnChange2();
@@ -67,6 +72,11 @@ public:
     void SendEMail();
 
 private:
+    // Both check-mark counters and their labels, as the lists really are.
+    void syncCheckCounters();
+    // The chosen trader's file: the entry picked in the trader choice, else
+    // the file the sale list was read from.
+    QString currentTraderFile() const;
     void bindEvents();
     void decorate();
     // Runs a handler; an error it lets through is shown and the window goes on.

@@ -1,17 +1,356 @@
-// The trader editor's handlers.
+// The trader editor: trader and section choice, item inspection, putting
+// items on sale and taking them off, saving item changes.
+#include "FixedTexts.h"
+#include "GamePaths.h"
+#include "Numbers.h"
+#include "Platform.h"
+#include "SupplyValue.h"
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
-void TForm1::ComboBoxEx1Click() {}
-void TForm1::ComboBoxEx2Click() {}
-void TForm1::CheckLBoxClick1() {}
-void TForm1::CheckLBoxClick2() {}
-void TForm1::ClickCheck1() {}
-void TForm1::ClickCheck2() {}
-void TForm1::BitBtn4Click() {}
-void TForm1::BitBtn5Click() {}
-void TForm1::OnChanging(bool &) {}
-void TForm1::Edit7OnKeyPress(QChar &) {}
-void TForm1::SlotChange() {}
-void TForm1::CheckBox1Click() {}
-void TForm1::BitBtn9Click() {}
+#include <QHash>
+#include <QScopeGuard>
+#include <optional>
+
+using namespace Kvelar;
+
+namespace {
+
+const QString kNoTrader = QStringLiteral("Не выбран торговец!");
+
+// An editable section's name contains neither of these (case matters).
+bool isEditableSection(const QString &name)
+{
+    return !name.contains(QLatin1String("_buy")) && !name.contains(QLatin1String("trader"));
+}
+
+QString leadingDigits(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] >= u'0' && text[n] <= u'9')
+        ++n;
+    return text.left(n);
+}
+
+} // namespace
+
+void TForm1::syncCheckCounters()
+{
+    m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
+    m_state.CheckedSaleCount = ui->CheckListBox2->checkedCount();
+    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
+    ui->Label14->setText(QString::number(m_state.CheckedSaleCount));
+}
+
+QString TForm1::currentTraderFile() const
+{
+    const int trader = ui->ComboBoxEx1->currentIndex();
+    if (trader >= 0 && trader < WorkingState::TradersCapacity)
+        return m_state.Traders[trader].TraderPath;
+    return m_state.TraderIni ? m_state.TraderIni->FileName() : QString();
+}
+
+void TForm1::ComboBoxEx1Click()
+{
+    const int trader = ui->ComboBoxEx1->currentIndex();
+    if (trader < 0)
+        return;
+    ui->ComboBoxEx2->clearAll();
+    m_state.AddedCount = 0;
+    ui->Label17->setText(QStringLiteral("0"));
+    ui->BitBtn5->setEnabled(false);
+    if (m_state.TraderFileOpen)
+        ui->CheckListBox2->clearEntries();
+    m_state.TraderFileOpen = true;
+    m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(m_state.Traders[trader].TraderPath));
+    QStringList sections = m_state.TraderIni->ReadSections();
+    // A file with a single section lists it whatever its name.
+    if (sections.size() >= 2)
+        sections.removeIf([](const QString &name) { return !isEditableSection(name); });
+    ui->ComboBoxEx2->addItems(sections);
+    ui->ComboBoxEx2->clearText();
+    syncCheckCounters();
+}
+
+void TForm1::ComboBoxEx2Click()
+{
+    const QString section = ui->ComboBoxEx2->currentText();
+    if (ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni)
+        return;
+    ui->BitBtn5->setEnabled(false);
+    ui->CheckListBox2->setTexts(m_state.TraderIni->ReadSection(section));
+    ui->Label6->setText(QString::number(ui->CheckListBox2->count()));
+    syncCheckCounters();
+}
+
+void TForm1::CheckLBoxClick1()
+{
+    const int row = ui->CheckListBox1->itemIndex();
+    if (row < 0)
+        return;
+    m_state.ActiveList = 1;
+    ui->Edit4->setText(Texts::FullPercent);
+    ui->Edit3->setText(QStringLiteral("1"));
+    const QString file = m_state.ItemCatalogue[size_t(row)].IFName;
+    ui->StatusBar1->setSimpleText(file);
+    m_state.ViewerArgs = QLatin1Char(' ') + file;
+    ShowItemProperties(file, ui->CheckListBox1->itemText(row));
+}
+
+void TForm1::CheckLBoxClick2()
+{
+    const int row = ui->CheckListBox2->itemIndex();
+    if (row < 0)
+        return;
+    m_state.ActiveList = 0;
+    MatchSaleItemFiles();
+    const QString file = m_state.SaleItemFiles.value(row);
+    ui->StatusBar1->setSimpleText(file);
+    const QString traderFile = currentTraderFile();
+    m_state.ViewerArgs = QLatin1Char(' ') + traderFile;
+    const QString item = ui->CheckListBox2->itemText(row);
+    ShowItemProperties(file, item);
+    const QString value = TIniFile(nativeGamePath(traderFile)).ReadString(ui->ComboBoxEx2->currentText(), item, QString());
+    ParseSupplyValue(value);
+}
+
+void TForm1::MatchSaleItemFiles()
+{
+    // Each offer gets the defining file of the last catalogue entry of its name.
+    QHash<QString, QString> lastFile;
+    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+        lastFile.insert(ui->CheckListBox1->itemText(i), m_state.ItemCatalogue[size_t(i)].IFName);
+    m_state.SaleItemFiles.clear();
+    for (int j = 0; j < ui->CheckListBox2->count(); ++j)
+        m_state.SaleItemFiles.append(lastFile.value(ui->CheckListBox2->itemText(j)));
+}
+
+void TForm1::ShowItemProperties(const QString &file, const QString &item)
+{
+    ui->CheckBox1->setChecked(false);
+    const TIniFile ini(file);
+    const QString cost = ini.ReadString(item, Texts::Cost, Texts::CloseBracket);
+    const QString quest = ini.ReadString(item, Texts::QuestItem, Texts::CloseBracket);
+    if (ini.ValueExists(item, Texts::Slot)) {
+        ui->Edit8->setText(QString::number(ini.ReadInteger(item, Texts::Slot, 0)));
+        ui->Edit8->setEnabled(true);
+    } else {
+        ui->Edit8->setText(Texts::NoValue);
+        ui->Edit8->setEnabled(false);
+    }
+    if (quest.toLower() == Texts::True)
+        ui->CheckBox1->setChecked(true);
+    else if (quest.toLower() == Texts::False)
+        ui->CheckBox1->setChecked(false);
+    if (cost == Texts::CloseBracket) {
+        ui->Edit7->setText(Texts::NoValue);
+        ui->Edit7->setEnabled(false);
+    } else {
+        ui->Edit7->setText(leadingDigits(cost));
+        ui->Edit7->setEnabled(true);
+    }
+}
+
+void TForm1::ParseSupplyValue(const QString &value)
+{
+    const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value);
+    ui->Edit3->setText(parsed.count);
+    if (parsed.countTooLarge)
+        m_platform.showError(QStringLiteral("Количество превышает максимальное значение!"));
+    if (!parsed.conversionError.isEmpty()) {
+        m_platform.showError(parsed.conversionError);
+        return;
+    }
+    if (!parsed.percentTooLarge.isEmpty())
+        m_platform.showError(parsed.percentTooLarge);
+    ui->Edit4->setText(*parsed.percent);
+}
+
+QString TForm1::ProbabilityText()
+{
+    return Kvelar::ProbabilityText(ui->Edit4->text());
+}
+
+QString TForm1::SupplyValueText()
+{
+    return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
+}
+
+void TForm1::BitBtn4Click()
+{
+    TCheckListBox *catalogue = ui->CheckListBox1;
+    TCheckListBox *sale = ui->CheckListBox2;
+    if (sale->count() == 0 || ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni) {
+        m_platform.showInformation(kNoTrader);
+        return;
+    }
+    // Counters and labels stay true however the walk ends.
+    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
+    const QString section = ui->ComboBoxEx2->currentText();
+    std::optional<QString> value; // the same for every new offer
+    for (int i = 0; i < catalogue->count(); ++i) {
+        if (!catalogue->isChecked(i))
+            continue;
+        const QString item = catalogue->itemText(i);
+        const int saleCount = sale->count();
+        bool duplicate = false;
+        for (int j = 0; j < saleCount; ++j)
+            duplicate = duplicate || sale->itemText(j) == item;
+        if (!duplicate) {
+            // Written first, shown after: the list never shows an offer the
+            // file does not hold.
+            if (!value)
+                value = SupplyValueText();
+            m_state.TraderIni->WriteString(section, item, *value);
+            sale->addEntry(item);
+            ++m_state.AddedCount;
+            ui->Label17->setText(QString::number(m_state.AddedCount));
+        }
+        catalogue->setChecked(i, false);
+    }
+}
+
+void TForm1::BitBtn5Click()
+{
+    TCheckListBox *sale = ui->CheckListBox2;
+    const int n = sale->count();
+    if (n == 0) {
+        syncCheckCounters();
+        return;
+    }
+    if (ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni) {
+        m_platform.showInformation(kNoTrader);
+        return;
+    }
+    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
+    const QString section = ui->ComboBoxEx2->currentText();
+    // Each pass removes the checked entries it meets; an entry that moves up
+    // into a freed place waits for the next pass.
+    for (int pass = 0; pass < n; ++pass) {
+        if (sale->count() == 0) {
+            ui->BitBtn5->setEnabled(false);
+            m_state.TraderIni->UpdateFile();
+            return;
+        }
+        for (int pos = 0; pos < sale->count(); ++pos) {
+            if (!sale->isChecked(pos))
+                continue;
+            m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
+            sale->removeEntry(pos);
+            ui->Label6->setText(QString::number(sale->count()));
+        }
+    }
+}
+
+void TForm1::ClickCheck1()
+{
+    ui->BitBtn5->setEnabled(true);
+    ui->BitBtn9->setEnabled(true);
+    m_state.CheckedSaleCount = ui->CheckListBox2->checkedCount();
+    ui->Label14->setText(QString::number(m_state.CheckedSaleCount));
+    if (m_state.CheckedCatalogueCount == 0 && m_state.CheckedSaleCount == 0) {
+        ui->BitBtn9->setEnabled(false);
+        ui->BitBtn5->setEnabled(false);
+    }
+}
+
+void TForm1::ClickCheck2()
+{
+    ui->BitBtn4->setEnabled(true);
+    ui->BitBtn9->setEnabled(true);
+    m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
+    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
+    if (m_state.CheckedCatalogueCount == 0 && m_state.CheckedSaleCount == 0)
+        ui->BitBtn9->setEnabled(false);
+}
+
+void TForm1::OnChanging(bool &allowChange)
+{
+    ui->BitBtn9->setEnabled(m_state.ActiveList != 1);
+    allowChange = true;
+}
+
+void TForm1::Edit7OnKeyPress(QChar &)
+{
+    ui->BitBtn9->setEnabled(true);
+}
+
+void TForm1::SlotChange()
+{
+    m_state.SlotEdited = true;
+}
+
+void TForm1::CheckBox1Click()
+{
+    ui->BitBtn9->setEnabled(true);
+}
+
+void TForm1::BitBtn9Click()
+{
+    const bool saleActive = m_state.ActiveList == 0;
+    TCheckListBox *list = saleActive ? ui->CheckListBox2 : ui->CheckListBox1;
+    const int target = list->itemIndex();
+    if (target < 0)
+        return;
+    // Worked out from the lists as they are now, so that an offer added or
+    // removed since the last click cannot send values to another item's file.
+    if (saleActive)
+        MatchSaleItemFiles();
+    const auto definingFile = [&](int row) {
+        return saleActive ? m_state.SaleItemFiles.value(row) : m_state.ItemCatalogue[size_t(row)].IFName;
+    };
+
+    const QString price = ui->Edit7->text();
+    if (price.isEmpty() || (price.startsWith(QLatin1Char('0')) && price.size() >= 2)) {
+        m_platform.showError(QStringLiteral("Неправильно введена цена !"));
+        m_state.SlotEdited = false;
+        return;
+    }
+    ui->BitBtn9->setEnabled(false);
+    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
+    const QString section = ui->ComboBoxEx2->currentText();
+    // Only a save over the sale list needs the trader's file.
+    std::optional<TIniFile> traderIni;
+    if (saleActive)
+        traderIni.emplace(nativeGamePath(currentTraderFile()));
+
+    const auto saveItem = [&](const QString &item, const QString &file) {
+        if (file.isEmpty())
+            return; // no known defining file: no item file is touched
+        TIniFile itemIni(file);
+        if (price != Texts::NoValue)
+            itemIni.WriteString(item, Texts::Cost, price);
+        if (itemIni.ValueExists(item, Texts::Slot) && m_state.SlotEdited && ui->Edit8->text() != Texts::NoValue)
+            itemIni.WriteInteger(item, Texts::Slot, strToInt(ui->Edit8->text()));
+        if (itemIni.ValueExists(item, Texts::QuestItem))
+            itemIni.WriteString(item, Texts::QuestItem, ui->CheckBox1->isChecked() ? Texts::True : Texts::False);
+        itemIni.UpdateFile();
+    };
+    const auto saveEntry = [&](int row) {
+        const QString item = list->itemText(row);
+        saveItem(item, definingFile(row));
+        if (traderIni)
+            traderIni->WriteString(section, item, SupplyValueText());
+    };
+
+    const bool bulk = m_state.CheckedCatalogueCount > 1 || m_state.CheckedSaleCount > 1;
+    if (bulk) {
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->isChecked(row))
+                continue;
+            saveEntry(row);
+            list->setChecked(row, false);
+        }
+    } else {
+        saveEntry(target);
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->isChecked(row)) {
+                list->setChecked(row, false);
+                break;
+            }
+        }
+    }
+    if (traderIni)
+        traderIni->UpdateFile();
+    m_state.SlotEdited = false;
+}

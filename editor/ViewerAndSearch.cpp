@@ -1,7 +1,52 @@
 // The file viewer button and the two list search boxes.
+#include "GamePaths.h"
+#include "Platform.h"
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
-void TForm1::BitBtn8Click() {}
-void TForm1::OnChange1() {}
-void TForm1::OnChange2() {}
+using namespace Kvelar;
+
+namespace {
+
+// Selects the first entry that begins with `text`, any letter case; the
+// list's click handler does not run.
+void selectByPrefix(TListBox *list, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+            list->setItemIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void TForm1::BitBtn8Click()
+{
+    TListBox *list = m_state.ActiveList == 0 ? ui->CheckListBox2 : ui->CheckListBox1;
+    const int row = list->itemIndex();
+    if (row < 0)
+        return;
+    m_platform.setClipboardText(list->itemText(row));
+    // The game's paths may differ in letter case from the disk.
+    QString path = nativeGamePath(m_state.ViewerArgs.mid(1));
+    const QString onDisk = resolveExistingPath(path);
+    if (!onDisk.isEmpty())
+        path = onDisk;
+    if (!m_platform.startViewer(path))
+        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+    m_state.SettingsChanged = true;
+}
+
+void TForm1::OnChange1()
+{
+    selectByPrefix(ui->CheckListBox1, ui->Edit5->text());
+}
+
+void TForm1::OnChange2()
+{
+    selectByPrefix(ui->CheckListBox2, ui->Edit6->text());
+}

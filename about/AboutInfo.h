@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The program's contact settings, shown on the about page.
+namespace Kvelar::About {
+
+// The credit line of the contact label.
+inline const QString CreditLine = QStringLiteral("© 2026 Kvelar");
+// Where the contact label's mail goes; a placeholder until a real one exists.
+inline const QString ContactAddress = QStringLiteral("kvelar@example.org");
+
+} // namespace Kvelar::About
