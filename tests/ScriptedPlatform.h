@@ -24,7 +24,7 @@ public:
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<std::optional<QString>> folderAnswers;
     QStringList viewerStarts;
-    bool viewerStarts_ok = true;
+    bool viewerWorks = true;
     QString clipboard;
     QList<QUrl> openedUrls;
     QDate todayDate = QDate(2026, 12, 16);
@@ -54,8 +54,9 @@ public:
     }
     bool startViewer(const QString &path) override
     {
+        // Like the desktop's opener: nothing to open, nothing started.
         viewerStarts.append(path);
-        return viewerStarts_ok;
+        return viewerWorks && !path.isEmpty();
     }
     QString viewerName() const override { return QStringLiteral("xdg-open"); }
     void setClipboardText(const QString &text) override { clipboard = text; }

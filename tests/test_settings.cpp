@@ -359,7 +359,7 @@ void TestSettings::saveWithoutChangeKeepsOldKeys()
     ui->BitBtn6->click();
     QCOMPARE(settingsBytes(), QByteArray(once).replace("16.12", "17.12"));
     // Without a marked change, a trader gone from the list keeps its key.
-    ui->ListBox3->takeItem(1);
+    delete ui->ListBox3->takeItem(1);
     ui->BitBtn6->click();
     QVERIFY(settingsBytes().contains("B=/b.ltx"));
 }

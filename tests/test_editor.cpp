@@ -1,0 +1,790 @@
+// The trader editor: supply values, trader and section choice, item
+// inspection, assortment changes, saving, the viewer and the list search.
+#include "Numbers.h"
+#include "ScriptedPlatform.h"
+#include "SupplyValue.h"
+#include "TForm1.h"
+#include "TextCodec.h"
+#include "ui_TForm1.h"
+
+#include <QtTest>
+
+using namespace Kvelar;
+
+namespace {
+
+QByteArray cp1251(const QString &text)
+{
+    return *encodeText(text, Encoding::Cp1251);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write fixture");
+    file.write(bytes);
+}
+
+const QString kItems = "; Оружие и артефакты\r\n"
+                       "[wpn_pm]:wpn_base\r\n"
+                       "cost        = 1500 ; цена\r\n"
+                       "slot        = 2\r\n"
+                       "quest_item  = TRUE\r\n"
+                       "\r\n"
+                       "[wpn_ak]:wpn_base\r\n"
+                       "cost = 12.5\r\n"
+                       "\r\n"
+                       "[wpn_bad]:wpn_base\r\n"
+                       "cost = abc\r\n"
+                       "[wpn_empty]:wpn_base\r\n"
+                       "cost =\r\n"
+                       "quest_item = yes\r\n"
+                       "[af_medusa]:af_base\r\n"
+                       "quest_item = True\r\n"
+                       "; конец\r\n";
+const QString kOutfits = "[novice_outfit]:outfit_base\r\n"
+                         "cost = 3000\r\n"
+                         "slot = 6\r\n"
+                         "quest_item = 1\r\n"
+                         "[wpn_pm]:wpn_base\r\n"
+                         "cost = 999\r\n"
+                         "slot = 1\r\n"
+                         "[Wpn_ak]:wpn_base\r\n";
+const QString kTrade = "; торговец\r\n"
+                       "[trader]\r\n"
+                       "buy_condition = generic_buy\r\n"
+                       "[generic_buy]\r\n"
+                       "wpn_pm = 1, 1\r\n"
+                       "[supplies_start]\r\n"
+                       "wpn_pm    = 1, 0.5   ; редко\r\n"
+                       "af_medusa = 2, 0,5\r\n"
+                       "unknown_item = 5\r\n"
+                       "\r\n"
+                       "[supplies_three]\r\n"
+                       "a = 1\r\n"
+                       "b = 1\r\n"
+                       "c = 1\r\n"
+                       "[supplies_two]\r\n"
+                       "a = 1\r\n"
+                       "b = 1\r\n";
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatFixed_data();
+    void formatFixed();
+    void probabilityText_data();
+    void probabilityText();
+    void parseSupplyValue_data();
+    void parseSupplyValue();
+
+    void init();
+    void cleanup();
+    void sectionFilter_data();
+    void sectionFilter();
+    void catalogueInspection_data();
+    void catalogueInspection();
+    void offerInspection();
+    void addOffers();
+    void addDuplicatesAndCase();
+    void addWithoutSection();
+    void removeOffers_data();
+    void removeOffers();
+    void buttonsFollowCheckMarks();
+    void singleSaveOnCatalogue();
+    void bulkSaveOnCatalogue();
+    void saveOnSaleList();
+    void bulkSaveOverSaleListWithoutSaleChecks();
+    void prices_data();
+    void prices();
+    void refusedWrite();
+    void viewer();
+    void search();
+    void mailLink();
+    void realTradeFile();
+
+private:
+    void startWith(const QString &trade);
+    void pickTrader(int index = 0);
+    void pickSection(const QString &name);
+    void click(TListBox *list, int row);
+    void check(TCheckListBox *list, int row, bool on = true);
+    int row(TListBox *list, const QString &text);
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPlatform *m_platform = nullptr;
+    TForm1 *m_form = nullptr;
+    Ui::TForm1 *ui = nullptr;
+    QString m_items, m_outfits, m_trade;
+};
+
+void TestEditor::formatFixed_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half up") << 1 << 0.25 << "0.3";
+    QTest::newRow("exact") << 1 << 0.5 << "0.5";
+    QTest::newRow("binary 0.35") << 1 << 0.35 << "0.4";
+    QTest::newRow("small") << 1 << 0.04 << "0.0";
+    QTest::newRow("to one") << 1 << 0.96 << "1.0";
+    QTest::newRow("two decimals") << 2 << 1.005 << "1.01";
+    QTest::newRow("no decimals") << 0 << 2.5 << "3";
+    QTest::newRow("no grouping") << 1 << 12345.67 << "12345.7";
+    QTest::newRow("negative") << 1 << -0.25 << "-0.3";
+}
+
+void TestEditor::formatFixed()
+{
+    QFETCH(int, decimals);
+    QFETCH(double, x);
+    QFETCH(QString, text);
+    QCOMPARE(FormatFixed(quint8(decimals), x), text);
+}
+
+void TestEditor::probabilityText_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<QString, QString>> rows = {
+        {"100", "1"}, {"90", "0.9"}, {"50", "0.5"}, {"10", "0.1"}, {"25", "0.3"}, {"5", "0.1"},
+        {"0", "0.0"}, {"4", "0.0"}, {"95", "1.0"}, {"99", "1.0"}, {"70", "0.7"},
+    };
+    for (const auto &[percent, text] : rows)
+        QTest::newRow(qPrintable(percent)) << percent << text;
+}
+
+void TestEditor::probabilityText()
+{
+    QFETCH(QString, percent);
+    QFETCH(QString, text);
+    QCOMPARE(ProbabilityText(percent), text);
+    QCOMPARE(SupplyValueText("3", percent), "3, " + text);
+}
+
+void TestEditor::parseSupplyValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("percent"); // empty: conversion failed
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    QTest::newRow("point") << "1, 0.5" << "1" << "50" << none;
+    QTest::newRow("comma") << "1, 0,5" << "1" << "50" << none;
+    QTest::newRow("two digits") << "2, 0.35" << "2" << "35" << none;
+    QTest::newRow("fraction") << "1, 0.333" << "1" << "33,3" << none;
+    QTest::newRow("one") << "2, 1" << "2" << "100" << none;
+    QTest::newRow("one point zero") << "1, 1.0" << "1" << "100" << none;
+    QTest::newRow("zero point zero") << "1, 0.0" << "1" << "0" << none;
+    QTest::newRow("zero") << "1, 0" << "1" << "100" << none;
+    QTest::newRow("count only") << "5" << "5" << "100" << none;
+    QTest::newRow("empty") << "" << "" << "100" << none;
+    QTest::newRow("above 100") << "1, 1.5" << "1" << "100" << QStringList{"Значение 150% превышает допустимое!"};
+    QTest::newRow("count too large") << "1000, 0.5" << "1000" << "50"
+                                     << QStringList{"Количество превышает максимальное значение!"};
+    QTest::newRow("inline comment") << "1, 0.5 ; rare" << "1" << "50" << none;
+    QTest::newRow("third field") << "1, 0.5, 3" << "1" << "" << QStringList{"'0,5,3' is not a valid floating point value"};
+    QTest::newRow("no leading digit") << "1, .5" << "1" << "" << QStringList{"'.,' is not a valid floating point value"};
+    QTest::newRow("blank before comma") << "1 , 0.5" << "1" << "" << QStringList{"',,.5' is not a valid floating point value"};
+}
+
+void TestEditor::parseSupplyValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, count);
+    QFETCH(QString, percent);
+    QFETCH(QStringList, messages);
+    const ParsedSupplyValue parsed = ParseSupplyValue(value);
+    QCOMPARE(parsed.count, count);
+    QCOMPARE(parsed.percent.value_or(QString()), percent);
+    QStringList shown;
+    if (parsed.countTooLarge)
+        shown << "Количество превышает максимальное значение!";
+    for (const QString &m : {parsed.percentTooLarge, parsed.conversionError})
+        if (!m.isEmpty())
+            shown << m;
+    QCOMPARE(shown, messages);
+}
+
+void TestEditor::init()
+{
+    m_dir = new QTemporaryDir;
+    m_platform = new ScriptedPlatform;
+    m_platform->exeDir = m_dir->filePath("program");
+    QDir().mkpath(m_platform->exeDir);
+    const QString config = m_dir->filePath("game/gamedata/config/");
+    writeBytes(config + "system.ltx", "#include \"Items.ltx\"\r\n#include \"outfits.ltx\"\r\n");
+    m_items = config + "items.ltx";
+    m_outfits = config + "outfits.ltx";
+    m_trade = m_dir->filePath("trade.ltx");
+    writeBytes(m_items, cp1251(kItems));
+    writeBytes(m_outfits, cp1251(kOutfits));
+}
+
+void TestEditor::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete m_platform;
+    delete m_dir;
+}
+
+void TestEditor::startWith(const QString &trade)
+{
+    writeBytes(m_trade, cp1251(trade));
+    writeBytes(m_platform->exeDir + "/Kvelar.ini",
+               cp1251("[SoC]\r\nGamePath=" + m_dir->filePath("game") + "\r\n[Traders_SoC]\r\nСидорович=" + m_trade + "\r\n"));
+    m_form = new TForm1(*m_platform);
+    ui = m_form->ui;
+    ui->BitBtn1->click();
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestEditor::pickTrader(int index)
+{
+    ui->ComboBoxEx1->setCurrentIndex(index);
+    emit ui->ComboBoxEx1->activated(index);
+}
+
+void TestEditor::pickSection(const QString &name)
+{
+    const int index = ui->ComboBoxEx2->findText(name);
+    QVERIFY(index >= 0);
+    ui->ComboBoxEx2->setCurrentIndex(index);
+    emit ui->ComboBoxEx2->activated(index);
+}
+
+void TestEditor::click(TListBox *list, int row)
+{
+    list->setItemIndex(row);
+    emit list->clicked();
+}
+
+void TestEditor::check(TCheckListBox *list, int row, bool on)
+{
+    list->setChecked(row, on);
+    emit list->clickCheck();
+}
+
+int TestEditor::row(TListBox *list, const QString &text)
+{
+    return int(list->texts().indexOf(text));
+}
+
+void TestEditor::sectionFilter_data()
+{
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("game layout") << QStringList{"trader", "generic_buy", "supplies_start", "generic_sell"}
+                                 << QStringList{"supplies_start", "generic_sell"};
+    QTest::newRow("single section kept") << QStringList{"trader"} << QStringList{"trader"};
+    QTest::newRow("two buys then c") << QStringList{"a_buy", "b_buy", "c"} << QStringList{"c"};
+    QTest::newRow("a then buy") << QStringList{"a", "b_buy"} << QStringList{"a"};
+    QTest::newRow("buy then b") << QStringList{"a_buy", "b"} << QStringList{"b"};
+    QTest::newRow("case matters") << QStringList{"Trader_1", "generic_BUY", "supplies_trader"}
+                                  << QStringList{"Trader_1", "generic_BUY"};
+}
+
+void TestEditor::sectionFilter()
+{
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, listed);
+    QString trade;
+    for (const QString &s : sections)
+        trade += "[" + s + "]\r\nk = 1\r\n";
+    startWith(trade);
+    pickTrader();
+    QStringList shown;
+    for (int i = 0; i < ui->ComboBoxEx2->count(); ++i)
+        shown << ui->ComboBoxEx2->itemText(i);
+    QCOMPARE(shown, listed);
+    QCOMPARE(ui->ComboBoxEx2->currentText(), QString()); // no section chosen yet
+    QVERIFY(m_form->state().TraderFileOpen);
+}
+
+void TestEditor::catalogueInspection_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("priceEnabled");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("quest");
+    QTest::newRow("price with comment, slot, TRUE") << "wpn_pm" << "1500" << true << "2" << true;
+    QTest::newRow("price 12.5, no slot") << "wpn_ak" << "12" << true << "нет" << false;
+    QTest::newRow("letter first") << "wpn_bad" << "" << true << "нет" << false;
+    QTest::newRow("empty price, yes") << "wpn_empty" << "" << true << "нет" << false;
+    QTest::newRow("price from parent only, True") << "af_medusa" << "нет" << false << "нет" << true;
+    QTest::newRow("quest 1") << "novice_outfit" << "3000" << true << "6" << false;
+}
+
+void TestEditor::catalogueInspection()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, price);
+    QFETCH(bool, priceEnabled);
+    QFETCH(QString, slot);
+    QFETCH(bool, quest);
+    startWith(kTrade);
+    ui->Edit3->setText("7");
+    ui->Edit4->setText("33,3");
+    ui->CheckBox1->setChecked(!quest);
+    const int r = row(ui->CheckListBox1, item);
+    click(ui->CheckListBox1, r);
+    QCOMPARE(ui->Edit7->text(), price);
+    QCOMPARE(ui->Edit7->isEnabled(), priceEnabled);
+    QCOMPARE(ui->Edit8->text(), slot);
+    QCOMPARE(ui->Edit8->isEnabled(), slot != "нет");
+    QCOMPARE(ui->CheckBox1->isChecked(), quest);
+    QCOMPARE(ui->Edit3->text(), QString("1")); // a catalogue click resets count and percentage
+    QCOMPARE(ui->Edit4->text(), QString("100"));
+    const QString file = m_form->state().ItemCatalogue[size_t(r)].IFName;
+    QCOMPARE(ui->StatusBar1->simpleText(), file);
+    QCOMPARE(m_form->state().ViewerArgs, " " + file);
+    QCOMPARE(m_form->state().ActiveList, 1);
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void TestEditor::offerInspection()
+{
+    startWith(kTrade);
+    QCOMPARE(m_form->state().ViewerArgs, QString()); // before any click
+    pickTrader();
+    pickSection("supplies_start");
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item"}));
+    QCOMPARE(ui->Label6->text(), QString("3"));
+    QVERIFY(!ui->BitBtn5->isEnabled());
+
+    // wpn_pm stands twice in the catalogue: the later file defines the offer.
+    click(ui->CheckListBox2, 0);
+    QCOMPARE(m_form->state().ActiveList, 0);
+    QCOMPARE(ui->StatusBar1->simpleText(), m_dir->filePath("game/gamedata/config/outfits.ltx"));
+    QCOMPARE(ui->Edit7->text(), QString("999"));
+    QCOMPARE(ui->Edit8->text(), QString("1"));
+    QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"1", "50"}));
+    QCOMPARE(m_form->state().ViewerArgs, " " + m_trade); // the trader file
+    click(ui->CheckListBox2, 1);
+    QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"2", "50"}));
+    QVERIFY(ui->CheckBox1->isChecked());
+    click(ui->CheckListBox2, 2); // no catalogue entry of that name
+    QCOMPARE(ui->StatusBar1->simpleText(), QString());
+    QCOMPARE(ui->Edit7->text(), QString("нет"));
+    QVERIFY(!ui->Edit7->isEnabled());
+    QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"5", "100"}));
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(m_form->state().SaleItemFiles.size(), 3);
+
+    // An empty section gives an empty list.
+    writeBytes(m_trade, cp1251(kTrade + "[supplies_empty]\r\n"));
+    pickTrader();
+    QCOMPARE(ui->CheckListBox2->count(), 0); // a new trader choice empties the list
+    pickSection("supplies_empty");
+    QCOMPARE(ui->Label6->text(), QString("0"));
+}
+
+void TestEditor::addOffers()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "novice_outfit"));
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    QCOMPARE(ui->Label15->text(), QString("2"));
+    QVERIFY(ui->BitBtn4->isEnabled());
+    ui->Edit3->setText("3");
+    ui->UpDown2->stepBy(-1);
+    ui->UpDown2->stepBy(-1);
+    ui->UpDown2->stepBy(-1);
+    ui->UpDown2->stepBy(-1);
+    ui->UpDown2->stepBy(-1);
+    QCOMPARE(ui->Edit4->text(), QString("50"));
+    ui->BitBtn4->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_trade), cp1251(QString(kTrade).replace("unknown_item = 5\r\n",
+                                                             "unknown_item = 5\r\nwpn_ak=3, 0.5\r\nnovice_outfit=3, 0.5\r\n")));
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item", "wpn_ak", "novice_outfit"}));
+    QCOMPARE(ui->Label17->text(), QString("2"));
+    QCOMPARE(m_form->state().AddedCount, 2);
+    QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
+    QCOMPARE(ui->Label15->text(), QString("0"));
+    QCOMPARE(m_form->state().CheckedCatalogueCount, 0);
+    QCOMPARE(ui->Label6->text(), QString("3")); // not counted again by the add
+    // A new trader choice resets the added count.
+    pickTrader();
+    QCOMPARE(ui->Label17->text(), QString("0"));
+}
+
+void TestEditor::addDuplicatesAndCase()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    // wpn_pm stands twice in the catalogue and is on sale: nothing written.
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    check(ui->CheckListBox1, int(ui->CheckListBox1->texts().lastIndexOf("wpn_pm")));
+    ui->BitBtn4->click();
+    QCOMPARE(readBytes(m_trade), cp1251(kTrade));
+    QCOMPARE(ui->Label17->text(), QString("0"));
+    QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
+    QCOMPARE(ui->Label15->text(), QString("0"));
+
+    // A name that differs only in case is no duplicate: appended and written
+    // (the file's names compare without case, so the offer's value changes).
+    pickSection("supplies_two");
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "Wpn_ak"));
+    ui->BitBtn4->click();
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"a", "b", "wpn_ak", "Wpn_ak"}));
+    QCOMPARE(TIniFile(m_trade).ReadSection("supplies_two"), (QStringList{"a", "b", "wpn_ak"}));
+}
+
+void TestEditor::addWithoutSection()
+{
+    startWith(kTrade);
+    check(ui->CheckListBox1, 0);
+    ui->BitBtn4->click(); // no trader: the sale list is empty
+    QCOMPARE(m_platform->texts(), QStringList{"Не выбран торговец!"});
+    pickTrader();
+    pickSection("supplies_start");
+    ui->ComboBoxEx2->setCurrentIndex(-1); // the section choice lost, the list kept
+    ui->BitBtn4->click();
+    check(ui->CheckListBox2, 0);
+    ui->BitBtn5->click();
+    QCOMPARE(m_platform->texts(), (QStringList{"Не выбран торговец!", "Не выбран торговец!", "Не выбран торговец!"}));
+    QCOMPARE(readBytes(m_trade), cp1251(kTrade));
+}
+
+void TestEditor::removeOffers_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("buttonAfter");
+    QTest::newRow("three of three") << "supplies_three" << false; // the third pass finds the list empty
+    QTest::newRow("two of two") << "supplies_two" << true;
+}
+
+void TestEditor::removeOffers()
+{
+    QFETCH(QString, section);
+    QFETCH(bool, buttonAfter);
+    startWith(kTrade);
+    pickTrader();
+    pickSection(section);
+    for (int i = 0; i < ui->CheckListBox2->count(); ++i)
+        check(ui->CheckListBox2, i);
+    QVERIFY(ui->BitBtn5->isEnabled());
+    ui->BitBtn5->click();
+    QCOMPARE(ui->CheckListBox2->count(), 0);
+    QCOMPARE(ui->Label6->text(), QString("0"));
+    QCOMPARE(ui->Label14->text(), QString("0"));
+    QCOMPARE(ui->BitBtn5->isEnabled(), buttonAfter);
+    QString expected = kTrade;
+    const qsizetype at = expected.indexOf("[" + section + "]\r\n") + section.size() + 4;
+    expected.remove(at, section == "supplies_two" ? 14 : 21);
+    QCOMPARE(readBytes(m_trade), cp1251(expected));
+}
+
+void TestEditor::buttonsFollowCheckMarks()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    check(ui->CheckListBox1, 0);
+    QVERIFY(ui->BitBtn4->isEnabled() && ui->BitBtn9->isEnabled());
+    check(ui->CheckListBox1, 0, false); // the last catalogue mark goes
+    QVERIFY(ui->BitBtn4->isEnabled());
+    QVERIFY(!ui->BitBtn9->isEnabled());
+    check(ui->CheckListBox2, 1);
+    QVERIFY(ui->BitBtn5->isEnabled() && ui->BitBtn9->isEnabled());
+    QCOMPARE(ui->Label14->text(), QString("1"));
+    check(ui->CheckListBox2, 1, false);
+    QVERIFY(!ui->BitBtn5->isEnabled() && !ui->BitBtn9->isEnabled());
+
+    // Stepping count or probability with the catalogue active disables
+    // saving, even right after a key in the price field enabled it.
+    click(ui->CheckListBox1, 0);
+    QTest::keyClick(ui->Edit7, Qt::Key_5);
+    QVERIFY(ui->BitBtn9->isEnabled());
+    ui->UpDown1->stepBy(+1);
+    QVERIFY(!ui->BitBtn9->isEnabled());
+    click(ui->CheckListBox2, 0);
+    ui->UpDown2->stepBy(+1);
+    QVERIFY(ui->BitBtn9->isEnabled());
+    // Typing a count starts nothing; the quest box enables saving on focus.
+    ui->BitBtn9->setEnabled(false);
+    QTest::keyClick(ui->Edit3, Qt::Key_4);
+    QVERIFY(!ui->BitBtn9->isEnabled());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    ui->PageControl1->setCurrentIndex(1);
+    ui->CheckBox1->setFocus(Qt::TabFocusReason);
+    QVERIFY(ui->BitBtn9->isEnabled());
+    // Showing an item whose slot text differs marks the slot as edited.
+    m_form->state().SlotEdited = false;
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "novice_outfit"));
+    QVERIFY(m_form->state().SlotEdited);
+}
+
+void TestEditor::singleSaveOnCatalogue()
+{
+    startWith(kTrade);
+    const int pm = row(ui->CheckListBox1, "wpn_pm");
+    click(ui->CheckListBox1, pm);
+    ui->Edit7->setText("1750");
+    ui->Edit8->setText("3");
+    ui->CheckBox1->setChecked(false);
+    // The selected entry is saved though unchecked; another check mark goes.
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
+                                            .replace("= 1500 ; цена", "= 1750 ; цена")
+                                            .replace("slot        = 2", "slot        = 3")
+                                            .replace("quest_item  = TRUE", "quest_item  = false")));
+    QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
+    QCOMPARE(readBytes(m_trade), cp1251(kTrade)); // no offer from a catalogue save
+    QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
+    QCOMPARE(ui->Label15->text(), QString("0"));
+    QVERIFY(!ui->BitBtn9->isEnabled());
+    QVERIFY(!m_form->state().SlotEdited);
+}
+
+void TestEditor::bulkSaveOnCatalogue()
+{
+    startWith(kTrade);
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "af_medusa"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    ui->Edit7->setText("300");
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    // cost replaced, cost added where missing, quest_item only where present,
+    // no slot (the field shows "нет").
+    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
+                                            .replace("cost = 12.5", "cost = 300")
+                                            .replace("quest_item = True\r\n", "quest_item = false\r\ncost=300\r\n")));
+    QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
+    QCOMPARE(m_form->state().CheckedCatalogueCount, 0);
+}
+
+void TestEditor::saveOnSaleList()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    click(ui->CheckListBox2, 0); // wpn_pm, defined last in outfits.ltx
+    ui->Edit8->setText("4");
+    ui->Edit3->setText("4");
+    ui->Edit4->setText("30");
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_outfits), cp1251(QString(kOutfits).replace("slot = 1", "slot = 4")));
+    QCOMPARE(readBytes(m_items), cp1251(kItems));
+    QCOMPARE(readBytes(m_trade), cp1251(QString(kTrade).replace("wpn_pm    = 1, 0.5   ;", "wpn_pm    = 4, 0.3   ;")));
+
+    // An offer no catalogue entry names: its offer is saved, no item file touched.
+    click(ui->CheckListBox2, 2);
+    ui->Edit3->setText("9");
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), cp1251(kItems));
+    QCOMPARE(readBytes(m_outfits), cp1251(QString(kOutfits).replace("slot = 1", "slot = 4")));
+    QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "unknown_item", ""), QString("9, 1"));
+
+    // Bulk over the sale list: every checked offer gets the fields' values.
+    click(ui->CheckListBox2, 1); // af_medusa: no price, no slot of its own
+    check(ui->CheckListBox2, 0);
+    check(ui->CheckListBox2, 1);
+    ui->Edit3->setText("2");
+    ui->BitBtn9->click();
+    QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "wpn_pm", ""), QString("2, 0.5   ; rare").replace("rare", "редко"));
+    QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "af_medusa", ""), QString("2, 0.5"));
+    QCOMPARE(TIniFile(m_outfits).ReadString("wpn_pm", "cost", ""), QString("999")); // "нет" leaves cost
+    QCOMPARE(TIniFile(m_outfits).ReadString("wpn_pm", "slot", ""), QString("4"));
+    QCOMPARE(ui->CheckListBox2->checkedCount(), 0);
+    QCOMPARE(ui->Label14->text(), QString("0"));
+}
+
+void TestEditor::bulkSaveOverSaleListWithoutSaleChecks()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    check(ui->CheckListBox1, 0);
+    check(ui->CheckListBox1, 1);
+    click(ui->CheckListBox2, 0);
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), cp1251(kItems));
+    QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
+    QCOMPARE(readBytes(m_trade), cp1251(kTrade));
+    QVERIFY(!ui->BitBtn9->isEnabled());
+    QCOMPARE(ui->Label14->text(), QString("0"));
+    QCOMPARE(ui->Label15->text(), QString("2")); // the catalogue's marks are untouched
+    QVERIFY(!m_form->state().SlotEdited);
+}
+
+void TestEditor::prices_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("0") << "0" << true;
+    QTest::newRow("10") << "10" << true;
+    QTest::newRow("100") << "100" << true;
+    QTest::newRow("00") << "00" << false;
+    QTest::newRow("05") << "05" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestEditor::prices()
+{
+    QFETCH(QString, price);
+    QFETCH(bool, saved);
+    startWith(kTrade);
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    ui->Edit7->setText(price);
+    m_form->state().SlotEdited = true;
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QCOMPARE(TIniFile(m_items).ReadString("wpn_ak", "cost", ""), saved ? price : QString("12.5"));
+    QCOMPARE(m_platform->texts(), saved ? QStringList() : QStringList{"Неправильно введена цена !"});
+    QCOMPARE(ui->BitBtn9->isEnabled(), !saved);
+    QVERIFY(!m_form->state().SlotEdited);
+}
+
+void TestEditor::refusedWrite()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    QFile::setPermissions(m_trade, QFileDevice::ReadOwner);
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    ui->BitBtn4->click();
+    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + m_trade});
+    QCOMPARE(readBytes(m_trade), cp1251(kTrade));
+    QCOMPARE(ui->CheckListBox2->count(), 3); // nothing shown that the file lacks
+    QCOMPARE(ui->Label15->text(), QString("1"));
+    // A slot that is no number stops the save with a clear error.
+    QFile::setPermissions(m_trade, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    ui->Edit8->setText("");
+    ui->BitBtn9->click();
+    QCOMPARE(m_platform->texts().last(), QString("'' is not a valid integer value"));
+    QCOMPARE(TIniFile(m_items).ReadString("wpn_pm", "cost", ""), QString("1500 ; цена"));
+}
+
+void TestEditor::viewer()
+{
+    startWith(kTrade);
+    ui->BitBtn8->click(); // nothing selected: nothing started
+    QVERIFY(m_platform->viewerStarts.isEmpty());
+    QVERIFY(!m_form->state().SettingsChanged);
+
+    // Selected by the search, never clicked: no file to open.
+    ui->Edit5->setText("af_");
+    ui->BitBtn8->click();
+    QCOMPARE(m_platform->clipboard, QString("af_medusa"));
+    QCOMPARE(m_platform->texts(), QStringList{"Не могу запустить xdg-open!"});
+    QVERIFY(m_form->state().SettingsChanged);
+
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
+    ui->BitBtn8->click();
+    QCOMPARE(m_platform->clipboard, QString("wpn_ak"));
+    QCOMPARE(m_platform->viewerStarts.last(), m_items); // the disk's spelling of Items.ltx
+
+    pickTrader();
+    pickSection("supplies_start");
+    click(ui->CheckListBox2, 1);
+    ui->BitBtn8->click();
+    QCOMPARE(m_platform->clipboard, QString("af_medusa"));
+    QCOMPARE(m_platform->viewerStarts.last(), m_trade);
+    QCOMPARE(m_platform->messages.size(), 1);
+}
+
+void TestEditor::search()
+{
+    startWith(kTrade);
+    pickTrader();
+    pickSection("supplies_start");
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "af_medusa"));
+    const QString status = ui->StatusBar1->simpleText();
+    ui->Edit5->setText("WPN_");
+    QCOMPARE(ui->CheckListBox1->itemIndex(), row(ui->CheckListBox1, "wpn_pm"));
+    ui->Edit5->setText("WPN_a");
+    QCOMPARE(ui->CheckListBox1->itemIndex(), row(ui->CheckListBox1, "wpn_ak"));
+    ui->Edit5->setText("WPN_ax"); // no entry continues: the selection stays
+    QCOMPARE(ui->CheckListBox1->itemIndex(), row(ui->CheckListBox1, "wpn_ak"));
+    ui->Edit5->setText("");
+    QCOMPARE(ui->CheckListBox1->itemIndex(), row(ui->CheckListBox1, "wpn_ak"));
+    QCOMPARE(ui->CheckListBox2->itemIndex(), -1); // the other list is not searched
+    ui->Edit6->setText("UNK");
+    QCOMPARE(ui->CheckListBox2->itemIndex(), 2);
+    QCOMPARE(ui->CheckListBox1->itemIndex(), row(ui->CheckListBox1, "wpn_ak"));
+    // A search is no click.
+    QCOMPARE(ui->StatusBar1->simpleText(), status);
+    QCOMPARE(m_form->state().ActiveList, 1);
+    QCOMPARE(ui->CheckListBox1->checkedCount() + ui->CheckListBox2->checkedCount(), 0);
+}
+
+void TestEditor::mailLink()
+{
+    startWith(kTrade);
+    emit ui->Label24->clicked();
+    QCOMPARE(m_platform->openedUrls.size(), 1);
+    const QUrl url = m_platform->openedUrls[0];
+    QCOMPARE(url.scheme(), QString("mailto"));
+    QCOMPARE(url.path(), QString("kvelar@example.org"));
+    QCOMPARE(QUrlQuery(url).queryItemValue("subject"), QString("Kvelar ver. 1.4 beta"));
+    QVERIFY(QUrlQuery(url).hasQueryItem("body"));
+    ui->Label24->setToolTip("");
+    emit ui->Label24->clicked();
+    QVERIFY(m_platform->openedUrls[1].toString().startsWith("mailto:?subject="));
+}
+
+void TestEditor::realTradeFile()
+{
+    const QString game = QStringLiteral(KVELAR_REALDATA "/soc");
+    const QString trade = game + "/gamedata/config/misc/trade_trader.ltx";
+    if (!QFile::exists(trade))
+        QSKIP("the real game tree is not here");
+    writeBytes(m_platform->exeDir + "/Kvelar.ini",
+               ("[SoC]\r\nGamePath=" + game + "\r\n[Traders_SoC]\r\nSidor=" + trade + "\r\n").toUtf8());
+    m_form = new TForm1(*m_platform);
+    ui = m_form->ui;
+    ui->BitBtn1->click();
+    pickTrader();
+    QStringList sections;
+    for (int i = 0; i < ui->ComboBoxEx2->count(); ++i)
+        sections << ui->ComboBoxEx2->itemText(i);
+    QVERIFY(!sections.isEmpty());
+    for (const QString &s : sections)
+        QVERIFY2(!s.contains("_buy") && !s.contains("trader"), qPrintable(s));
+    pickSection(sections.first());
+    QVERIFY(ui->CheckListBox2->count() > 0);
+    // Every offer that the analysed tree defines shows that definition's price.
+    int shown = 0;
+    for (int i = 0; i < ui->CheckListBox2->count(); ++i) {
+        click(ui->CheckListBox2, i);
+        const QString file = ui->StatusBar1->simpleText();
+        if (file.isEmpty())
+            continue;
+        const QString cost = TIniFile(file).ReadString(ui->CheckListBox2->itemText(i), "cost", "]");
+        QCOMPARE(ui->Edit7->text(), cost == "]" ? QString("нет") : cost.section(QRegularExpression("\\D"), 0, 0));
+        ++shown;
+    }
+    QVERIFY(shown > 5);
+}
+
+QTEST_MAIN(TestEditor)
+#include "test_editor.moc"
