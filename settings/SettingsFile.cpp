@@ -34,18 +34,20 @@ QString tradersSection(const QString &editionKey)
 
 } // namespace
 
-// Beside the executable, as on Windows; where that folder cannot take it, in
-// the user's configuration folder. A file that already exists in either
-// place is the one used.
+// Beside the executable, as on Windows. An installed program (in a "bin"
+// folder) or one whose folder cannot take the file keeps it in the user's
+// configuration folder. A file that already exists in either place is used.
 QString TForm1::settingsFilePath() const
 {
-    const QString besideProgram = m_platform.executableDir() + QLatin1Char('/') + Texts::SettingsFileName;
+    const QString programDir = m_platform.executableDir();
+    const QString besideProgram = programDir + QLatin1Char('/') + Texts::SettingsFileName;
     const QString inConfig = m_platform.userConfigDir() + QLatin1Char('/') + Texts::SettingsFileName;
     if (QFileInfo::exists(besideProgram))
         return besideProgram;
     if (QFileInfo::exists(inConfig))
         return inConfig;
-    return QFileInfo(m_platform.executableDir()).isWritable() ? besideProgram : inConfig;
+    const bool installed = QFileInfo(programDir).fileName() == QLatin1String("bin");
+    return !installed && QFileInfo(programDir).isWritable() ? besideProgram : inConfig;
 }
 
 void TForm1::RadioGroupClick()
