@@ -2,6 +2,7 @@
 #include "GamePaths.h"
 #include "LineReader.h"
 #include "TIniFile.h"
+#include "TestFiles.h"
 #include "TextCodec.h"
 
 #include <QDir>
@@ -12,24 +13,6 @@
 using namespace Kvelar;
 
 namespace {
-
-QByteArray cp1251(const QString &text)
-{
-    return *encodeText(text, Encoding::Cp1251);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The worked example of the profile-file rules, CRLF.
 const QByteArray kTrader = "; trader\r\n"

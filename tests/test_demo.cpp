@@ -1,6 +1,7 @@
 // A modder's first walk through the demo mod, in the real window: analyse,
 // pick a trader and a section, put items on sale, change a price, save.
 #include "ScriptedPlatform.h"
+#include "TestFiles.h"
 #include "TForm1.h"
 #include "TextCodec.h"
 #include "ui_TForm1.h"
@@ -22,17 +23,6 @@ void copyTree(const QString &from, const QString &to)
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(source, target);
     }
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray cp1251(const QString &text)
-{
-    return *encodeText(text, Encoding::Cp1251);
 }
 
 } // namespace

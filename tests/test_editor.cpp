@@ -2,6 +2,7 @@
 // inspection, assortment changes, saving, the viewer and the list search.
 #include "Numbers.h"
 #include "ScriptedPlatform.h"
+#include "TestFiles.h"
 #include "SupplyValue.h"
 #include "TForm1.h"
 #include "TextCodec.h"
@@ -12,26 +13,6 @@
 using namespace Kvelar;
 
 namespace {
-
-QByteArray cp1251(const QString &text)
-{
-    return *encodeText(text, Encoding::Cp1251);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture");
-    file.write(bytes);
-}
 
 const QString kItems = "; Оружие и артефакты\r\n"
                        "[wpn_pm]:wpn_base\r\n"

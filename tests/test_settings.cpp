@@ -1,5 +1,6 @@
 // The settings file, edition switching and the settings page, in the window.
 #include "ScriptedPlatform.h"
+#include "TestFiles.h"
 #include "TForm1.h"
 #include "TextCodec.h"
 #include "ui_TForm1.h"
@@ -7,15 +8,6 @@
 #include <QtTest>
 
 using Kvelar::Encoding;
-
-namespace {
-
-QByteArray cp1251(const QString &text)
-{
-    return *Kvelar::encodeText(text, Encoding::Cp1251);
-}
-
-} // namespace
 
 class TestSettings : public QObject
 {
