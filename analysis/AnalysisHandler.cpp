@@ -4,9 +4,7 @@
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
-#include <QDateTime>
-#include <QEventLoop>
-#include <QTimer>
+#include <QScopeGuard>
 
 using namespace Kvelar;
 
@@ -44,6 +42,9 @@ private:
 
 void TForm1::BitBtn1Click()
 {
+    // The wait below handles window events; one analysis at a time.
+    if (m_analysisRunning)
+        return;
     ResetCounters();
     ui->ComboBoxEx1->clearText();
     ui->ComboBoxEx2->clearAll();
@@ -59,6 +60,14 @@ void TForm1::BitBtn1Click()
     }
     ui->BitBtn1->setEnabled(false);
     ui->Label29->setText(QStringLiteral("Ждите..."));
+    // The edition stays as the analysis took it until the analysis ends.
+    m_analysisRunning = true;
+    m_analysisEdition = ui->RadioGroup1->itemIndex();
+    ui->RadioGroup1->setEnabled(false);
+    const auto done = qScopeGuard([this] {
+        m_analysisRunning = false;
+        ui->RadioGroup1->setEnabled(true);
+    });
     WaitSeconds(1);
     ui->Edit7->setEnabled(true);
     ui->UpDown1->setEnabled(true);
@@ -72,17 +81,8 @@ void TForm1::BitBtn1Click()
     syncCheckCounters();
 }
 
-// Lets the window show the busy line: handles window events until the time
-// is up, sleeping between them.
+// Lets the window show the busy line.
 void TForm1::WaitSeconds(quint16 seconds)
 {
-    const QDateTime deadline = QDateTime::currentDateTime().addSecs(seconds);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (QDateTime::currentDateTime() < deadline) {
-        timer.start(int(qMax<qint64>(1, QDateTime::currentDateTime().msecsTo(deadline))));
-        loop.exec();
-    }
+    m_platform.waitSeconds(seconds);
 }

@@ -76,8 +76,7 @@ IncludeResult CollectInclude(const QString &line, const QString &directive, int 
 ItemHeader ExtractItemName(QString &text, const QString &mark)
 {
     const qsizetype at = text.indexOf(mark);
-    // A line that begins with the marker names no section: no header.
-    if (at <= 0 || !beforeComment(text, at))
+    if (at < 0 || !beforeComment(text, at))
         return ItemHeader::None;
     QString name = text.left(at);
     const qsizetype bracket = name.indexOf(QLatin1Char('['));
@@ -89,6 +88,10 @@ ItemHeader ExtractItemName(QString &text, const QString &mark)
     if (close >= 0)
         name.remove(close, 1);
     text = name;
+    // A header that names no section (":wpn_x", "[ ]:af_base") is no item:
+    // a nameless row could only be put on sale as a key without a name.
+    if (name.isEmpty())
+        return ItemHeader::Excluded;
     for (const QString &exclude : ExcludeMarks) {
         if (name.contains(exclude))
             return ItemHeader::Excluded;

@@ -4,7 +4,9 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace Kvelar {
 
@@ -90,6 +93,15 @@ void QtPlatform::setClipboardText(const QString &text)
 void QtPlatform::openUrl(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::waitSeconds(quint16 seconds)
+{
+    // Sleeps in the event loop between events: no core spins while waiting.
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    QEventLoop loop;
+    QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QDate QtPlatform::today() const

@@ -22,6 +22,7 @@ public:
     QString viewerName() const override;
     void setClipboardText(const QString &text) override;
     void openUrl(const QUrl &url) override;
+    void waitSeconds(quint16 seconds) override;
     QDate today() const override;
     QString shortDateFormat() const override;
     QString executableDir() const override;

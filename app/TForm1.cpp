@@ -79,8 +79,10 @@ void TForm1::bindEvents()
                 [this](bool &allow) { guarded([&] { OnChanging(allow); }); });
     }
     connect(ui->Edit7, &TEdit::keyPressed, this, [this](QChar &key) { guarded([&] { Edit7OnKeyPress(key); }); });
-    bind(ui->Edit8, &QLineEdit::textChanged, &TForm1::SlotChange);
+    // Only the user's own edits mark the slot: showing an item does not.
+    bind(ui->Edit8, &QLineEdit::textEdited, &TForm1::SlotChange);
     bind(ui->CheckBox1, &TCheckBox::entered, &TForm1::CheckBox1Click);
+    bind(ui->CheckBox1, &QCheckBox::toggled, &TForm1::QuestChange);
     bind(ui->BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
     bind(ui->BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
     bind(ui->Edit5, &QLineEdit::textChanged, &TForm1::OnChange1);
@@ -120,6 +122,7 @@ void TForm1::decorate()
     ui->Label24->setFont(contact);
     ui->Label24->setText(Kvelar::About::CreditLine);
     ui->Label24->setToolTip(Kvelar::About::ContactAddress);
+    ui->Label30->setText(Kvelar::About::SupportedSystems);
 }
 
 void TForm1::Create()

@@ -57,6 +57,7 @@ public:
     void OnChanging(bool &allowChange);
     void Edit7OnKeyPress(QChar &key);
     void SlotChange();
+    void QuestChange();
     void CheckBox1Click();
     void BitBtn9Click();
     void ShowItemProperties(const QString &file, const QString &item);
@@ -85,4 +86,6 @@ private:
 
     Kvelar::Platform &m_platform;
     Kvelar::WorkingState m_state;
+    bool m_analysisRunning = false;
+    int m_analysisEdition = 0; // the edition the running analysis took
 };

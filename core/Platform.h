@@ -41,6 +41,8 @@ public:
     virtual void setClipboardText(const QString &text) = 0;
     virtual void openUrl(const QUrl &url) = 0;
 
+    // Lets the window handle its events for `seconds`, then returns.
+    virtual void waitSeconds(quint16 seconds) = 0;
     virtual QDate today() const = 0;
     // The user's short date format, as a QDate format string.
     virtual QString shortDateFormat() const = 0;

@@ -2,6 +2,7 @@
 // items on sale and taking them off, saving item changes.
 #include "FixedTexts.h"
 #include "GamePaths.h"
+#include "ItemValues.h"
 #include "Numbers.h"
 #include "Platform.h"
 #include "SupplyValue.h"
@@ -10,6 +11,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <optional>
 
 using namespace Kvelar;
@@ -22,14 +24,6 @@ const QString kNoTrader = QStringLiteral("Не выбран торговец!");
 bool isEditableSection(const QString &name)
 {
     return !name.contains(QLatin1String("_buy")) && !name.contains(QLatin1String("trader"));
-}
-
-QString leadingDigits(const QString &text)
-{
-    qsizetype n = 0;
-    while (n < text.size() && text[n] >= u'0' && text[n] <= u'9')
-        ++n;
-    return text.left(n);
 }
 
 } // namespace
@@ -127,28 +121,17 @@ void TForm1::MatchSaleItemFiles()
 
 void TForm1::ShowItemProperties(const QString &file, const QString &item)
 {
-    ui->CheckBox1->setChecked(false);
-    const TIniFile ini(file);
-    const QString cost = ini.ReadString(item, Texts::Cost, Texts::CloseBracket);
-    const QString quest = ini.ReadString(item, Texts::QuestItem, Texts::CloseBracket);
-    if (ini.ValueExists(item, Texts::Slot)) {
-        ui->Edit8->setText(QString::number(ini.ReadInteger(item, Texts::Slot, 0)));
-        ui->Edit8->setEnabled(true);
-    } else {
-        ui->Edit8->setText(Texts::NoValue);
-        ui->Edit8->setEnabled(false);
+    const ItemProperties shown = readItemProperties(file, item);
+    {
+        // Showing the flag is no change of it.
+        const QSignalBlocker quiet(ui->CheckBox1);
+        ui->CheckBox1->setChecked(shown.quest);
     }
-    if (quest.toLower() == Texts::True)
-        ui->CheckBox1->setChecked(true);
-    else if (quest.toLower() == Texts::False)
-        ui->CheckBox1->setChecked(false);
-    if (cost == Texts::CloseBracket) {
-        ui->Edit7->setText(Texts::NoValue);
-        ui->Edit7->setEnabled(false);
-    } else {
-        ui->Edit7->setText(leadingDigits(cost));
-        ui->Edit7->setEnabled(true);
-    }
+    m_state.QuestEdited = false;
+    ui->Edit8->setText(shown.slot ? QString::number(*shown.slot) : Texts::NoValue);
+    ui->Edit8->setEnabled(shown.slot.has_value());
+    ui->Edit7->setText(shown.price.value_or(Texts::NoValue));
+    ui->Edit7->setEnabled(shown.price.has_value());
 }
 
 void TForm1::ParseSupplyValue(const QString &value)
@@ -280,6 +263,11 @@ void TForm1::SlotChange()
     m_state.SlotEdited = true;
 }
 
+void TForm1::QuestChange()
+{
+    m_state.QuestEdited = true;
+}
+
 void TForm1::CheckBox1Click()
 {
     ui->BitBtn9->setEnabled(true);
@@ -304,6 +292,7 @@ void TForm1::BitBtn9Click()
     if (price.isEmpty() || (price.startsWith(QLatin1Char('0')) && price.size() >= 2)) {
         m_platform.showError(QStringLiteral("Неправильно введена цена !"));
         m_state.SlotEdited = false;
+        m_state.QuestEdited = false;
         return;
     }
     ui->BitBtn9->setEnabled(false);
@@ -322,8 +311,12 @@ void TForm1::BitBtn9Click()
             itemIni.WriteString(item, Texts::Cost, price);
         if (itemIni.ValueExists(item, Texts::Slot) && m_state.SlotEdited && ui->Edit8->text() != Texts::NoValue)
             itemIni.WriteInteger(item, Texts::Slot, strToInt(ui->Edit8->text()));
-        if (itemIni.ValueExists(item, Texts::QuestItem))
-            itemIni.WriteString(item, Texts::QuestItem, ui->CheckBox1->isChecked() ? Texts::True : Texts::False);
+        // The flag goes only where the user changed the box and the file
+        // says otherwise: a bulk save must not spread one item's flag.
+        const bool quest = ui->CheckBox1->isChecked();
+        if (m_state.QuestEdited && itemIni.ValueExists(item, Texts::QuestItem)
+            && questFlag(itemIni.ReadString(item, Texts::QuestItem, QString())) != quest)
+            itemIni.WriteString(item, Texts::QuestItem, quest ? Texts::True : Texts::False);
         itemIni.UpdateFile();
     };
     const auto saveEntry = [&](int row) {
@@ -353,4 +346,5 @@ void TForm1::BitBtn9Click()
     if (traderIni)
         traderIni->UpdateFile();
     m_state.SlotEdited = false;
+    m_state.QuestEdited = false;
 }

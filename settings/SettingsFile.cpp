@@ -52,6 +52,12 @@ QString TForm1::settingsFilePath() const
 
 void TForm1::RadioGroupClick()
 {
+    // The group is disabled while an analysis runs; a switch that still
+    // arrives is taken back, so the analysis ends on the edition it took.
+    if (m_analysisRunning) {
+        ui->RadioGroup1->setItemIndex(m_analysisEdition);
+        return;
+    }
     ui->Label29->setText(QString());
     ui->ListBox3->clear();
     ui->StatusBar1->setSimpleText(QString());
@@ -89,9 +95,9 @@ void TForm1::LoadSettings(const QString &editionKey)
     const QString section = tradersSection(editionKey);
     const QStringList keyList = settingsIni.ReadSection(section);
     const QString dateFormat = m_platform.shortDateFormat();
-    ui->Label36->setText(formatShortDate(
-        settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat),
-        dateFormat));
+    // No stored date shows none, rather than the zero date.
+    const QDate lastDate = settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat);
+    ui->Label36->setText(lastDate.isValid() && lastDate != WorkingState::zeroDate() ? formatShortDate(lastDate, dateFormat) : QString());
     // The table holds 51 traders; a hand-made file with more loads the first 51.
     m_state.TraderCount = int(qMin<qsizetype>(keyList.size(), WorkingState::TradersCapacity));
     for (int i = 0; i < m_state.TraderCount; ++i) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 // A platform for tests: records every message and request, answers dialogs
 // from queues (an empty queue answers "cancelled"), never blocks.
@@ -31,6 +32,8 @@ public:
     QString dateFormat = QStringLiteral("dd.MM.yyyy");
     QString exeDir;
     QString configDir;
+    QList<quint16> waits;
+    std::function<void()> duringWait;
 
     QStringList texts() const
     {
@@ -61,6 +64,13 @@ public:
     QString viewerName() const override { return QStringLiteral("xdg-open"); }
     void setClipboardText(const QString &text) override { clipboard = text; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
+    // Returns at once; `duringWait` plays what a user does meanwhile.
+    void waitSeconds(quint16 seconds) override
+    {
+        waits.append(seconds);
+        if (duringWait)
+            duringWait();
+    }
     QDate today() const override { return todayDate; }
     QString shortDateFormat() const override { return dateFormat; }
     QString executableDir() const override { return exeDir; }

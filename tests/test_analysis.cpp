@@ -170,7 +170,7 @@ void TestAnalysis::includeTableLimits()
 void TestAnalysis::headerLines_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("name"); // the header's name; empty: no header
+    QTest::addColumn<QString>("name"); // the header's name; empty and not excluded: no header
     QTest::addColumn<bool>("excluded");
 
     QTest::newRow("plain") << "[item_x]:af_base" << "item_x" << false;
@@ -187,7 +187,11 @@ void TestAnalysis::headerLines_data()
     QTest::newRow("parent behind comma") << "[item_x]:identity,wpn_y" << "" << false;
     QTest::newRow("space after colon") << "[item_x]: wpn_y" << "" << false;
     QTest::newRow("no bracket") << "  item_x:wpn_y" << "item_x" << false;
-    QTest::newRow("line starts with marker") << ":wpn_y" << "" << false;
+    // Nameless headers count as excluded: no row, but a header all the same.
+    QTest::newRow("line starts with marker") << ":wpn_y" << "" << true;
+    QTest::newRow("empty brackets") << "[]:wpn_x" << "" << true;
+    QTest::newRow("blank in brackets") << "[ ]:af_base" << "" << true;
+    QTest::newRow("blanks before marker") << "  :ammo_base" << "" << true;
 }
 
 void TestAnalysis::headerLines()
@@ -206,9 +210,10 @@ void TestAnalysis::headerLines()
             last = found;
         }
     }
-    QCOMPARE(headers, name.isEmpty() ? 0 : 1);
-    QCOMPARE(text, name.isEmpty() ? line : name);
-    if (!name.isEmpty())
+    const bool header = !name.isEmpty() || excluded;
+    QCOMPARE(headers, header ? 1 : 0);
+    QCOMPARE(text, header ? name : line);
+    if (header)
         QCOMPARE(last, excluded ? ItemHeader::Excluded : ItemHeader::Item);
 }
 
@@ -327,7 +332,7 @@ void TestAnalysis::catalogue()
 {
     const QString game = makeTree({
         {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"b.ltx\"\n"},
-        {"gamedata/config/a.ltx", "[item_x]:af_base\n[wpn_hud_x]:wpn_hud\n[af_y]:af_base ; art\n"},
+        {"gamedata/config/a.ltx", "[item_x]:af_base\n[wpn_hud_x]:wpn_hud\n[]:wpn_x\n  :ammo_base\n[af_y]:af_base ; art\n"},
         {"gamedata/config/b.ltx", "[item_x]:af_base\n[mod_ver]\ntitle = T\nbuild = B\nfix = F\n"},
     });
     Run run;
@@ -362,7 +367,7 @@ void TestAnalysis::catalogueFull()
     QByteArray headers;
     for (int i = 0; i < 2000; ++i)
         headers += QByteArray("[item_") + QByteArray::number(i) + "]:af_base\n";
-    headers += "[late_hud]:af_base\n";
+    headers += "[ ]:af_base\n"; // a nameless header counts toward the limit too
     const QString game = makeTree({{"gamedata/config/system.ltx", "#include \"a.ltx\"\n"},
                                    {"gamedata/config/a.ltx", headers}});
     Run run;
@@ -432,7 +437,20 @@ void TestAnalysis::windowAnalysis()
     ui.RadioGroup1->setItemIndex(2);
     ui.CheckListBox2->addEntry("old offer");
     ui.ComboBoxEx2->addItem("old section");
+    // During the wait the user tries another edition and a second analysis:
+    // neither happens, and the analysis ends on the edition it took.
+    int editionDuringWait = -1;
+    platform.duringWait = [&] {
+        editionDuringWait = ui.RadioGroup1->isEnabled() ? -2 : ui.RadioGroup1->itemIndex();
+        ui.RadioGroup1->setItemIndex(0);
+        form.BitBtn1Click();
+    };
     ui.BitBtn1->click();
+    platform.duringWait = nullptr;
+    QCOMPARE(platform.waits, QList<quint16>{1});
+    QCOMPARE(editionDuringWait, 2);
+    QCOMPARE(ui.RadioGroup1->itemIndex(), 2);
+    QVERIFY(ui.RadioGroup1->isEnabled());
     const QString cfg = game + "/gamedata/configs/";
     QVERIFY(platform.messages.isEmpty());
     QCOMPARE(ui.ListBox1->texts(), QStringList{cfg + "items.ltx"});

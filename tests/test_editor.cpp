@@ -30,6 +30,14 @@ const QString kItems = "; Оружие и артефакты\r\n"
                        "quest_item = yes\r\n"
                        "[af_medusa]:af_base\r\n"
                        "quest_item = True\r\n"
+                       "[wpn_val]:wpn_base\r\n"
+                       "cost\t\t= 2000\r\n"
+                       "slot \t\t\t = 2\t\t; // secondary\r\n"
+                       "[wpn_neg]:wpn_base\r\n"
+                       "slot = -1\r\n"
+                       "quest_item = true ; note\r\n"
+                       "[wpn_odd]:wpn_base\r\n"
+                       "slot = abc\r\n"
                        "; конец\r\n";
 const QString kOutfits = "[novice_outfit]:outfit_base\r\n"
                          "cost = 3000\r\n"
@@ -86,6 +94,8 @@ private slots:
     void buttonsFollowCheckMarks();
     void singleSaveOnCatalogue();
     void bulkSaveOnCatalogue();
+    void clickingThroughWritesNoSlot();
+    void bulkSaveOfTypedSlotAndQuest();
     void saveOnSaleList();
     void bulkSaveOverSaleListWithoutSaleChecks();
     void prices_data();
@@ -103,6 +113,7 @@ private:
     void click(TListBox *list, int row);
     void check(TCheckListBox *list, int row, bool on = true);
     int row(TListBox *list, const QString &text);
+    void typeSlot(const QString &text);
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPlatform *m_platform = nullptr;
@@ -259,6 +270,15 @@ void TestEditor::check(TCheckListBox *list, int row, bool on)
     emit list->clickCheck();
 }
 
+// Replaces the slot field's text with keys, as a user does.
+void TestEditor::typeSlot(const QString &text)
+{
+    ui->Edit8->selectAll();
+    QTest::keyClick(ui->Edit8, Qt::Key_Backspace);
+    QTest::keyClicks(ui->Edit8, text);
+    QCOMPARE(ui->Edit8->text(), text);
+}
+
 int TestEditor::row(TListBox *list, const QString &text)
 {
     return int(list->texts().indexOf(text));
@@ -308,6 +328,10 @@ void TestEditor::catalogueInspection_data()
     QTest::newRow("empty price, yes") << "wpn_empty" << "" << true << "нет" << false;
     QTest::newRow("price from parent only, True") << "af_medusa" << "нет" << false << "нет" << true;
     QTest::newRow("quest 1") << "novice_outfit" << "3000" << true << "6" << false;
+    // Read as the game reads them: up to the first ';', trimmed.
+    QTest::newRow("slot with comment") << "wpn_val" << "2000" << true << "2" << false;
+    QTest::newRow("negative slot, quest with comment") << "wpn_neg" << "нет" << false << "-1" << true;
+    QTest::newRow("slot no number") << "wpn_odd" << "нет" << false << "0" << false;
 }
 
 void TestEditor::catalogueInspection()
@@ -510,9 +534,11 @@ void TestEditor::buttonsFollowCheckMarks()
     ui->PageControl1->setCurrentIndex(1);
     ui->CheckBox1->setFocus(Qt::TabFocusReason);
     QVERIFY(ui->BitBtn9->isEnabled());
-    // Showing an item whose slot text differs marks the slot as edited.
-    m_form->state().SlotEdited = false;
+    // Showing an item never marks the slot as edited; the user's keys do.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
     click(ui->CheckListBox1, row(ui->CheckListBox1, "novice_outfit"));
+    QVERIFY(!m_form->state().SlotEdited);
+    QTest::keyClick(ui->Edit8, Qt::Key_Backspace);
     QVERIFY(m_form->state().SlotEdited);
 }
 
@@ -522,7 +548,7 @@ void TestEditor::singleSaveOnCatalogue()
     const int pm = row(ui->CheckListBox1, "wpn_pm");
     click(ui->CheckListBox1, pm);
     ui->Edit7->setText("1750");
-    ui->Edit8->setText("3");
+    typeSlot("3");
     ui->CheckBox1->setChecked(false);
     // The selected entry is saved though unchecked; another check mark goes.
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
@@ -550,13 +576,75 @@ void TestEditor::bulkSaveOnCatalogue()
     ui->Edit7->setText("300");
     ui->BitBtn9->click();
     QVERIFY(m_platform->messages.isEmpty());
-    // cost replaced, cost added where missing, quest_item only where present,
-    // no slot (the field shows "нет").
+    // cost replaced, cost added where missing; no slot (the field shows
+    // "нет"), and af_medusa keeps its quest flag: the box was never touched.
     QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
                                             .replace("cost = 12.5", "cost = 300")
-                                            .replace("quest_item = True\r\n", "quest_item = false\r\ncost=300\r\n")));
+                                            .replace("quest_item = True\r\n", "quest_item = True\r\ncost=300\r\n")));
     QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
     QCOMPARE(m_form->state().CheckedCatalogueCount, 0);
+}
+
+void TestEditor::clickingThroughWritesNoSlot()
+{
+    startWith(kTrade);
+    // Items with other slots shown first: the field changes, the user typed nothing.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "novice_outfit"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    QCOMPARE(ui->Edit8->text(), QString("2"));
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_items), cp1251(kItems));
+    QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
+
+    // A new price changes the cost line alone.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    ui->Edit7->clear();
+    QTest::keyClicks(ui->Edit7, "2100"); // a key in the price field enables saving
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), cp1251(QString(kItems).replace("cost\t\t= 2000", "cost\t\t= 2100")));
+
+    // Bulk: three checked items get the price; no slot, no quest flag moves.
+    for (const char *item : {"wpn_pm", "wpn_val", "wpn_neg"})
+        check(ui->CheckListBox1, row(ui->CheckListBox1, item));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    ui->Edit7->clear();
+    QTest::keyClicks(ui->Edit7, "777"); // a key in the price field enables saving
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
+                                            .replace("= 1500 ; цена", "= 777 ; цена")
+                                            .replace("cost\t\t= 2000", "cost\t\t= 777")
+                                            .replace("quest_item = true ; note\r\n", "quest_item = true ; note\r\ncost=777\r\n")));
+    QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
+}
+
+void TestEditor::bulkSaveOfTypedSlotAndQuest()
+{
+    startWith(kTrade);
+    for (const char *item : {"wpn_val", "wpn_odd", "wpn_neg"})
+        check(ui->CheckListBox1, row(ui->CheckListBox1, item));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    typeSlot("3");
+    ui->CheckBox1->setChecked(true); // wpn_neg already says true: unchanged
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
+                                            .replace("= 2\t\t; // secondary", "= 3\t\t; // secondary")
+                                            .replace("slot = -1\r\n", "slot = 3\r\n")
+                                            .replace("quest_item = true ; note\r\n", "quest_item = true ; note\r\ncost=2000\r\n")
+                                            .replace("slot = abc\r\n", "slot = 3\r\ncost=2000\r\n")));
+    // Unchecking the box does reach every checked item that has the flag.
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
+    ui->CheckBox1->setChecked(false);
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QCOMPARE(TIniFile(m_items).ReadString("wpn_neg", "quest_item", ""), QString("false ; note"));
+    QCOMPARE(TIniFile(m_items).ReadString("wpn_pm", "quest_item", ""), QString("false"));
 }
 
 void TestEditor::saveOnSaleList()
@@ -565,7 +653,7 @@ void TestEditor::saveOnSaleList()
     pickTrader();
     pickSection("supplies_start");
     click(ui->CheckListBox2, 0); // wpn_pm, defined last in outfits.ltx
-    ui->Edit8->setText("4");
+    typeSlot("4");
     ui->Edit3->setText("4");
     ui->Edit4->setText("30");
     ui->BitBtn9->setEnabled(true);
@@ -659,7 +747,7 @@ void TestEditor::refusedWrite()
     // A slot that is no number stops the save with a clear error.
     QFile::setPermissions(m_trade, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
-    ui->Edit8->setText("");
+    typeSlot("");
     ui->BitBtn9->click();
     QCOMPARE(m_platform->texts().last(), QString("'' is not a valid integer value"));
     QCOMPARE(TIniFile(m_items).ReadString("wpn_pm", "cost", ""), QString("1500 ; цена"));

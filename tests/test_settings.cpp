@@ -183,7 +183,7 @@ void TestSettings::sectionWithoutKeysIsAbsent()
     // An empty game folder still makes the section exist.
     start("[SoC]\r\nGamePath=\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
     QCOMPARE(ui->ListBox3->texts(), QStringList{"A"});
-    QCOMPARE(ui->Label36->text(), QString("30.12.1899")); // no date stored yet
+    QCOMPARE(ui->Label36->text(), QString()); // no date stored yet: none invented
 }
 
 void TestSettings::unsavedChangesNoticeOnce()

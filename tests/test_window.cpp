@@ -118,6 +118,11 @@ void TestWindow::startState_data()
     row("Label37", "Изменения внесены", QRect(3, 485, -1, -1));
     row("Label36", "", QRect(109, 485, -1, -1));
     row("Label21", "Kvelar ver. 1.4 beta", QRect(208, 24, -1, -1));
+#ifdef Q_OS_WIN
+    row("Label30", "Windows", QRect(276, 85, -1, -1));
+#else
+    row("Label30", "Linux", QRect(276, 85, -1, -1));
+#endif
 }
 
 static QString textOf(QWidget *w)

@@ -1,0 +1,48 @@
+#include "ItemValues.h"
+
+#include "FixedTexts.h"
+#include "Numbers.h"
+#include "TIniFile.h"
+
+namespace Kvelar {
+
+QString gameValue(const QString &profileValue)
+{
+    const qsizetype comment = profileValue.indexOf(QLatin1Char(';'));
+    QStringView value = QStringView(profileValue).left(comment < 0 ? profileValue.size() : comment);
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!value.isEmpty() && blank(value.front()))
+        value = value.mid(1);
+    while (!value.isEmpty() && blank(value.back()))
+        value.chop(1);
+    return value.toString();
+}
+
+QString leadingDigits(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] >= u'0' && text[n] <= u'9')
+        ++n;
+    return text.left(n);
+}
+
+bool questFlag(const QString &profileValue)
+{
+    return gameValue(profileValue).toLower() == Texts::True;
+}
+
+ItemProperties readItemProperties(const QString &file, const QString &item)
+{
+    ItemProperties properties;
+    const TIniFile ini(file);
+    // The default "]" tells a missing key from an empty one.
+    const QString cost = ini.ReadString(item, Texts::Cost, Texts::CloseBracket);
+    if (cost != Texts::CloseBracket)
+        properties.price = leadingDigits(cost);
+    if (ini.ValueExists(item, Texts::Slot))
+        properties.slot = parseInteger(gameValue(ini.ReadString(item, Texts::Slot, QString()))).value_or(0);
+    properties.quest = questFlag(ini.ReadString(item, Texts::QuestItem, QString()));
+    return properties;
+}
+
+} // namespace Kvelar
