@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -39,13 +41,6 @@ QString trimBlanks(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
-qsizetype firstNonBlank(QStringView text, qsizetype from = 0)
-{
-    while (from < text.size() && isBlank(text[from]))
-        ++from;
-    return from;
-}
-
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -63,80 +58,214 @@ QString stripQuotes(const QString &value)
 
 enum class LineKind { Other, Header, Comment, Key };
 
-struct Line
+// A line as byte offsets into the file.
+struct Span
 {
     qsizetype begin = 0; // first byte of the text
     qsizetype end = 0;   // first byte of the line ending
     qsizetype next = 0;  // first byte of the next line
-    QString text;
-    LineKind kind = LineKind::Other;
-    QString name;        // header: section name; key line: key name
-    qsizetype equals = -1;
 };
 
-void classify(Line &line)
+struct LineInfo
 {
-    const QString &t = line.text;
-    const qsizetype first = firstNonBlank(t);
-    if (first >= t.size())
-        return;
-    if (t[first] == QLatin1Char('[')) {
-        line.kind = LineKind::Header;
-        const qsizetype close = t.indexOf(QLatin1Char(']'), first + 1);
-        line.name = trimBlanks(QStringView(t).mid(first + 1, close < 0 ? -1 : close - first - 1));
-    } else if (t[first] == QLatin1Char(';')) {
-        line.kind = LineKind::Comment;
-    } else if (const qsizetype eq = t.indexOf(QLatin1Char('=')); eq >= 0) {
-        line.kind = LineKind::Key;
-        line.equals = eq;
-        line.name = trimBlanks(QStringView(t).left(eq));
-    }
-}
+    LineKind kind = LineKind::Other;
+    qsizetype nameBegin = 0; // header: section name; key line: key name;
+    qsizetype nameEnd = 0;   // blanks trimmed
+    qsizetype equals = -1;   // key line: the first '='
+};
 
-// One reading of the file, with the byte range of every line so that a
-// write can splice new bytes in and keep all others.
-struct Document
+// One reading of the file. Lines are found and judged on the bytes, one
+// code unit at a time; only the names and values a call looks at are
+// decoded, so that time and memory follow the file, not its decoded text.
+// A UTF-16 file with an odd number of bytes has a stray last byte: it is no
+// text, and writes keep it as the file's last byte.
+class Document
 {
+public:
     QString path;
     bool exists = false;
     QByteArray bytes;
     DetectedEncoding encoding;
-    std::vector<Line> lines;
+    int width = 1;
+    qsizetype textBegin = 0; // after the byte order mark
+    qsizetype textEnd = 0;   // before a stray byte
 
-    // The first section of that name: header line and one past its last line.
-    std::optional<std::pair<size_t, size_t>> section(const QString &name) const
+    char16_t unit(qsizetype at) const
     {
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind == LineKind::Header && sameName(lines[i].name, name)) {
-                size_t end = i + 1;
-                while (end < lines.size() && lines[end].kind != LineKind::Header)
-                    ++end;
-                return std::make_pair(i, end);
-            }
-        }
-        return std::nullopt;
+        return width == 1 ? char16_t(uchar(bytes[at])) : codeUnitAt(bytes, at, encoding.encoding);
     }
 
-    std::optional<size_t> keyLine(const QString &sectionName, const QString &key) const
+    // The first code unit c in [from, end), or -1.
+    qsizetype find(char16_t c, qsizetype from, qsizetype end) const
     {
-        const auto range = section(sectionName);
-        if (!range)
-            return std::nullopt;
-        for (size_t i = range->first + 1; i < range->second; ++i) {
-            if (lines[i].kind == LineKind::Key && sameName(lines[i].name, key))
-                return i;
+        if (width == 1) {
+            if (from >= end)
+                return -1;
+            const char *d = bytes.constData();
+            const void *hit = std::memchr(d + from, int(c), size_t(end - from));
+            return hit ? static_cast<const char *>(hit) - d : -1;
         }
-        return std::nullopt;
+        for (; from + width <= end; from += width) {
+            if (unit(from) == c)
+                return from;
+        }
+        return -1;
+    }
+
+    qsizetype skipBlanks(qsizetype from, qsizetype end) const
+    {
+        while (from < end && isBlank(QChar(unit(from))))
+            from += width;
+        return from;
+    }
+
+    qsizetype trimEnd(qsizetype begin, qsizetype end) const
+    {
+        while (end > begin && isBlank(QChar(unit(end - width))))
+            end -= width;
+        return end;
+    }
+
+    QString decode(qsizetype begin, qsizetype end) const
+    {
+        return decodeText(QByteArrayView(bytes).sliced(begin, end - begin), encoding.encoding);
+    }
+
+    // Whether the bytes [begin, end) decode to `name`, letter case aside.
+    // Texts of another length are told apart without decoding them.
+    bool nameEquals(qsizetype begin, qsizetype end, const QString &name) const
+    {
+        const qsizetype n = end - begin, m = name.size();
+        const bool possible = encoding.encoding == Encoding::Utf8 ? (n >= m && n <= 3 * m) : n == m * width;
+        return possible && sameName(decode(begin, end), name);
+    }
+
+    // Walks the lines from `pos` on, calling visit(span) until it returns false.
+    template<typename Visit>
+    void forEachLine(Visit &&visit, qsizetype pos) const
+    {
+        // The next LF and CR at or after pos, found once and reused, so that
+        // a file with one kind of line ending is not searched again and
+        // again for the other.
+        qsizetype lf = -2, cr = -2;
+        while (pos < textEnd) {
+            if (lf != -1 && lf < pos)
+                lf = find(u'\n', pos, textEnd);
+            if (cr != -1 && cr < pos)
+                cr = find(u'\r', pos, textEnd);
+            Span span{pos, textEnd, textEnd};
+            if (cr >= 0 && (lf < 0 || cr < lf)) {
+                span.end = cr;
+                span.next = cr + width;
+                if (span.next < textEnd && unit(span.next) == u'\n')
+                    span.next += width;
+            } else if (lf >= 0) {
+                span.end = lf;
+                span.next = lf + width;
+            }
+            if (!visit(span))
+                return;
+            pos = span.next;
+        }
+    }
+    template<typename Visit>
+    void forEachLine(Visit &&visit) const
+    {
+        forEachLine(std::forward<Visit>(visit), textBegin);
+    }
+
+    LineInfo classify(const Span &line) const
+    {
+        LineInfo info;
+        const qsizetype first = skipBlanks(line.begin, line.end);
+        if (first >= line.end)
+            return info;
+        const char16_t c = unit(first);
+        if (c == u'[') {
+            info.kind = LineKind::Header;
+            const qsizetype close = find(u']', first + width, line.end);
+            info.nameBegin = skipBlanks(first + width, close < 0 ? line.end : close);
+            info.nameEnd = trimEnd(info.nameBegin, close < 0 ? line.end : close);
+        } else if (c == u';') {
+            info.kind = LineKind::Comment;
+        } else if (const qsizetype eq = find(u'=', first, line.end); eq >= 0) {
+            info.kind = LineKind::Key;
+            info.equals = eq;
+            info.nameBegin = first;
+            info.nameEnd = trimEnd(first, eq);
+        }
+        return info;
+    }
+
+    // The first section of that name, from its header up to the next header.
+    struct Section
+    {
+        bool found = false;
+        Span header;
+        Span lastKey;             // the last key line, else the header
+        std::optional<Span> key;  // the first key line of the name asked for
+        LineInfo keyInfo;
+        std::optional<Span> bare; // the first line without '=' that names the key
+        qsizetype end = 0;        // first byte after the section
+    };
+
+    // Finds the section and, when `key` is given, its key line; with
+    // `wholeSection` it reads on to the section's end (what a write needs).
+    Section section(const QString &name, const QString *key = nullptr, bool wholeSection = false) const
+    {
+        Section result;
+        result.end = textEnd;
+        forEachLine([&](const Span &line) {
+            const LineInfo info = classify(line);
+            if (!result.found) {
+                if (info.kind == LineKind::Header && nameEquals(info.nameBegin, info.nameEnd, name)) {
+                    result.found = true;
+                    result.header = result.lastKey = line;
+                }
+                return true;
+            }
+            if (info.kind == LineKind::Header) {
+                result.end = line.begin;
+                return false;
+            }
+            if (info.kind == LineKind::Key) {
+                result.lastKey = line;
+                if (key && !result.key && nameEquals(info.nameBegin, info.nameEnd, *key)) {
+                    result.key = line;
+                    result.keyInfo = info;
+                    return wholeSection;
+                }
+            } else if (info.kind == LineKind::Other && key && wholeSection && !result.bare) {
+                const qsizetype begin = skipBlanks(line.begin, line.end);
+                if (nameEquals(begin, trimEnd(begin, line.end), *key))
+                    result.bare = line;
+            }
+            return true;
+        });
+        return result;
     }
 
     // The line ending new lines get: the file's first one, CRLF without any.
     QByteArray newLineEnding() const
     {
-        for (const Line &line : lines) {
-            if (line.next > line.end)
-                return bytes.mid(line.end, line.next - line.end);
-        }
-        return *encodeText(QStringLiteral("\r\n"), encoding.encoding);
+        QByteArray eol;
+        forEachLine([&](const Span &line) {
+            if (line.next > line.end) {
+                eol = bytes.mid(line.end, line.next - line.end);
+                return false;
+            }
+            return true;
+        });
+        return eol.isEmpty() ? *encodeText(QStringLiteral("\r\n"), encoding.encoding) : eol;
+    }
+
+    // Whether the text ends without a line ending (and is not empty).
+    bool lastLineOpen() const
+    {
+        if (textEnd <= textBegin)
+            return false;
+        const char16_t last = unit(textEnd - width);
+        return last != u'\n' && last != u'\r';
     }
 };
 
@@ -152,53 +281,15 @@ Document load(const QString &fileName)
     doc.exists = true;
     doc.bytes = file.readAll();
     doc.encoding = detectEncoding(doc.bytes);
-
-    const Encoding enc = doc.encoding.encoding;
-    const int width = codeUnitWidth(enc);
-    const qsizetype size = doc.bytes.size();
-    const auto push = [&](qsizetype begin, qsizetype end, qsizetype next) {
-        Line line;
-        line.begin = begin;
-        line.end = end;
-        line.next = next;
-        line.text = decodeText(QByteArrayView(doc.bytes).sliced(begin, end - begin), enc);
-        classify(line);
-        doc.lines.push_back(std::move(line));
-    };
-    qsizetype pos = doc.encoding.bomLength, lineStart = pos;
-    while (pos + width <= size) {
-        const char16_t unit = codeUnitAt(doc.bytes, pos, enc);
-        if (unit == u'\n') {
-            push(lineStart, pos, pos + width);
-            pos += width;
-            lineStart = pos;
-        } else if (unit == u'\r') {
-            const qsizetype end = pos;
-            pos += width;
-            if (pos + width <= size && codeUnitAt(doc.bytes, pos, enc) == u'\n')
-                pos += width;
-            push(lineStart, end, pos);
-            lineStart = pos;
-        } else {
-            pos += width;
-        }
-    }
-    if (lineStart < size)
-        push(lineStart, size, size);
+    doc.width = codeUnitWidth(doc.encoding.encoding);
+    doc.textBegin = doc.encoding.bomLength;
+    doc.textEnd = doc.textBegin + (doc.bytes.size() - doc.textBegin) / doc.width * doc.width;
     return doc;
 }
 
 [[noreturn]] void refuse(const QString &path)
 {
     throw EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
-}
-
-QByteArray encodeOrRefuse(const Document &doc, const QString &text, const QString &path)
-{
-    auto bytes = encodeText(text, doc.encoding.encoding);
-    if (!bytes)
-        refuse(path);
-    return *bytes;
 }
 
 bool hasLineBreak(const QString &text)
@@ -216,9 +307,10 @@ bool isReadOnly(const QFileInfo &info)
            || !(perms & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
-// Replaces the file with `bytes`: a temporary file beside it, renamed over
-// it, with the old file's permissions.
-void writeAtomically(const QString &path, const QByteArray &bytes)
+// Replaces the file with the pieces joined: a temporary file beside it,
+// renamed over it, with the old file's permissions. The pieces are written
+// one after the other, so the new content is never held whole in memory.
+void writeAtomically(const QString &path, std::initializer_list<QByteArrayView> pieces)
 {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
@@ -231,12 +323,84 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         refuse(path);
     if (info.exists())
         file.setPermissions(info.permissions());
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        refuse(path);
+    for (QByteArrayView piece : pieces) {
+        if (file.write(piece.data(), piece.size()) != piece.size()) {
+            file.cancelWriting();
+            refuse(path);
+        }
     }
     if (!file.commit())
         refuse(path);
+}
+
+// The writes splice bytes: only the new value and new lines are encoded;
+// every other byte, even one not valid in the file's encoding, is kept.
+
+QByteArray encodeOrRefuse(const Document &doc, const QString &text, const QString &path)
+{
+    auto bytes = encodeText(text, doc.encoding.encoding);
+    if (!bytes)
+        refuse(path);
+    return *bytes;
+}
+
+QByteArray newLines(const Document &doc, const QString &path, const QStringList &texts)
+{
+    const QByteArray eol = doc.newLineEnding();
+    QByteArray bytes;
+    for (const QString &text : texts)
+        bytes += encodeOrRefuse(doc, text, path) + eol;
+    return bytes;
+}
+
+// In the key's line, from the first non-blank after '=' up to the blanks
+// before an inline comment, or else to the line's end.
+void replaceValue(const Document &doc, const QString &path, const Span &line, const LineInfo &info,
+                  const QString &value)
+{
+    const qsizetype start = doc.skipBlanks(info.equals + doc.width, line.end);
+    const qsizetype comment = doc.find(u';', info.equals + doc.width, line.end);
+    const qsizetype end = comment >= 0 ? doc.trimEnd(start, comment) : line.end;
+    if (doc.decode(start, doc.trimEnd(start, end)) == value)
+        return;
+    const QByteArray encoded = encodeOrRefuse(doc, value, path);
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(path, {bytes.first(start), encoded, bytes.sliced(end)});
+}
+
+// A bare line naming the key becomes its key line, as on Windows.
+void completeBareLine(const Document &doc, const QString &path, const Span &line, const QString &value)
+{
+    const qsizetype end = doc.trimEnd(line.begin, line.end);
+    const QByteArray encoded = encodeOrRefuse(doc, QLatin1Char('=') + value, path);
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(path, {bytes.first(end), encoded, bytes.sliced(line.end)});
+}
+
+// New lines after `after`, giving that line an ending if it has none.
+void insertAfter(const Document &doc, const QString &path, const Span &after, const QStringList &texts)
+{
+    const QByteArray inserted = (after.next == after.end ? doc.newLineEnding() : QByteArray())
+                                + newLines(doc, path, texts);
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(path, {bytes.first(after.next), inserted, bytes.sliced(after.next)});
+}
+
+void insertKey(const Document &doc, const QString &path, const Span &lastKey, const QString &key,
+               const QString &value)
+{
+    insertAfter(doc, path, lastKey, {key + QLatin1Char('=') + value});
+}
+
+// At the end of the text (before a stray byte of a UTF-16 file).
+void appendSection(const Document &doc, const QString &path, const QString &section, const QString &key,
+                   const QString &value)
+{
+    const QByteArray inserted = (doc.lastLineOpen() ? doc.newLineEnding() : QByteArray())
+                                + newLines(doc, path, {QLatin1Char('[') + section + QLatin1Char(']'),
+                                                       key + QLatin1Char('=') + value});
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(path, {bytes.first(doc.textEnd), inserted, bytes.sliced(doc.textEnd)});
 }
 
 } // namespace
@@ -255,18 +419,27 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
     const Document doc = load(m_fileName);
-    QString value;
-    if (const auto line = doc.keyLine(trimBlanks(section), trimBlanks(key))) {
-        const Line &l = doc.lines[*line];
-        value = stripQuotes(trimBlanks(QStringView(l.text).mid(l.equals + 1)));
-    } else {
+    const QString keyName = trimBlanks(key);
+    const Document::Section found = doc.section(trimBlanks(section), &keyName);
+    if (!found.key) {
         // Like the platform: trailing blanks of the default go, quotes too.
-        value = defaultValue;
+        QString value = defaultValue;
         while (!value.isEmpty() && isBlank(value.back()))
             value.chop(1);
-        value = stripQuotes(value);
+        return stripQuotes(value).left(kMaxValueLength);
     }
-    return value.left(kMaxValueLength);
+    const Span &line = *found.key;
+    qsizetype begin = doc.skipBlanks(found.keyInfo.equals + doc.width, line.end);
+    qsizetype end = doc.trimEnd(begin, line.end);
+    const auto quote = [&](qsizetype at) { return doc.unit(at) == u'"' || doc.unit(at) == u'\''; };
+    if (end - begin >= 2 * doc.width && quote(begin) && doc.unit(begin) == doc.unit(end - doc.width)) {
+        begin += doc.width;
+        end -= doc.width;
+    }
+    // Only what can be returned is decoded: a code unit takes at most three
+    // bytes in UTF-8, so this many bytes hold the first 2047 characters.
+    const qsizetype room = (kMaxValueLength + 1) * (doc.width == 2 ? 2 : 4);
+    return doc.decode(begin, qMin(end, begin + room)).left(kMaxValueLength);
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
@@ -293,18 +466,27 @@ QStringList TIniFile::ReadSection(const QString &section) const
 {
     const Document doc = load(m_fileName);
     QStringList keys;
-    const auto range = doc.section(trimBlanks(section));
-    if (!range)
+    const Document::Section found = doc.section(trimBlanks(section));
+    if (!found.found)
         return keys;
-    for (size_t i = range->first + 1; i < range->second; ++i) {
-        const Line &line = doc.lines[i];
-        if (line.kind != LineKind::Key)
-            continue;
-        const bool listed = std::any_of(keys.cbegin(), keys.cend(),
-                                        [&](const QString &k) { return sameName(k, line.name); });
-        if (!listed)
-            keys.append(line.name);
-    }
+    QSet<QString> listed; // case-folded names
+    doc.forEachLine(
+        [&](const Span &line) {
+            if (line.begin >= found.end)
+                return false;
+            const LineInfo info = doc.classify(line);
+            // A "=value" line has no name to list.
+            if (info.kind != LineKind::Key || info.nameEnd == info.nameBegin)
+                return true;
+            const QString name = doc.decode(info.nameBegin, info.nameEnd);
+            const QString folded = name.toCaseFolded();
+            if (!listed.contains(folded)) {
+                listed.insert(folded);
+                keys.append(name);
+            }
+            return true;
+        },
+        found.header.next);
     return keys;
 }
 
@@ -317,10 +499,12 @@ QStringList TIniFile::ReadSections() const
 {
     const Document doc = load(m_fileName);
     QStringList sections;
-    for (const Line &line : doc.lines) {
-        if (line.kind == LineKind::Header)
-            sections.append(line.name);
-    }
+    doc.forEachLine([&](const Span &line) {
+        const LineInfo info = doc.classify(line);
+        if (info.kind == LineKind::Header)
+            sections.append(doc.decode(info.nameBegin, info.nameEnd));
+        return true;
+    });
     return sections;
 }
 
@@ -332,7 +516,8 @@ bool TIniFile::SectionExists(const QString &section) const
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
     const Document doc = load(m_fileName);
-    return doc.keyLine(trimBlanks(section), trimBlanks(key)).has_value();
+    const QString keyName = trimBlanks(key);
+    return doc.section(trimBlanks(section), &keyName).key.has_value();
 }
 
 void TIniFile::WriteString(const QString &sectionArg, const QString &keyArg, const QString &value)
@@ -346,71 +531,17 @@ void TIniFile::WriteString(const QString &sectionArg, const QString &keyArg, con
         || key.startsWith(QLatin1Char('[')) || hasLineBreak(value))
         refuse(path);
 
-    const QByteArray &old = doc.bytes;
-    QByteArray out;
-    const auto newLines = [&](const QStringList &texts) {
-        const QByteArray eol = doc.newLineEnding();
-        QByteArray bytes;
-        for (const QString &text : texts)
-            bytes += encodeOrRefuse(doc, text, path) + eol;
-        return bytes;
-    };
-    // New lines after line `after`, giving that line an ending if it had none.
-    const auto insertAfter = [&](const Line &after, const QStringList &texts) {
-        QByteArray result = old.left(after.next);
-        if (after.next == after.end)
-            result += doc.newLineEnding();
-        return result + newLines(texts) + old.mid(after.next);
-    };
-
-    const auto range = doc.section(section);
-    const QString keyValue = key + QLatin1Char('=') + value;
-    if (!range) {
-        if (doc.lines.empty())
-            out = old.left(doc.encoding.bomLength) + newLines({QLatin1Char('[') + section + QLatin1Char(']'), keyValue});
-        else
-            out = insertAfter(doc.lines.back(), {QLatin1Char('[') + section + QLatin1Char(']'), keyValue});
-    } else if (const auto found = doc.keyLine(section, key)) {
-        const Line &line = doc.lines[*found];
-        const QString &t = line.text;
-        const qsizetype start = firstNonBlank(t, line.equals + 1);
-        const qsizetype comment = t.indexOf(QLatin1Char(';'), line.equals + 1);
-        qsizetype end = t.size();
-        if (comment >= 0) {
-            end = comment;
-            while (end > start && isBlank(t[end - 1]))
-                --end;
-        }
-        QStringView oldValue = QStringView(t).mid(start, end - start);
-        while (!oldValue.isEmpty() && isBlank(oldValue.back()))
-            oldValue.chop(1);
-        if (oldValue == value)
-            return;
-        const QString text = t.left(start) + value + t.mid(end);
-        out = old.left(line.begin) + encodeOrRefuse(doc, text, path) + old.mid(line.end);
-    } else {
-        // A bare line naming the key becomes its key line, as on Windows.
-        std::optional<size_t> bare;
-        size_t lastKey = range->first;
-        for (size_t i = range->first + 1; i < range->second; ++i) {
-            const Line &line = doc.lines[i];
-            if (line.kind == LineKind::Key)
-                lastKey = i;
-            else if (!bare && line.kind == LineKind::Other && sameName(trimBlanks(line.text), key))
-                bare = i;
-        }
-        if (bare) {
-            const Line &line = doc.lines[*bare];
-            QString text = line.text;
-            while (!text.isEmpty() && isBlank(text.back()))
-                text.chop(1);
-            text += QLatin1Char('=') + value;
-            out = old.left(line.begin) + encodeOrRefuse(doc, text, path) + old.mid(line.end);
-        } else {
-            out = insertAfter(doc.lines[lastKey], {keyValue});
-        }
+    const Document::Section found = doc.section(section, &key, true);
+    if (!found.found) {
+        appendSection(doc, path, section, key, value);
+        return;
     }
-    writeAtomically(path, out);
+    if (found.key)
+        replaceValue(doc, path, *found.key, found.keyInfo, value);
+    else if (found.bare)
+        completeBareLine(doc, path, *found.bare, value);
+    else
+        insertKey(doc, path, found.lastKey, key, value);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -427,11 +558,12 @@ void TIniFile::WriteDate(const QString &section, const QString &key, const QDate
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
     const Document doc = load(m_fileName);
-    const auto found = doc.keyLine(trimBlanks(section), trimBlanks(key));
-    if (!doc.exists || !found)
+    const QString keyName = trimBlanks(key);
+    const Document::Section found = doc.section(trimBlanks(section), &keyName);
+    if (!doc.exists || !found.key)
         return;
-    const Line &line = doc.lines[*found];
-    writeAtomically(doc.path, doc.bytes.left(line.begin) + doc.bytes.mid(line.next));
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(doc.path, {bytes.first(found.key->begin), bytes.sliced(found.key->next)});
 }
 
 void TIniFile::UpdateFile()

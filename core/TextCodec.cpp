@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace Kvelar {
@@ -73,8 +75,13 @@ char16_t codeUnitAt(QByteArrayView bytes, qsizetype at, Encoding encoding)
 QString decodeText(QByteArrayView bytes, Encoding encoding)
 {
     switch (encoding) {
-    case Encoding::Utf8:
-        return QString::fromUtf8(bytes);
+    case Encoding::Utf8: {
+        // A U+FEFF inside the text is a character like any other: only the
+        // file's own byte order mark (never passed here) is no text.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(bytes);
+    }
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
         QString text(bytes.size() / 2, Qt::Uninitialized);

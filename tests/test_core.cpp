@@ -42,6 +42,7 @@ private slots:
     void dates();
     void write_data();
     void write();
+    void oddUtf16ReadsBack();
     void encodings_data();
     void encodings();
     void refusedTexts_data();
@@ -112,6 +113,8 @@ void TestCore::readString_data()
     QTest::newRow("empty key name") << QByteArray("[s]\n = v\n") << "s" << "" << "" << "v";
     QTest::newRow("lone CR ends a line") << QByteArray("[s]\ra=1\rb=2") << "s" << "b" << "" << "2";
     QTest::newRow("no final newline") << QByteArray("[s]\r\nk=last") << "s" << "k" << "" << "last";
+    QTest::newRow("U+FEFF starts a name") << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\n") << "s" << "cost" << "d" << "d";
+    QTest::newRow("U+FEFF name read as spelled") << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\n") << "s" << QString(QChar(0xFEFF)) + "cost" << "d" << "1";
     QTest::newRow("long value cut at 2047") << QByteArray("[s]\nk=" + QByteArray(3000, 'x') + "\n") << "s" << "k" << "" << QString(2047, 'x');
 }
 
@@ -137,6 +140,9 @@ void TestCore::readSection_data()
     QTest::newRow("comments and bare lines skipped") << QByteArray("[s]\n;a=1\nb\n#include \"c\"\nd = 4\n") << "s" << QStringList{"d"};
     QTest::newRow("absent section") << kTrader << "none" << QStringList{};
     QTest::newRow("first of duplicate sections") << QByteArray("[s]\na=1\n[s]\nb=2\n") << "s" << QStringList{"a"};
+    QTest::newRow("empty key name skipped") << QByteArray("[s]\r\n=v\r\nk=1\r\n") << "s" << QStringList{"k"};
+    QTest::newRow("U+FEFF kept in a name") << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\ncost=2\r\n") << "s"
+        << QStringList{QString(QChar(0xFEFF)) + "cost", "cost"};
     QTest::newRow("cyrillic section") << cp1251("[Торговцы]\nСидорович=/x.ltx\n") << "ТОРГОВЦЫ" << QStringList{"Сидорович"};
 }
 
@@ -272,6 +278,24 @@ void TestCore::write_data()
     QTest::newRow("delete ignores bare line") << QByteArray("[s]\nk\n") << "del" << "s" << "k" << "" << QByteArray("[s]\nk\n");
     QTest::newRow("delete absent key") << kTrader << "del" << "supplies_start" << "none" << "" << kTrader;
     QTest::newRow("delete in absent section") << kTrader << "del" << "none" << "wpn_pm" << "" << kTrader;
+    // Bytes outside the new value are kept, even where the file's encoding
+    // cannot read them.
+    QTest::newRow("cp1251 comment in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\r\ncost = 100 ; \xF6\xE5\xED\xE0\r\n") << "set" << "a" << "cost" << "200"
+        << QByteArray("\xEF\xBB\xBF[a]\r\ncost = 200 ; \xF6\xE5\xED\xE0\r\n");
+    QTest::newRow("cp1251 key spelling in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\r\n\xF6 = 1\r\n") << "set" << "a" << QString(QChar(0xFFFD)) << "2"
+        << QByteArray("\xEF\xBB\xBF[a]\r\n\xF6 = 2\r\n");
+    QTest::newRow("bare line with cp1251 byte in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\n af\xF6 \n") << "set" << "a" << "af" + QString(QChar(0xFFFD)) << "1"
+        << QByteArray("\xEF\xBB\xBF[a]\n af\xF6=1\n");
+    QTest::newRow("U+FEFF line is another key") << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\n") << "set" << "s" << "cost" << "2"
+        << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\ncost=2\r\n");
+    // What `echo >> file` leaves behind a UTF-16 file: one stray byte. New
+    // text goes before it, on code-unit boundaries; the byte stays last.
+    QTest::newRow("utf-16 odd length, new section") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "b" << "n" << "2"
+        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0[\0b\0]\0\r\0\n\0n\0=\0" "2\0\r\0\n\0\n", 43);
+    QTest::newRow("utf-16 odd length, new key") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "a" << "n" << "2"
+        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0n\0=\0" "2\0\r\0\n\0\n", 33);
+    QTest::newRow("utf-16 odd length, value") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "a" << "k" << "22"
+        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "2\0" "2\0\n", 21);
     QTest::newRow("cyrillic value into cp1251") << cp1251("; торговец\r\n[s]\r\nk=1\r\n") << "set" << "s" << "k" << "Сидорович"
         << cp1251("; торговец\r\n[s]\r\nk=Сидорович\r\n");
     QTest::newRow("cyrillic key any case") << cp1251("[Торговцы]\r\nСидорович=a\r\n") << "set" << "торговцы" << "СИДОРОВИЧ" << "b"
@@ -294,6 +318,24 @@ void TestCore::write()
         ini.DeleteKey(section, key);
     ini.UpdateFile();
     QCOMPARE(readBytes(path), after);
+}
+
+void TestCore::oddUtf16ReadsBack()
+{
+    // Every write to a UTF-16 file with a stray last byte can be read back.
+    const QString path = file(QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19));
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString("a", "k", "d"), QString("1"));
+    ini.WriteString("b", "n", "2");
+    ini.WriteString("a", "m", "3");
+    ini.WriteString("a", "k", "4");
+    QCOMPARE(ini.ReadSections(), (QStringList{"a", "b"}));
+    QCOMPARE(ini.ReadSection("a"), (QStringList{"k", "m"}));
+    QCOMPARE(ini.ReadString("a", "k", "d"), QString("4"));
+    QCOMPARE(ini.ReadString("a", "m", "d"), QString("3"));
+    QCOMPARE(ini.ReadString("b", "n", "d"), QString("2"));
+    QCOMPARE(readBytes(path).size() % 2, 1);
+    QCOMPARE(readBytes(path).back(), '\n');
 }
 
 void TestCore::encodings_data()
