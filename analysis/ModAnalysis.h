@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GamePaths.h"
+
 #include <QHash>
 #include <QString>
 
@@ -55,6 +57,8 @@ private:
     bool readFile(const QString &path, QByteArray &bytes);
     void readModVersion();
 
+    // Folders are listed once per analysis for the case-insensitive lookups.
+    FolderListingCache m_folderListings;
     WorkingState &m_state;
     AnalysisView &m_view;
     QString m_startFile;

@@ -15,6 +15,14 @@ QString stripTrailingBlanksAndDots(QString name)
     return name;
 }
 
+thread_local FolderListingCache *activeCache = nullptr;
+
+QStringList listFolder(const QString &folder)
+{
+    return QDir(folder.isEmpty() ? QStringLiteral("/") : folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QString findInFolder(const QString &folder, const QString &name)
 {
     const QString exact = folder + QLatin1Char('/') + name;
@@ -22,10 +30,11 @@ QString findInFolder(const QString &folder, const QString &name)
         return exact;
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
-    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral("/") : folder)
-                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
+    if (activeCache) {
+        const QString entry = activeCache->match(folder, name);
+        return entry.isEmpty() ? QString() : folder + QLatin1Char('/') + entry;
+    }
+    for (const QString &entry : listFolder(folder)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder + QLatin1Char('/') + entry;
     }
@@ -33,6 +42,32 @@ QString findInFolder(const QString &folder, const QString &name)
 }
 
 } // namespace
+
+FolderListingCache::FolderListingCache()
+    : m_outer(activeCache)
+{
+    activeCache = this;
+}
+
+FolderListingCache::~FolderListingCache()
+{
+    activeCache = m_outer;
+}
+
+QString FolderListingCache::match(const QString &folder, const QString &name)
+{
+    auto listing = m_folders.find(folder);
+    if (listing == m_folders.end()) {
+        QHash<QString, QString> byName;
+        for (const QString &entry : listFolder(folder)) {
+            const QString folded = entry.toCaseFolded();
+            if (!byName.contains(folded)) // the first in name order wins
+                byName.insert(folded, entry);
+        }
+        listing = m_folders.insert(folder, byName);
+    }
+    return listing->value(name.toCaseFolded());
+}
 
 QString nativeGamePath(const QString &gamePath)
 {

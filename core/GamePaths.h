@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace Kvelar {
@@ -27,5 +28,27 @@ QString resolveWritablePath(const QString &path);
 
 // True when `path` names an existing regular file (a folder is not a file).
 bool gameFileExists(const QString &path);
+
+// While one exists, the lookups above list each folder once and remember
+// the listing, so that many wrongly cased names in a large folder cost one
+// listing, not one each. A file created or renamed meanwhile may be missed
+// until the next cache: keep one for a single analysis, no longer. One at a
+// time, on the thread that uses the lookups.
+class FolderListingCache
+{
+public:
+    FolderListingCache();
+    ~FolderListingCache();
+    FolderListingCache(const FolderListingCache &) = delete;
+    FolderListingCache &operator=(const FolderListingCache &) = delete;
+
+    // The first entry (in name order) of `folder` that matches `name`
+    // without regard to case; empty when none.
+    QString match(const QString &folder, const QString &name);
+
+private:
+    QHash<QString, QHash<QString, QString>> m_folders; // folder -> folded name -> entry
+    FolderListingCache *m_outer;
+};
 
 } // namespace Kvelar

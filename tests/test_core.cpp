@@ -536,21 +536,38 @@ void TestCore::paths_data()
 {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("found");
-    QTest::newRow("exact") << "gamedata/config/weapons/w_ak74.ltx" << "gamedata/config/weapons/w_ak74.ltx";
-    QTest::newRow("other case") << "GameData/Config/Weapons/W_AK74.ltx" << "gamedata/config/weapons/w_ak74.ltx";
-    QTest::newRow("trailing blanks and dots") << "gamedata/config/weapons/w_ak74.ltx .." << "gamedata/config/weapons/w_ak74.ltx";
-    QTest::newRow("folder") << "GAMEDATA/config" << "gamedata/config";
-    QTest::newRow("missing") << "gamedata/config/none.ltx" << "";
-    QTest::newRow("missing folder") << "gamedata/none/w_ak74.ltx" << "";
+    QTest::addColumn<bool>("cached"); // inside one analysis's folder cache
+    QTest::newRow("exact") << "gamedata/config/weapons/w_ak74.ltx" << "gamedata/config/weapons/w_ak74.ltx" << false;
+    QTest::newRow("cached, exact") << "gamedata/config/weapons/w_ak74.ltx" << "gamedata/config/weapons/w_ak74.ltx" << true;
+    QTest::newRow("other case") << "GameData/Config/Weapons/W_AK74.ltx" << "gamedata/config/weapons/w_ak74.ltx" << false;
+    QTest::newRow("cached, other case") << "GameData/Config/Weapons/W_AK74.ltx" << "gamedata/config/weapons/w_ak74.ltx" << true;
+    QTest::newRow("trailing blanks and dots") << "gamedata/config/weapons/w_ak74.ltx .." << "gamedata/config/weapons/w_ak74.ltx" << false;
+    QTest::newRow("cached, trailing blanks and dots") << "gamedata/config/weapons/w_ak74.ltx .." << "gamedata/config/weapons/w_ak74.ltx" << true;
+    QTest::newRow("folder") << "GAMEDATA/config" << "gamedata/config" << false;
+    QTest::newRow("cached, folder") << "GAMEDATA/config" << "gamedata/config" << true;
+    QTest::newRow("missing") << "gamedata/config/none.ltx" << "" << false;
+    QTest::newRow("cached, missing") << "gamedata/config/none.ltx" << "" << true;
+    QTest::newRow("missing folder") << "gamedata/none/w_ak74.ltx" << "" << false;
+    QTest::newRow("cached, missing folder") << "gamedata/none/w_ak74.ltx" << "" << true;
+    QTest::newRow("two spellings, first in name order") << "gamedata/config/weapons/W_Twin.ltx" << "gamedata/config/weapons/W_TWIN.ltx" << false;
+    QTest::newRow("cached, two spellings, first in name order") << "gamedata/config/weapons/W_Twin.ltx" << "gamedata/config/weapons/W_TWIN.ltx" << true;
 }
 
 void TestCore::paths()
 {
     QFETCH(QString, asked);
     QFETCH(QString, found);
+    QFETCH(bool, cached);
     const QString root = m_dir.filePath("tree");
     QDir().mkpath(root + "/gamedata/config/weapons");
     writeBytes(root + "/gamedata/config/weapons/w_ak74.ltx", "[wpn_ak74]\n");
+    writeBytes(root + "/gamedata/config/weapons/W_TWIN.ltx", "[wpn_ak74]\n");
+    writeBytes(root + "/gamedata/config/weapons/w_twin.ltx", "[wpn_ak74]\n");
+    std::optional<FolderListingCache> cache;
+    if (cached) {
+        cache.emplace();
+        resolveExistingPath(root + "/" + asked); // the second lookup is served from the cache
+    }
     QCOMPARE(resolveExistingPath(root + "/" + asked), found.isEmpty() ? QString() : root + "/" + found);
     QCOMPARE(gameFileExists(root + "/" + asked), found.endsWith(".ltx"));
     QCOMPARE(joinGamePath(root + "/gamedata", "Config\\Weapons\\W_AK74.ltx"), root + "/gamedata/Config/Weapons/W_AK74.ltx");
