@@ -2,13 +2,15 @@
 
 #include "FixedTexts.h"
 #include "GamePaths.h"
-#include "LineReader.h"
 #include "LineRules.h"
 #include "TIniFile.h"
 #include "WorkingState.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
+#include <thread>
 
 namespace Kvelar {
 namespace {
@@ -19,10 +21,12 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Every parent marker starts with ':': a line without one is no header.
-bool isCatalogueLine(const QString &line)
+// Keeps of a file's scan what the catalogue pass needs.
+ConfigScan digestOf(ConfigScan scan)
 {
-    return line.contains(QLatin1Char(':')) || mentionsModVer(line);
+    scan.includeLines.clear();
+    scan.headerLines.squeeze();
+    return scan;
 }
 
 } // namespace
@@ -41,8 +45,13 @@ QString ModAnalysis::ConfigFolder(int edition)
 
 bool ModAnalysis::readFile(const QString &path, QByteArray &bytes)
 {
+    // The path as written first: most are spelled as on disk, and a failed
+    // open costs less than looking the path up. A folder does not open.
+    if (openForReading(path, bytes))
+        return true;
     const QString resolved = resolveExistingPath(path);
-    return !resolved.isEmpty() && QFileInfo(resolved).isFile() && openForReading(resolved, bytes);
+    return !resolved.isEmpty() && resolved != path && QFileInfo(resolved).isFile()
+           && openForReading(resolved, bytes);
 }
 
 bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes)
@@ -62,7 +71,7 @@ bool ModAnalysis::open(int edition)
     for (QString &slot : m_state.FoundFiles)
         slot.clear();
     m_modVerValid = false;
-    m_catalogueLines.clear();
+    m_digests.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes)) {
         m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
@@ -76,38 +85,45 @@ bool ModAnalysis::walk()
     WorkingState &st = m_state;
     // One reading of each file serves both passes: the walk collects its
     // includes and keeps the lines that the catalogue pass will look at.
-    const auto scan = [&](const QByteArray &bytes, int mode, const QString &path) {
-        bool full = false;
+    const auto use = [&](ConfigScan found, int mode, const QString &path) {
         const QString folder = folderOf(path);
-        QStringList *kept = nullptr;
-        if (mode == 0 && !m_catalogueLines.contains(path))
-            kept = &m_catalogueLines[path];
-        LineReader::forEachLineWith(bytes, {"#include", ":", "mod_ver"}, [&](const QString &line) {
+        bool full = false;
+        for (const QString &line : std::as_const(found.includeLines)) {
             st.CurrentLine = line;
-            if (kept && isCatalogueLine(line))
-                kept->append(line);
-            full = CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) == IncludeResult::TableFull;
-            return !full;
-        });
+            if (CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) == IncludeResult::TableFull) {
+                full = true;
+                break;
+            }
+        }
         if (full) {
             m_view.showError(Texts::tooManyEntries(st.IncludeCount));
             m_view.setBusyText(QString());
+            return false;
         }
-        return !full;
+        if (mode == 0 && !m_digests.contains(path))
+            m_digests.insert(path, digestOf(std::move(found)));
+        return true;
     };
 
-    if (!scan(m_startBytes, 1, m_startFile))
+    if (!use(scanConfigFile(m_startBytes), 1, m_startFile))
         return false;
+    m_startBytes.clear();
     st.LevelStart = 1;
     st.FileCount = st.IncludeCount;
 
     while (st.LevelStart <= st.FileCount) {
         st.IncludeCount = 0;
+        std::vector<LevelFile> level = readLevel(st.LevelStart, st.FileCount);
         for (int slot = st.LevelStart; slot <= st.FileCount; ++slot) {
             const QString path = st.FileList[size_t(slot)];
+            LevelFile &file = level[size_t(slot - st.LevelStart)];
             QByteArray bytes;
-            if (readFile(path, bytes)) {
-                if (!scan(bytes, 0, path))
+            if (!file.read && readFile(path, bytes)) {
+                file.scan = scanConfigFile(bytes);
+                file.read = true;
+            }
+            if (file.read) {
+                if (!use(std::move(file.scan), 0, path))
                     return false;
             } else if (!gameFileExists(path)) {
                 m_view.addMissingFile(path);
@@ -128,6 +144,32 @@ bool ModAnalysis::walk()
             st.FoundFiles[size_t(++st.MissingCount)] = st.FileList[size_t(slot)];
     }
     return true;
+}
+
+std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
+{
+    std::vector<LevelFile> files(size_t(last - first + 1));
+    std::atomic<size_t> next = 0;
+    // Only the path as written: looking a path up without regard to case
+    // uses the folder listings, which belong to this thread; such files
+    // are read in slot order afterwards.
+    const auto work = [&] {
+        for (size_t i = next++; i < files.size(); i = next++) {
+            QByteArray bytes;
+            if (openForReading(m_state.FileList[size_t(first) + i], bytes)) {
+                files[i].scan = scanConfigFile(bytes);
+                files[i].read = true;
+            }
+        }
+    };
+    const unsigned helpers = files.size() < 4 ? 0 : qBound(0u, std::thread::hardware_concurrency(), 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return files;
 }
 
 void ModAnalysis::readModVersion()
@@ -153,26 +195,21 @@ void ModAnalysis::buildCatalogue()
     for (int entry = 1; entry <= st.MissingCount; ++entry) {
         const QString path = st.FoundFiles[size_t(entry)];
         m_view.addProcessedFile(path);
-        auto kept = m_catalogueLines.constFind(path);
-        if (kept == m_catalogueLines.constEnd()) {
+        auto kept = m_digests.constFind(path);
+        if (kept == m_digests.constEnd()) {
             // Not read by the walk (it could not be opened then): read it now.
             QByteArray bytes;
             if (!readFile(path, bytes)) {
                 m_view.showError(Texts::FileOpenError + path);
                 return;
             }
-            QStringList lines;
-            LineReader::forEachLineWith(bytes, {":", "mod_ver"}, [&](const QString &line) {
-                lines.append(line);
-                return true;
-            });
-            kept = m_catalogueLines.insert(path, lines);
+            kept = m_digests.insert(path, digestOf(scanConfigFile(bytes)));
         }
+        if (kept->mentionsModVer)
+            st.ModVerFile = path;
         bool full = false;
-        for (const QString &line : *kept) {
+        for (const QString &line : kept->headerLines) {
             st.CurrentLine = line;
-            if (mentionsModVer(line))
-                st.ModVerFile = path;
             QString text = line;
             for (const QString &mark : ItemParentMarks) {
                 const ItemHeader found = ExtractItemName(text, mark);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ConfigScan.h"
 #include "GamePaths.h"
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 namespace Kvelar {
 
@@ -50,10 +52,20 @@ public:
     void buildCatalogue();
 
 protected:
-    // Reads a file's bytes from disk; false when it cannot be opened.
+    // Reads a file's bytes from disk; false when it cannot be opened. Called
+    // from several threads at once.
     virtual bool openForReading(const QString &resolvedPath, QByteArray &bytes);
 
 private:
+    struct LevelFile
+    {
+        bool read = false;
+        ConfigScan scan;
+    };
+    // Reads and scans the files of slots first..last of FileList side by
+    // side, on all cores; the walk then uses them in slot order, so what it
+    // finds is what reading them one by one would find.
+    std::vector<LevelFile> readLevel(int first, int last);
     bool readFile(const QString &path, QByteArray &bytes);
     void readModVersion();
 
@@ -63,9 +75,10 @@ private:
     AnalysisView &m_view;
     QString m_startFile;
     QByteArray m_startBytes;
-    // Per file read by the walk: its lines with ':' or "mod_ver", the only
-    // ones the catalogue pass looks at.
-    QHash<QString, QStringList> m_catalogueLines;
+    // Per file read by the walk, what the catalogue pass needs of it: the
+    // lines that can hold an item header, and whether it mentions mod_ver.
+    // Never whole files: memory grows with the headers, not the tree.
+    QHash<QString, ConfigScan> m_digests;
     QString m_modVerRead; // the file the shown version was read from
     bool m_modVerValid = false;
 };

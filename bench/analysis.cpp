@@ -1,14 +1,16 @@
-// Times the analysis against merely reading the same files once.
-//   bench-analysis                       a generated tree (512 files, 2000 items, ~50 MB)
+// Times the analysis against merely reading the same files once, and
+// measures its peak memory (each analysis runs in a fresh process).
+//   bench-analysis                       two generated trees (512 files, ~50 MB each)
 //   bench-analysis GAME_DIR [soc|cs|cop] a real tree as well
+//   bench-analysis --generate DIR        only writes the two trees (DIR/plain, DIR/commented)
 #include "ModAnalysis.h"
 #include "WorkingState.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -19,11 +21,11 @@ namespace {
 struct NullView : AnalysisView
 {
     int items = 0;
-    QStringList errors;
+    QStringList processed, errors;
     void addMissingFile(const QString &) override {}
     void setFileCounts(int, int) override {}
     void clearCatalogue() override { items = 0; }
-    void addProcessedFile(const QString &) override {}
+    void addProcessedFile(const QString &path) override { processed << path; }
     void addItem(const QString &) override { ++items; }
     void setItemCount(int) override {}
     void setModVersion(const QString &) override {}
@@ -31,18 +33,29 @@ struct NullView : AnalysisView
     void showError(const QString &t) override { errors << t; }
 };
 
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
 }
 
-// 512 included files; 2000 item headers in the first 500, the rest filler
-// lines as the games write them (CP1251 comments, aligned keys).
-void generateTree(const QString &game)
+// 512 included files of ~100 KB; 2000 item headers in the first 500, the
+// rest filler lines as the games write them (CP1251 comments, aligned keys).
+void plainTree(const QString &game)
 {
     const QString config = game + "/gamedata/config/";
     QByteArray system = "; generated\r\n";
@@ -55,9 +68,8 @@ void generateTree(const QString &game)
         QByteArray body;
         body.reserve(100000);
         while (body.size() < 97000) {
-            if (f <= 500 && item < 2000 && body.size() % 24000 < 200) {
+            if (f <= 500 && item < 2000 && body.size() % 24000 < 200)
                 body += "[wpn_gen_" + QByteArray::number(item++) + "]:wpn_base\r\ncost = 100\r\n";
-            }
             body += filler;
         }
         writeFile(config + "gen/file_" + QByteArray::number(f) + ".ltx", body);
@@ -65,50 +77,109 @@ void generateTree(const QString &game)
     writeFile(config + "system.ltx", system);
 }
 
+// The hard shape of many real mods: a short comment with a colon on most
+// lines, some lines with several colons, headers with long parent lists,
+// CP1251 text, nested includes, a mod_ver section in a comment-heavy file.
+void commentedTree(const QString &game)
+{
+    const QString config = game + "/gamedata/configs/";
+    QByteArray system = "; generated: the hard shape\r\n#include \"misc\\mod_version.ltx\" ; version: 1\r\n";
+    int item = 0;
+    for (int f = 1; f <= 510; ++f) {
+        const QByteArray name = "gen\\part_" + QByteArray::number(f % 8) + "\\file_" + QByteArray::number(f) + ".ltx";
+        system += "#include \"" + name + "\" ; \xF4\xE0\xE9\xEB: " + QByteArray::number(f) + "\r\n";
+        QByteArray body = "; \xEF\xF0\xE5\xE4\xEC\xE5\xF2\xFB: file " + QByteArray::number(f) + "\r\n";
+        body.reserve(104000);
+        int line = 0;
+        while (body.size() < 101000) {
+            if (item < 1533 && line % 33 == 0) {
+                ++item;
+                body += "[wpn_gen_" + QByteArray::number(item)
+                        + (item % 5 == 0 ? "]:wpn_ak74,wpn_base,inventory_item,hud_base,identity_immunities ; parents: many\r\n"
+                                         : "]:wpn_base ; \xEE\xF0\xF3\xE6\xE8\xE5: base\r\n");
+            } else if (line % 17 == 0) {
+                body += "[section_" + QByteArray::number(line) + "]:some_base ; not: an item\r\n";
+            } else if (line % 11 == 0) {
+                body += "time_" + QByteArray::number(line) + " = 12:30:45 ; at: 12:30, then: 13:00\r\n";
+            } else {
+                body += "key_" + QByteArray::number(line) + " = " + QByteArray::number(line * 37 % 9973)
+                        + ", 0.07 ; note: " + QByteArray::number(line % 100) + "\r\n";
+            }
+            ++line;
+        }
+        writeFile(config + QString::fromLatin1(name).replace('\\', '/'), body);
+    }
+    writeFile(config + "misc/mod_version.ltx",
+              "; the mod's version: see below\r\n[mod_ver] ; mod_ver: title, build\r\ntitle = Hard \r\nbuild = 1\r\n");
+    writeFile(config + "system.ltx", system);
+}
+
 // Reads every .ltx below the game folder once: the floor for any analysis.
-qint64 readAllOnce(const QString &game, qint64 *bytes)
+qint64 readAllOnce(const QStringList &files, qint64 *bytes)
 {
     QElapsedTimer timer;
     timer.start();
     *bytes = 0;
-    QDirIterator it(game, {"*.ltx"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
+    for (const QString &path : files) {
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             *bytes += file.readAll().size();
     }
     return timer.nsecsElapsed();
 }
 
-qint64 analyseOnce(const QString &game, int edition, int *items)
+qint64 analyseOnce(const QString &game, int edition, NullView &view)
 {
     QElapsedTimer timer;
     timer.start();
     WorkingState state;
     state.GamePath = game;
-    NullView view;
     ModAnalysis analysis(state, view);
     if (analysis.open(edition) && analysis.walk())
         analysis.buildCatalogue();
-    *items = view.items;
     return timer.nsecsElapsed();
+}
+
+// The worker: analyses a few times, prints the best time, the files it
+// read, its items and its peak memory.
+int work(const QString &game, int edition)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    NullView view;
+    for (int i = 0; i < 5; ++i) {
+        view = NullView();
+        best = std::min(best, analyseOnce(game, edition, view));
+    }
+    QTextStream out(stdout);
+    out << best << ' ' << peakMegabytes() << ' ' << view.items << '\n';
+    for (const QString &path : view.processed)
+        out << path << '\n';
+    return 0;
 }
 
 void measure(QTextStream &out, const QString &label, const QString &game, int edition)
 {
-    qint64 bytes = 0;
-    int items = 0;
-    readAllOnce(game, &bytes); // warm the file cache
-    qint64 floor = std::numeric_limits<qint64>::max(), analysis = floor;
-    for (int i = 0; i < 5; ++i) {
-        floor = std::min(floor, readAllOnce(game, &bytes));
-        analysis = std::min(analysis, analyseOnce(game, edition, &items));
-    }
-    out << label << ": " << bytes / (1024 * 1024) << " MB, " << items << " items\n"
+    QProcess worker;
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--work"), game, QString::number(edition)});
+    worker.waitForFinished(-1);
+    QStringList lines = QString::fromUtf8(worker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList figures = lines.value(0).split(' ');
+    lines.removeFirst();
+    const qint64 analysis = figures.value(0).toLongLong();
+    const double peak = figures.value(1).toDouble();
+
+    // The same files, read once each, best of several warm runs.
+    qint64 bytes = 0, floor = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 7; ++i)
+        floor = std::min(floor, readAllOnce(lines, &bytes));
+    const double mb = bytes / (1024.0 * 1024.0);
+    out << label << ": " << lines.size() << " files, " << QString::number(mb, 'f', 1) << " MB, "
+        << figures.value(2) << " items\n"
         << "  analysis   " << QString::number(analysis / 1e6, 'f', 1) << " ms\n"
         << "  read once  " << QString::number(floor / 1e6, 'f', 1) << " ms\n"
-        << "  ratio      " << QString::number(double(analysis) / double(floor), 'f', 2)
-        << " (target: at most 3.00)\n";
+        << "  ratio      " << QString::number(double(analysis) / double(floor), 'f', 2) << " (target: at most 1.50)\n"
+        << "  peak       " << QString::number(peak, 'f', 1) << " MB (target: at most 64 for a 52 MB tree)\n";
     out.flush();
 }
 
@@ -117,11 +188,21 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--work"))
+        return work(args.value(2), args.value(3).toInt());
+
+    if (args.value(1) == QLatin1String("--generate")) {
+        plainTree(args.value(2) + "/plain");
+        commentedTree(args.value(2) + "/commented");
+        return 0;
+    }
     QTextStream out(stdout);
     QTemporaryDir dir;
-    generateTree(dir.path());
-    measure(out, "generated tree", dir.path(), 0);
-    const QStringList args = app.arguments();
+    plainTree(dir.filePath("plain"));
+    measure(out, "generated tree", dir.filePath("plain"), 0);
+    commentedTree(dir.filePath("commented"));
+    measure(out, "generated tree, comments with colons", dir.filePath("commented"), 2);
     if (args.size() >= 2) {
         const int edition = args.size() >= 3 ? QStringList{"soc", "cs", "cop"}.indexOf(args[2].toLower()) : 0;
         measure(out, "real tree " + args[1], args[1], qMax(0, edition));

@@ -57,10 +57,8 @@ public:
 
 } // namespace
 
-int runAnalyze(const QStringList &args)
+int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
         out << kUsage << '\n' << kHelp;
         return 0;

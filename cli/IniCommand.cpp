@@ -35,10 +35,8 @@ int usage(QTextStream &err)
 
 } // namespace
 
-int runIni(const QStringList &args)
+int runIni(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
         out << kUsage << '\n' << kHelp;
         return 0;

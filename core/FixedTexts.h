@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 // The program's fixed texts: file names, keys and messages that the game,
 // the settings file and the user see exactly as written here.
 namespace Kvelar::Texts {
 
 inline const QString ModVer = QStringLiteral("mod_ver");
+inline constexpr std::string_view ModVerBytes = "mod_ver";
 inline const QString Include = QStringLiteral("#include");
 inline const QString SystemLtx = QStringLiteral("system.ltx");
 inline const QString Config = QStringLiteral("config");

@@ -77,27 +77,6 @@ QByteArray LineReader::readRawLine()
     return line;
 }
 
-bool LineReader::searchableBytes(const QByteArray &bytes, qsizetype begin, qsizetype end)
-{
-    if (codeUnitWidth(detectEncoding(bytes).encoding) != 1)
-        return false;
-    // A CR that no LF follows is dropped from its line and could join the
-    // halves of a needle: such files take the line-by-line path.
-    // Written as a branch-free OR over blocks so that the compiler can use
-    // vector instructions: it runs over every byte of every file.
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(bytes.constData());
-    constexpr qsizetype block = 4096;
-    for (qsizetype from = begin; from + 1 < end; from += block) {
-        const qsizetype to = std::min(from + block, end - 1);
-        unsigned char lone = 0;
-        for (qsizetype i = from; i < to; ++i)
-            lone |= (d[i] == '\r') & (d[i + 1] != '\n');
-        if (lone)
-            return false;
-    }
-    return true;
-}
-
 QString LineReader::readLine()
 {
     return decode(readRawLine());

@@ -1,5 +1,9 @@
 // The analysis: line rules, the include walk and the item catalogue.
+#include "Commands.h"
+#include "ConfigScan.h"
 #include "FixedTexts.h"
+#include "LineReader.h"
+#include "TestFiles.h"
 #include "LineRules.h"
 #include "ModAnalysis.h"
 #include "ScriptedPlatform.h"
@@ -61,6 +65,8 @@ private slots:
     void headerLines_data();
     void headerLines();
     void configFolders();
+    void configScan_data();
+    void configScan();
     void walkLevels();
     void walkNoIncludes();
     void walkFileTwiceAndLocked();
@@ -73,6 +79,7 @@ private slots:
     void lockedFileStopsCatalogue();
     void startFileMissing();
     void windowAnalysis();
+    void windowMatchesCommandLine();
     void realTree();
 
 private:
@@ -215,6 +222,77 @@ void TestAnalysis::headerLines()
     QCOMPARE(text, header ? name : line);
     if (header)
         QCOMPARE(last, excluded ? ItemHeader::Excluded : ItemHeader::Item);
+}
+
+void TestAnalysis::configScan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("includes");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<bool>("modVer");
+
+    const QByteArray colons(10000, ':');
+    QTest::newRow("LF") << QByteArray("a\n#include x\nb:c\n[h]:wpn_x\n") << QStringList{"#include x"} << QStringList{"[h]:wpn_x"} << false;
+    QTest::newRow("CRLF, mod_ver") << QByteArray("a\r\n[x]:af_base\r\nmod_ver\r\n") << QStringList{} << QStringList{"[x]:af_base"} << true;
+    QTest::newRow("marker after ;") << QByteArray("x = 1 ; [b]:wpn_base\r\n") << QStringList{} << QStringList{} << false;
+    QTest::newRow(": before ;, marker after") << QByteArray("y:z ; :wpn_base\r\n") << QStringList{} << QStringList{} << false;
+    QTest::newRow("#include after ;") << QByteArray("k = v ; #include \"a.ltx\"\r\n;#include \"b.ltx\"\r\n") << QStringList{} << QStringList{} << false;
+    QTest::newRow("mod_ver only in a comment") << QByteArray("note ; mod_ver here\r\n") << QStringList{} << QStringList{} << true;
+    QTest::newRow("10000 colons in a comment") << QByteArray("[many]:af_base ; " + colons + "\r\n") << QStringList{} << QStringList{"[many]:af_base ; " + colons} << false;
+    QTest::newRow("10 MB line") << QByteArray("[long]:ammo_base " + QByteArray(10 * 1024 * 1024, 'x') + "\r\nk=1\r\n") << QStringList{}
+                                << QStringList{"[long]:ammo_base " + QString(10 * 1024 * 1024, 'x')} << false;
+    QTest::newRow("include and header on one line") << QByteArray("#include \"a\" [x]:wpn_y\n") << QStringList{"#include \"a\" [x]:wpn_y"}
+                                                    << QStringList{"#include \"a\" [x]:wpn_y"} << false;
+    QTest::newRow("needle split by lone CR") << QByteArray("x\n#inc\rlude y\nmod\r_ver\n[a\rb]:wpn_x\n") << QStringList{"#include y"}
+                                             << QStringList{"[ab]:wpn_x"} << true;
+    QTest::newRow("after ctrl-z") << QByteArray("[a]:wpn_x\n\x1A[b]:wpn_x\nmod_ver\n") << QStringList{} << QStringList{"[a]:wpn_x"} << false;
+    QTest::newRow("mod_ver cut by ctrl-z") << QByteArray("mod_v\x1A" "er\n") << QStringList{} << QStringList{} << false;
+    QTest::newRow("no final newline") << QByteArray("a\n[k]:wpn_v") << QStringList{} << QStringList{"[k]:wpn_v"} << false;
+    QTest::newRow("cp1251") << cp1251("[Цена]:wpn_x ; цена: 5\r\n") << QStringList{} << QStringList{"[Цена]:wpn_x ; цена: 5"} << false;
+    QTest::newRow("utf-8, U+FEFF inside") << QByteArray("\xEF\xBB\xBF[a]:wpn_x\r\n\xEF\xBB\xBF[b]:af_base\r\n") << QStringList{}
+                                          << QStringList{"[a]:wpn_x", QString(QChar(0xFEFF)) + "[b]:af_base"} << false;
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE") + *encodeText("a\r\n[b]:wpn_c ; mod_ver\r\n", Encoding::Utf16LE)
+                            << QStringList{} << QStringList{"[b]:wpn_c ; mod_ver"} << true;
+    // Lines that cross the 64-byte blocks the byte search works in.
+    QByteArray blocks;
+    QStringList blockHeaders;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray header = QByteArray(i % 70, 'k') + "[h" + QByteArray::number(i) + "]:wpn_x";
+        blocks += (i % 3 ? QByteArray(i % 90, 'c') + " ; x:y\n" : header + "\n");
+        if (i % 3 == 0)
+            blockHeaders << QString::fromLatin1(header);
+    }
+    QTest::newRow("block edges") << blocks << QStringList{} << blockHeaders << false;
+}
+
+void TestAnalysis::configScan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, includes);
+    QFETCH(QStringList, headers);
+    QFETCH(bool, modVer);
+    const ConfigScan scan = scanConfigFile(bytes);
+    QCOMPARE(scan.includeLines, includes);
+    QCOMPARE(scan.headerLines, headers);
+    QCOMPARE(scan.mentionsModVer, modVer);
+
+    // The same as judging every line the reader reads.
+    LineReader reader;
+    reader.openBytes(bytes);
+    QStringList readIncludes, readHeaders;
+    bool readModVer = false;
+    while (!reader.atEnd()) {
+        const QString line = reader.readLine();
+        const QString code = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';'));
+        if (code.contains(Texts::Include))
+            readIncludes << line;
+        if (std::any_of(ItemParentMarks.begin(), ItemParentMarks.end(), [&](const QString &m) { return code.contains(m); }))
+            readHeaders << line;
+        readModVer = readModVer || line.contains(Texts::ModVer);
+    }
+    QCOMPARE(scan.includeLines, readIncludes);
+    QCOMPARE(scan.headerLines, readHeaders);
+    QCOMPARE(scan.mentionsModVer, readModVer);
 }
 
 void TestAnalysis::configFolders()
@@ -473,6 +551,49 @@ void TestAnalysis::windowAnalysis()
     ui.BitBtn1->click();
     QCOMPARE(platform.texts(), QStringList{"Ошибка открытия файла system.ltx"});
     QVERIFY(ui.BitBtn1->isEnabled());
+}
+
+void TestAnalysis::windowMatchesCommandLine()
+{
+    // A small tree of the hard shapes: comments with colons, nested and
+    // wrongly cased includes, a missing file, nameless headers, CP1251.
+    const QString game = makeTree({
+        {"gamedata/configs/system.ltx", "; start: here\r\n#include \"Items\\Weapons.ltx\" ; note: 1\r\n#include \"gone.ltx\"\r\n"},
+        {"gamedata/configs/items/weapons.ltx", "#include \"ammo.ltx\"\r\n[wpn_pm]:wpn_base ; pistol: yes\r\ncost = 1500 ; price: old\r\n"
+                                               "[]:wpn_x\r\nk = v ; [wpn_no]:wpn_base\r\n"},
+        {"gamedata/configs/items/ammo.ltx", cp1251("[патрон]:ammo_base ; калибр: 9\r\n[mod_ver]\r\ntitle = Demo \r\nbuild = 2\r\n")},
+    });
+    QTemporaryDir exe;
+    writeBytes(exe.filePath("Kvelar.ini"), ("[CoP]\r\nGamePath=" + game + "\r\n").toUtf8());
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    Ui::TForm1 &ui = *form.ui;
+    ui.RadioGroup1->setItemIndex(2);
+    ui.BitBtn1->click();
+
+    QString printed, errors;
+    QTextStream out(&printed), err(&errors);
+    QCOMPARE(Cli::run({"analyze", "--game", game, "--edition", "cop"}, out, err), 0);
+    out.flush();
+    const QJsonObject report = QJsonDocument::fromJson(printed.toUtf8()).object();
+    const auto texts = [&](const char *key) {
+        QStringList list;
+        for (const QJsonValue &v : report.value(key).toArray())
+            list << (v.isObject() ? v.toObject().value("name").toString() : v.toString());
+        return list;
+    };
+    QCOMPARE(ui.ListBox1->texts(), texts("processed"));
+    QCOMPARE(ui.ListBox2->texts(), texts("missing"));
+    QCOMPARE(ui.CheckListBox1->texts(), texts("items"));
+    QCOMPARE(ui.CheckListBox1->texts(), (QStringList{"wpn_pm", "патрон"}));
+    QCOMPARE(ui.Label2->text(), report.value("processed_label").toString());
+    QCOMPARE(ui.Label4->text(), report.value("missing_label").toString());
+    QCOMPARE(ui.Label9->text(), report.value("items_label").toString());
+    QCOMPARE(ui.StatusBar1->simpleText(), report.value("status").toString());
+    QCOMPARE(ui.StatusBar1->simpleText(), QString("Demo2"));
+    QCOMPARE(ui.Label29->text(), report.value("busy").toString());
+    QVERIFY(report.value("error").isNull());
 }
 
 void TestAnalysis::realTree()

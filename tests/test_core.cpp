@@ -54,8 +54,6 @@ private slots:
     void lineReader_data();
     void lineReader();
     void lineReaderMissingFile();
-    void linesWithNeedles_data();
-    void linesWithNeedles();
     void paths_data();
     void paths();
     void realTradeFileRoundTrip();
@@ -503,33 +501,6 @@ void TestCore::lineReaderMissingFile()
     LineReader reader;
     QVERIFY(!reader.open(m_dir.filePath("nothing.ltx")));
     QVERIFY(!reader.open(m_dir.path())); // a folder is no file
-}
-
-void TestCore::linesWithNeedles_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("LF") << QByteArray("a\n#include x\nb:c\nd\n") << QStringList{"#include x", "b:c"};
-    QTest::newRow("CRLF") << QByteArray("a\r\n[x]:y\r\nmod_ver\r\n") << QStringList{"[x]:y", "mod_ver"};
-    QTest::newRow("two needles, one line") << QByteArray("#include a:b\n") << QStringList{"#include a:b"};
-    QTest::newRow("needle split by lone CR") << QByteArray("x\n#inc\rlude y\nz\n") << QStringList{"#include y"};
-    QTest::newRow("after ctrl-z") << QByteArray("a:b\n\x1A c:d\n") << QStringList{"a:b"};
-    QTest::newRow("no final newline") << QByteArray("a\nk:v") << QStringList{"k:v"};
-    QTest::newRow("cp1251") << cp1251("[Цена]:wpn_x\r\n") << QStringList{"[Цена]:wpn_x"};
-    QTest::newRow("utf-16") << QByteArray("\xFF\xFE") + *encodeText("a\r\nb:c\r\n", Encoding::Utf16LE) << QStringList{"b:c"};
-}
-
-void TestCore::linesWithNeedles()
-{
-    // The fast search must find the very lines that reading line by line finds.
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, lines);
-    QStringList found;
-    LineReader::forEachLineWith(bytes, {"#include", ":", "mod_ver"}, [&](const QString &line) {
-        found << line;
-        return true;
-    });
-    QCOMPARE(found, lines);
 }
 
 void TestCore::paths_data()

@@ -1,0 +1,30 @@
+#include "Commands.h"
+
+#include <QTextStream>
+
+namespace Kvelar::Cli {
+namespace {
+
+const char *const kUsage =
+    "usage: kvelar-cli ini ...       read and write profile files (kvelar-cli ini --help)\n"
+    "       kvelar-cli analyze ...   analyse a mod's configuration tree (kvelar-cli analyze --help)\n";
+
+} // namespace
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command == QLatin1String("ini"))
+        return runIni(args, out, err);
+    if (command == QLatin1String("analyze"))
+        return runAnalyze(args, out, err);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out << kUsage;
+        return 0;
+    }
+    err << kUsage;
+    return 2;
+}
+
+} // namespace Kvelar::Cli
