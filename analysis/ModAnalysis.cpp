@@ -15,10 +15,16 @@
 namespace Kvelar {
 namespace {
 
+// The path up to its last separator, without it; a root keeps its own
+// ("/", "C:\\").
 QString folderOf(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (slash <= 0)
+        return QStringLiteral("/");
+    if (slash == 2 && path[1] == QLatin1Char(':'))
+        return path.left(3);
+    return path.left(slash);
 }
 
 // Keeps of a file's scan what the catalogue pass needs.

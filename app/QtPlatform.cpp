@@ -12,8 +12,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace Kvelar {
@@ -62,29 +60,6 @@ std::optional<QString> QtPlatform::chooseFolder(const QString &prompt, const QSt
     return QDir::toNativeSeparators(path);
 }
 
-bool QtPlatform::startViewer(const QString &path)
-{
-#ifdef Q_OS_WIN
-    const QString windowsDir = qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows"));
-    const QString notepad = windowsDir + QStringLiteral("\\System32\\notepad.exe");
-    return QProcess::startDetached(notepad, path.isEmpty() ? QStringList() : QStringList{path});
-#else
-    // The path is one argument, never shell text.
-    if (path.isEmpty())
-        return false;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-#endif
-}
-
-QString QtPlatform::viewerName() const
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("notepad.exe");
-#else
-    return QStringLiteral("xdg-open");
-#endif
-}
-
 void QtPlatform::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -117,11 +92,6 @@ QString QtPlatform::shortDateFormat() const
 QString QtPlatform::executableDir() const
 {
     return QCoreApplication::applicationDirPath();
-}
-
-QString QtPlatform::userConfigDir() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 } // namespace Kvelar

@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "SystemCodePage.h"
+
 #include <QStringDecoder>
 
 #include <array>
@@ -92,6 +94,8 @@ QString decodeText(QByteArrayView bytes, Encoding encoding)
     case Encoding::Cp1251:
         break;
     }
+    if (!SystemCodePage::isCp1251())
+        return SystemCodePage::decode(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (char c : bytes) {
@@ -126,6 +130,8 @@ std::optional<QByteArray> encodeText(const QString &text, Encoding encoding)
     case Encoding::Cp1251:
         break;
     }
+    if (!SystemCodePage::isCp1251())
+        return SystemCodePage::encode(text);
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {

@@ -1,0 +1,126 @@
+// Game paths on a file system whose names are case-sensitive.
+#include "GamePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Kvelar {
+namespace {
+
+QString stripTrailingBlanksAndDots(QString name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return name;
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.'))))
+        name.chop(1);
+    return name;
+}
+
+thread_local FolderListingCache *activeCache = nullptr;
+
+QStringList listFolder(const QString &folder)
+{
+    return QDir(folder.isEmpty() ? QStringLiteral("/") : folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString findInFolder(const QString &folder, const QString &name)
+{
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    if (activeCache) {
+        const QString entry = activeCache->match(folder, name);
+        return entry.isEmpty() ? QString() : folder + QLatin1Char('/') + entry;
+    }
+    for (const QString &entry : listFolder(folder)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    }
+    return {};
+}
+
+} // namespace
+
+FolderListingCache::FolderListingCache()
+    : m_outer(activeCache)
+{
+    activeCache = this;
+}
+
+FolderListingCache::~FolderListingCache()
+{
+    activeCache = m_outer;
+}
+
+QString FolderListingCache::match(const QString &folder, const QString &name)
+{
+    auto listing = m_folders.find(folder);
+    if (listing == m_folders.end()) {
+        QHash<QString, QString> byName;
+        for (const QString &entry : listFolder(folder)) {
+            const QString folded = entry.toCaseFolded();
+            if (!byName.contains(folded)) // the first in name order wins
+                byName.insert(folded, entry);
+        }
+        listing = m_folders.insert(folder, byName);
+    }
+    return listing->value(name.toCaseFolded());
+}
+
+QString nativeGamePath(const QString &gamePath)
+{
+    QString path = gamePath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+QString joinGamePath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + nativeGamePath(name);
+}
+
+QString resolveExistingPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo::exists(path))
+        return path;
+
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    parts.last() = stripTrailingBlanksAndDots(parts.last());
+    if (parts.last().isEmpty())
+        return {};
+
+    QString current = absolute ? QString() : QStringLiteral(".");
+    for (const QString &part : std::as_const(parts)) {
+        current = findInFolder(current, part);
+        if (current.isEmpty())
+            return {};
+    }
+    if (!absolute)
+        current = current.mid(2); // drop the "./" we started from
+    return current;
+}
+
+QString resolveWritablePath(const QString &path)
+{
+    const QString existing = resolveExistingPath(path);
+    if (!existing.isEmpty())
+        return existing;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return path;
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString resolvedFolder = resolveExistingPath(folder);
+    if (resolvedFolder.isEmpty())
+        return path;
+    return (resolvedFolder == QLatin1String("/") ? QString() : resolvedFolder) + path.mid(slash);
+}
+
+} // namespace Kvelar

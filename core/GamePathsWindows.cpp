@@ -1,0 +1,43 @@
+// Game paths on Windows: the file system itself ignores letter case and the
+// trailing blanks and dots of a name, so a path is used as written.
+#include "GamePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Kvelar {
+
+QString nativeGamePath(const QString &gamePath)
+{
+    return QDir::toNativeSeparators(gamePath);
+}
+
+QString joinGamePath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('\\') + name;
+}
+
+QString resolveExistingPath(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+}
+
+QString resolveWritablePath(const QString &path)
+{
+    return path;
+}
+
+// Nothing to remember: no lookup lists a folder.
+FolderListingCache::FolderListingCache()
+    : m_outer(nullptr)
+{
+}
+
+FolderListingCache::~FolderListingCache() = default;
+
+QString FolderListingCache::match(const QString &, const QString &)
+{
+    return {};
+}
+
+} // namespace Kvelar
