@@ -7,8 +7,9 @@ QT_WINDOWS_ARCHIVE="qt6.4.2-mingw64-posix.tar.xz"
 QT_WINDOWS_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/kvelar"
 
 # Prints the Windows Qt prefix: KVELAR_QT_WINDOWS, else the archive from
-# ../shared/toolchains unpacked into the cache, else Qt built from Debian's
-# qt6-base source package into the cache (about an hour on two cores).
+# the team's shared toolchains (../shared/toolchains beside the project)
+# unpacked into the cache, else Qt built from Debian's qt6-base source
+# package into the cache (about an hour on two cores).
 kvelar_qt_windows() {
     if [ -n "${KVELAR_QT_WINDOWS:-}" ]; then
         echo "$KVELAR_QT_WINDOWS"
@@ -17,8 +18,11 @@ kvelar_qt_windows() {
     local prefix="$QT_WINDOWS_CACHE/qt6.4.2-mingw64-posix"
     if [ ! -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
         mkdir -p "$QT_WINDOWS_CACHE"
-        local archive="../shared/toolchains/$QT_WINDOWS_ARCHIVE"
-        if [ ! -f "$archive" ]; then
+        local archive="" candidate
+        for candidate in "../shared/toolchains" "/work/shared/toolchains" "$QT_WINDOWS_CACHE"; do
+            [ -f "$candidate/$QT_WINDOWS_ARCHIVE" ] && archive="$candidate/$QT_WINDOWS_ARCHIVE" && break
+        done
+        if [ -z "$archive" ]; then
             echo "No Windows Qt: building it from Debian's qt6-base source into $QT_WINDOWS_CACHE (about an hour)." >&2
             bash scripts/build-qt-windows "$QT_WINDOWS_CACHE" >&2
             archive="$QT_WINDOWS_CACHE/$QT_WINDOWS_ARCHIVE"

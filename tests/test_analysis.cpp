@@ -149,7 +149,7 @@ void TestAnalysis::includeLines()
     const IncludeResult result = CollectInclude(state.CurrentLine, Texts::Include, 1, "F", state);
     QCOMPARE(result, path.isEmpty() ? IncludeResult::Ignored : IncludeResult::Stored);
     QCOMPARE(state.IncludeCount, path.isEmpty() ? 0 : 1);
-    QCOMPARE(state.FileList[1], path);
+    QCOMPARE(state.FileList[1], QDir::toNativeSeparators(path));
     QCOMPARE(state.CurrentLine, line); // the caller's line is kept
 }
 
@@ -159,7 +159,7 @@ void TestAnalysis::includeTableLimits()
     WorkingState start;
     for (int i = 1; i <= 512; ++i)
         QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::Stored);
-    QCOMPARE(start.FileList[512], QString("F/a.ltx"));
+    QCOMPARE(start.FileList[512], QDir::toNativeSeparators("F/a.ltx"));
     QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::TableFull);
     QCOMPARE(start.IncludeCount, 513);
 
@@ -168,7 +168,7 @@ void TestAnalysis::includeTableLimits()
     for (int i = 1; i <= 12; ++i)
         QCOMPARE(CollectInclude(QString(R"(#include "%1.ltx")").arg(i), Texts::Include, 0, "F", level),
                  IncludeResult::Stored);
-    QCOMPARE(level.FileList[512], QString("F/12.ltx"));
+    QCOMPARE(level.FileList[512], QDir::toNativeSeparators("F/12.ltx"));
     QCOMPARE(CollectInclude(line, Texts::Include, 0, "F", level), IncludeResult::TableFull);
     QCOMPARE(level.IncludeCount, 13);
     QCOMPARE(Texts::tooManyEntries(level.IncludeCount), QString("Слишком много записей (13)! Операция прервана."));
@@ -316,7 +316,7 @@ void TestAnalysis::walkLevels()
     });
     Run run;
     analyse(run, game);
-    const QString cfg = game + "/gamedata/config/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QCOMPARE((QStringList{run.state.FileList[1], run.state.FileList[2], run.state.FileList[3], run.state.FileList[4]}),
              (QStringList{cfg + "a.ltx", "$", cfg + "c.ltx", cfg + "a1.ltx"}));
     QCOMPARE(run.view.missing, QStringList{cfg + "b.ltx"});
@@ -353,7 +353,7 @@ void TestAnalysis::walkFileTwiceAndLocked()
     });
     Run run;
     analyse(run, game);
-    const QString cfg = game + "/gamedata/config/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QVERIFY(run.view.missing.isEmpty()); // the locked file is not missing
     QCOMPARE(run.state.MissingCount, 4);
     QCOMPARE(run.state.FoundFiles[2], cfg + "locked.ltx");
@@ -398,10 +398,11 @@ void TestAnalysis::walkCaseAndDecoding()
     });
     Run run;
     analyse(run, game);
-    const QString cfg = game + "/gamedata/config/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QVERIFY(run.view.missing.isEmpty());
     // Paths as the includes spell them, not as the disk does.
-    QCOMPARE(run.view.processed, (QStringList{cfg + "Weapons/W_Main.ltx", cfg + "utf.ltx", cfg + "Weapons/ammo.ltx"}));
+    QCOMPARE(run.view.processed, (QStringList{QDir::toNativeSeparators(cfg + "Weapons/W_Main.ltx"), cfg + "utf.ltx",
+                                               QDir::toNativeSeparators(cfg + "Weapons/ammo.ltx")}));
     // The lone CR is dropped, so both ammo headers are one line: one header.
     QCOMPARE(run.view.items, (QStringList{"wpn_ak", "ак", "ammo_x"}));
 }
@@ -415,7 +416,7 @@ void TestAnalysis::catalogue()
     });
     Run run;
     analyse(run, game);
-    const QString cfg = game + "/gamedata/config/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QCOMPARE(run.view.items, (QStringList{"item_x", "af_y", "item_x"}));
     QCOMPARE(run.state.ItemCount, 3);
     QCOMPARE(run.state.ItemCatalogue[0].IFName, cfg + "a.ltx");
@@ -436,7 +437,7 @@ void TestAnalysis::modVersionFromLastFile()
     });
     Run run;
     analyse(run, game);
-    QCOMPARE(run.state.ModVerFile, game + "/gamedata/config/b.ltx");
+    QCOMPARE(run.state.ModVerFile, QDir::toNativeSeparators(game + "/gamedata/config/b.ltx"));
     QCOMPARE(run.view.status, QString()); // b has no such section
 }
 
@@ -482,7 +483,7 @@ void TestAnalysis::lockedFileStopsCatalogue()
     });
     Run run;
     analyse(run, game);
-    const QString cfg = game + "/gamedata/config/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "locked_b.ltx"}));
     QCOMPARE(run.view.items, QStringList{"wpn_a"});
     QCOMPARE(run.view.itemsLabel, QString("1"));
@@ -529,7 +530,7 @@ void TestAnalysis::windowAnalysis()
     QCOMPARE(editionDuringWait, 2);
     QCOMPARE(ui.RadioGroup1->itemIndex(), 2);
     QVERIFY(ui.RadioGroup1->isEnabled());
-    const QString cfg = game + "/gamedata/configs/";
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/configs/");
     QVERIFY(platform.messages.isEmpty());
     QCOMPARE(ui.ListBox1->texts(), QStringList{cfg + "items.ltx"});
     QCOMPARE(ui.ListBox2->texts(), QStringList{cfg + "gone.ltx"});
@@ -605,7 +606,7 @@ void TestAnalysis::realTree()
     analyse(run, game);
     QVERIFY(run.view.errors.isEmpty());
     QVERIFY(run.view.missing.isEmpty());
-    QVERIFY(run.view.processed.contains(game + "/gamedata/config/creatures/M_flesh.ltx"));
+    QVERIFY(run.view.processed.contains(QDir::toNativeSeparators(game + "/gamedata/config/creatures/M_flesh.ltx")));
     QVERIFY(run.view.items.contains("wpn_ak74"));
     QVERIFY(run.view.items.contains("af_medusa"));
     QVERIFY(!run.view.items.contains("wpn_ak74_hud"));

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Kvelar;
 
 namespace {
@@ -32,6 +36,8 @@ class TestCore : public QObject
 private slots:
     void readString_data();
     void readString();
+    void systemProfileFunctions_data() { readString_data(); }
+    void systemProfileFunctions();
     void readSection_data();
     void readSection();
     void readSections();
@@ -125,6 +131,46 @@ void TestCore::readString()
     QFETCH(QString, expected);
     TIniFile ini(file(content));
     QCOMPARE(ini.ReadString(section, key, defaultValue), expected);
+}
+
+// The reads held against the system's own profile functions (under Wine,
+// Wine's), on the same table; rows that the rules settle otherwise than the
+// system does are left out.
+void TestCore::systemProfileFunctions()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the Windows profile functions exist only on Windows");
+#else
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, expected);
+    static const QStringList settledOtherwise = {
+        "default trailing blanks", // a default loses its trailing blanks
+        "U+FEFF starts a name",    // a UTF-8 file with its mark is UTF-8 text
+        "U+FEFF name read as spelled",
+    };
+    if (settledOtherwise.contains(QTest::currentDataTag()))
+        QSKIP("settled otherwise for Kvelar");
+    // Where Wine's functions part from Windows' (the rules follow Windows).
+    static const QStringList wineDiffers = {
+        "header without ]",        // Wine finds no section under such a header
+        "cyrillic names any case", // Wine finds no Cyrillic name in another letter case
+        "lines before header",     // Wine reads them as the section ""
+        "empty section name",
+    };
+    static const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (underWine && wineDiffers.contains(QTest::currentDataTag()))
+        QSKIP("Wine's profile functions differ from Windows' here");
+    const QString path = QDir::toNativeSeparators(file(content));
+    wchar_t buffer[2048] = {};
+    const auto wide = [](const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); };
+    const DWORD size = GetPrivateProfileStringW(wide(section), wide(key), wide(defaultValue), buffer, 2048, wide(path));
+    const QString system = QString::fromWCharArray(buffer, int(size));
+    QCOMPARE(TIniFile(path).ReadString(section, key, defaultValue), system);
+    QCOMPARE(system, expected);
+#endif
 }
 
 void TestCore::readSection_data()
@@ -413,6 +459,9 @@ void TestCore::readOnlyFileAndFolder()
     QCOMPARE(readBytes(path), kTrader);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+#ifdef Q_OS_WIN
+    // Windows ignores the read-only attribute of a folder.
+#else
     // Writable file in a read-only folder: no temporary file can be made.
     const QString folder = m_dir.filePath("ro");
     QVERIFY(QDir().mkpath(folder));
@@ -425,10 +474,14 @@ void TestCore::readOnlyFileAndFolder()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(readBytes(inner), kTrader);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"trade.ltx"});
+#endif
 }
 
 void TestCore::permissionsKept()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Unix permission bits; Windows files have only the read-only attribute");
+#endif
     const QString path = file(kTrader);
     const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
     QFile::setPermissions(path, perms);
@@ -526,6 +579,9 @@ void TestCore::paths_data()
 
 void TestCore::paths()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Linux lookups: on Windows the file system matches letter case and trailing dots itself");
+#endif
     QFETCH(QString, asked);
     QFETCH(QString, found);
     QFETCH(bool, cached);

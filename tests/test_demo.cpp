@@ -65,10 +65,10 @@ void TestDemo::walkThroughTheDemoMod()
 
     // Analysis: one missing include, twelve items, the mod's version.
     ui.BitBtn1->click();
-    QCOMPARE(ui.ListBox2->texts(), QStringList{configs + "items/grenades.ltx"});
+    QCOMPARE(ui.ListBox2->texts(), QStringList{QDir::toNativeSeparators(configs + "items/grenades.ltx")});
     QCOMPARE(ui.Label2->text(), QString("6"));
     QCOMPARE(ui.Label9->text(), QString("12"));
-    QVERIFY(ui.ListBox1->texts().contains(configs + "Items/Ammo.ltx"));
+    QVERIFY(ui.ListBox1->texts().contains(QDir::toNativeSeparators(configs + "Items/Ammo.ltx")));
     QCOMPARE(ui.StatusBar1->simpleText(), QString("Демо-мод 1.0 (правка 2)"));
 
     // Editor: Sidorovich's editable sections and the starting offers.

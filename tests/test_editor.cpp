@@ -374,7 +374,7 @@ void TestEditor::offerInspection()
     // wpn_pm stands twice in the catalogue: the later file defines the offer.
     click(ui->CheckListBox2, 0);
     QCOMPARE(m_form->state().ActiveList, 0);
-    QCOMPARE(ui->StatusBar1->simpleText(), m_dir->filePath("game/gamedata/config/outfits.ltx"));
+    QCOMPARE(ui->StatusBar1->simpleText(), QDir::toNativeSeparators(m_dir->filePath("game/gamedata/config/outfits.ltx")));
     QCOMPARE(ui->Edit7->text(), QString("999"));
     QCOMPARE(ui->Edit8->text(), QString("1"));
     QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"1", "50"}));
@@ -740,7 +740,7 @@ void TestEditor::refusedWrite()
     QFile::setPermissions(m_trade, QFileDevice::ReadOwner);
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     ui->BitBtn4->click();
-    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + m_trade});
+    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + QDir::toNativeSeparators(m_trade)});
     QCOMPARE(readBytes(m_trade), cp1251(kTrade));
     QCOMPARE(ui->CheckListBox2->count(), 3); // nothing shown that the file lacks
     QCOMPARE(ui->Label15->text(), QString("1"));
@@ -770,14 +770,18 @@ void TestEditor::viewer()
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     ui->BitBtn8->click();
     QCOMPARE(m_platform->clipboard, QString("wpn_ak"));
+    #ifdef Q_OS_WIN
+    QCOMPARE(m_platform->viewerStarts.last(), QDir::toNativeSeparators(m_dir->filePath("game/gamedata/config/Items.ltx")));
+#else
     QCOMPARE(m_platform->viewerStarts.last(), m_items); // the disk's spelling of Items.ltx
+#endif
 
     pickTrader();
     pickSection("supplies_start");
     click(ui->CheckListBox2, 1);
     ui->BitBtn8->click();
     QCOMPARE(m_platform->clipboard, QString("af_medusa"));
-    QCOMPARE(m_platform->viewerStarts.last(), m_trade);
+    QCOMPARE(m_platform->viewerStarts.last(), QDir::toNativeSeparators(m_trade));
     QCOMPARE(m_platform->messages.size(), 1);
 }
 

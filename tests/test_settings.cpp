@@ -358,6 +358,9 @@ void TestSettings::saveWithoutChangeKeepsOldKeys()
 
 void TestSettings::refusedSave()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a read-only folder: Windows ignores the attribute on folders");
+#endif
     const QByteArray before = "[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n";
     start(before);
     addTrader("B", "/b.ltx");
