@@ -63,7 +63,6 @@ public:
     void ShowItemProperties(const QString &file, const QString &item);
     void MatchSaleItemFiles();
     void ParseSupplyValue(const QString &value);
-    QString ProbabilityText();
     QString SupplyValueText();
     void BitBtn8Click();
     void OnChange1();

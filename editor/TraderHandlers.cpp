@@ -6,6 +6,7 @@
 #include "Numbers.h"
 #include "Platform.h"
 #include "SupplyValue.h"
+#include "TraderModel.h"
 #include "TForm1.h"
 #include "ui_TForm1.h"
 
@@ -19,12 +20,6 @@ using namespace Kvelar;
 namespace {
 
 const QString kNoTrader = QStringLiteral("Не выбран торговец!");
-
-// An editable section's name contains neither of these (case matters).
-bool isEditableSection(const QString &name)
-{
-    return !name.contains(QLatin1String("_buy")) && !name.contains(QLatin1String("trader"));
-}
 
 } // namespace
 
@@ -57,11 +52,7 @@ void TForm1::ComboBoxEx1Click()
         ui->CheckListBox2->clearEntries();
     m_state.TraderFileOpen = true;
     m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(m_state.Traders[trader].TraderPath));
-    QStringList sections = m_state.TraderIni->ReadSections();
-    // A file with a single section lists it whatever its name.
-    if (sections.size() >= 2)
-        sections.removeIf([](const QString &name) { return !isEditableSection(name); });
-    ui->ComboBoxEx2->addItems(sections);
+    ui->ComboBoxEx2->addItems(editableSections(m_state.TraderIni->ReadSections()));
     ui->ComboBoxEx2->clearText();
     syncCheckCounters();
 }
@@ -110,13 +101,10 @@ void TForm1::CheckLBoxClick2()
 
 void TForm1::MatchSaleItemFiles()
 {
-    // Each offer gets the defining file of the last catalogue entry of its name.
-    QHash<QString, QString> lastFile;
+    QStringList catalogueFiles;
     for (int i = 0; i < ui->CheckListBox1->count(); ++i)
-        lastFile.insert(ui->CheckListBox1->itemText(i), m_state.ItemCatalogue[size_t(i)].IFName);
-    m_state.SaleItemFiles.clear();
-    for (int j = 0; j < ui->CheckListBox2->count(); ++j)
-        m_state.SaleItemFiles.append(lastFile.value(ui->CheckListBox2->itemText(j)));
+        catalogueFiles.append(m_state.ItemCatalogue[size_t(i)].IFName);
+    m_state.SaleItemFiles = saleItemFiles(ui->CheckListBox1->texts(), catalogueFiles, ui->CheckListBox2->texts());
 }
 
 void TForm1::ShowItemProperties(const QString &file, const QString &item)
@@ -149,11 +137,6 @@ void TForm1::ParseSupplyValue(const QString &value)
     ui->Edit4->setText(*parsed.percent);
 }
 
-QString TForm1::ProbabilityText()
-{
-    return Kvelar::ProbabilityText(ui->Edit4->text());
-}
-
 QString TForm1::SupplyValueText()
 {
     return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
@@ -170,16 +153,19 @@ void TForm1::BitBtn4Click()
     // Counters and labels stay true however the walk ends.
     const auto sync = qScopeGuard([this] { syncCheckCounters(); });
     const QString section = ui->ComboBoxEx2->currentText();
+    QStringList checked;
+    for (int i = 0; i < catalogue->count(); ++i) {
+        if (catalogue->isChecked(i))
+            checked.append(catalogue->itemText(i));
+    }
+    QStringList offers = newOffers(checked, sale->texts());
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
         if (!catalogue->isChecked(i))
             continue;
         const QString item = catalogue->itemText(i);
-        const int saleCount = sale->count();
-        bool duplicate = false;
-        for (int j = 0; j < saleCount; ++j)
-            duplicate = duplicate || sale->itemText(j) == item;
-        if (!duplicate) {
+        if (!offers.isEmpty() && offers.front() == item) {
+            offers.removeFirst();
             // Written first, shown after: the list never shows an offer the
             // file does not hold.
             if (!value)
@@ -212,7 +198,6 @@ void TForm1::BitBtn5Click()
     for (int pass = 0; pass < n; ++pass) {
         if (sale->count() == 0) {
             ui->BitBtn5->setEnabled(false);
-            m_state.TraderIni->UpdateFile();
             return;
         }
         for (int pos = 0; pos < sale->count(); ++pos) {
@@ -288,8 +273,9 @@ void TForm1::BitBtn9Click()
         return saleActive ? m_state.SaleItemFiles.value(row) : m_state.ItemCatalogue[size_t(row)].IFName;
     };
 
-    const QString price = ui->Edit7->text();
-    if (price.isEmpty() || (price.startsWith(QLatin1Char('0')) && price.size() >= 2)) {
+    const ItemFields fields{ui->Edit7->text(), ui->Edit8->text(), ui->CheckBox1->isChecked(), m_state.SlotEdited,
+                           m_state.QuestEdited};
+    if (!isValidPrice(fields.price)) {
         m_platform.showError(QStringLiteral("Неправильно введена цена !"));
         m_state.SlotEdited = false;
         m_state.QuestEdited = false;
@@ -303,48 +289,26 @@ void TForm1::BitBtn9Click()
     if (saleActive)
         traderIni.emplace(nativeGamePath(currentTraderFile()));
 
-    const auto saveItem = [&](const QString &item, const QString &file) {
-        if (file.isEmpty())
-            return; // no known defining file: no item file is touched
-        TIniFile itemIni(file);
-        if (price != Texts::NoValue)
-            itemIni.WriteString(item, Texts::Cost, price);
-        if (itemIni.ValueExists(item, Texts::Slot) && m_state.SlotEdited && ui->Edit8->text() != Texts::NoValue)
-            itemIni.WriteInteger(item, Texts::Slot, strToInt(ui->Edit8->text()));
-        // The flag goes only where the user changed the box and the file
-        // says otherwise: a bulk save must not spread one item's flag.
-        const bool quest = ui->CheckBox1->isChecked();
-        if (m_state.QuestEdited && itemIni.ValueExists(item, Texts::QuestItem)
-            && questFlag(itemIni.ReadString(item, Texts::QuestItem, QString())) != quest)
-            itemIni.WriteString(item, Texts::QuestItem, quest ? Texts::True : Texts::False);
-        itemIni.UpdateFile();
-    };
-    const auto saveEntry = [&](int row) {
+    const bool bulk = m_state.CheckedCatalogueCount > 1 || m_state.CheckedSaleCount > 1;
+    QList<int> checkedRows;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->isChecked(row))
+            checkedRows.append(row);
+    }
+    const SaveRows rows = saveRows(bulk, target, checkedRows);
+    for (int row : rows.write) {
         const QString item = list->itemText(row);
-        saveItem(item, definingFile(row));
+        saveItemFields(definingFile(row), item, fields);
         if (traderIni)
             traderIni->WriteString(section, item, SupplyValueText());
-    };
-
-    const bool bulk = m_state.CheckedCatalogueCount > 1 || m_state.CheckedSaleCount > 1;
-    if (bulk) {
-        for (int row = 0; row < list->count(); ++row) {
-            if (!list->isChecked(row))
-                continue;
-            saveEntry(row);
+        // A bulk save unchecks each entry once it is written.
+        if (bulk)
             list->setChecked(row, false);
-        }
-    } else {
-        saveEntry(target);
-        for (int row = 0; row < list->count(); ++row) {
-            if (list->isChecked(row)) {
-                list->setChecked(row, false);
-                break;
-            }
-        }
     }
-    if (traderIni)
-        traderIni->UpdateFile();
+    if (!bulk) {
+        for (int row : rows.uncheck)
+            list->setChecked(row, false);
+    }
     m_state.SlotEdited = false;
     m_state.QuestEdited = false;
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Kvelar {
+
+// The trader editor's rules, without widgets: the window's handlers read
+// their controls, ask these, and show the answers.
+
+// The sections of a trader file that the editor offers: names without
+// "_buy" or "trader" (letter case matters); a file of a single section
+// offers it whatever its name.
+QStringList editableSections(const QStringList &sections);
+
+// The price field as a save takes it: not empty, and no leading zero before
+// further digits ("0" is a price, "05" is not).
+bool isValidPrice(const QString &price);
+
+// The checked catalogue names that «Добавить» puts on sale, in order: those
+// not on sale yet (exact comparison), each once.
+QStringList newOffers(const QStringList &checkedNames, const QStringList &onSale);
+
+// The defining file of each sale entry: the file of the last catalogue
+// entry of that exact name, or empty when no catalogue entry bears it.
+QStringList saleItemFiles(const QStringList &catalogueNames, const QStringList &catalogueFiles,
+                          const QStringList &saleNames);
+
+// Which rows of the active list a save writes, and which check marks it
+// clears: in a bulk save (more than one entry checked in either list) every
+// checked row, each unchecked; else the selected row, and the first checked
+// row loses its mark.
+struct SaveRows
+{
+    QList<int> write;
+    QList<int> uncheck;
+};
+SaveRows saveRows(bool bulk, int selectedRow, const QList<int> &checkedRows);
+
+// What the item fields of the editor hold for a save.
+struct ItemFields
+{
+    QString price;            // "нет": the item's price stays as it is
+    QString slot;             // "нет": no slot is written
+    bool quest = false;
+    bool slotEdited = false;  // the user changed the slot field
+    bool questEdited = false; // the user changed the quest box
+};
+
+// Writes the fields into the item's own section of its defining file:
+// `cost`, then `slot` (only where the section has one and the user changed
+// the field), then `quest_item` (only where the section has one, the user
+// changed the box and the file says otherwise). An empty file (the item's
+// definition is unknown) is left alone. Throws EIniFileException when a
+// write is refused and EConvertError for a slot that is no integer.
+void saveItemFields(const QString &file, const QString &item, const ItemFields &fields);
+
+} // namespace Kvelar
