@@ -59,7 +59,6 @@ void TForm1::BitBtn1Click()
         return;
     }
     ui->BitBtn1->setEnabled(false);
-    ui->Label29->setText(QStringLiteral("Ждите..."));
     // The edition stays as the analysis took it until the analysis ends.
     m_analysisRunning = true;
     m_analysisEdition = ui->RadioGroup1->itemIndex();

@@ -1,5 +1,6 @@
 #include "ModAnalysis.h"
 
+#include "Editions.h"
 #include "FixedTexts.h"
 #include "GamePaths.h"
 #include "LineRules.h"
@@ -45,8 +46,7 @@ ModAnalysis::ModAnalysis(WorkingState &state, AnalysisView &view)
 
 QString ModAnalysis::ConfigFolder(int edition)
 {
-    return Texts::GameData + Texts::Config + (edition == 0 ? QString() : QStringLiteral("s"))
-           + QLatin1Char('\\');
+    return editionAt(edition).configFolder;
 }
 
 bool ModAnalysis::readFile(const QString &path, QByteArray &bytes)
@@ -83,6 +83,7 @@ bool ModAnalysis::open(int edition)
         m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
         return false;
     }
+    m_view.setBusyText(Texts::Waiting);
     return true;
 }
 
@@ -178,6 +179,12 @@ std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
     return files;
 }
 
+void ModAnalysis::run(int edition)
+{
+    if (open(edition) && walk())
+        buildCatalogue();
+}
+
 void ModAnalysis::readModVersion()
 {
     // The version file's values cannot change during the pass: read them
@@ -242,7 +249,7 @@ void ModAnalysis::buildCatalogue()
         }
         m_view.setItemCount(st.ItemCount);
         readModVersion();
-        m_view.setBusyText(QStringLiteral("Готово"));
+        m_view.setBusyText(Texts::Ready);
     }
 }
 

@@ -12,7 +12,8 @@ namespace Kvelar {
 struct WorkingState;
 
 // Where the analysis shows what it finds: the window's lists and labels, or
-// the command line's report.
+// a report (AnalysisReport) for the command line, the tests and the
+// benchmark.
 class AnalysisView
 {
 public:
@@ -24,7 +25,7 @@ public:
     virtual void addItem(const QString &name) = 0;               // "В наличии"
     virtual void setItemCount(int count) = 0;
     virtual void setModVersion(const QString &text) = 0;         // the status bar
-    virtual void setBusyText(const QString &text) = 0;           // "Ждите..." / "Готово"
+    virtual void setBusyText(const QString &text) = 0;           // Texts::Waiting / Texts::Ready
     virtual void showError(const QString &text) = 0;
 };
 
@@ -50,6 +51,9 @@ public:
     // The catalogue pass. Stops, with the error shown, at a file it cannot
     // open or when the catalogue is full.
     void buildCatalogue();
+    // All three, without the window's pause: for the command line, the
+    // tests and the benchmark.
+    void run(int edition);
 
 protected:
     // Reads a file's bytes from disk; false when it cannot be opened. Called

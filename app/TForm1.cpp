@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "AboutInfo.h"
+#include "Editions.h"
 #include "FixedTexts.h"
 #include "Pictures.h"
 #include "Platform.h"
@@ -129,7 +130,10 @@ void TForm1::Create()
 {
     ResetCounters();
     ui->RadioGroup1->setItemIndex(0); // fires RadioGroupClick: loads SoC
-    ui->RadioGroup1->setItems({Texts::EditionSoC, Texts::EditionCS, Texts::EditionCoP});
+    QStringList titles;
+    for (const Edition &edition : editions())
+        titles.append(edition.title);
+    ui->RadioGroup1->setItems(titles);
     ui->BitBtn9->setText(ui->BitBtn6->text());
     ui->BitBtn4->setText(ui->BitBtn2->text());
     ui->BitBtn5->setText(ui->BitBtn3->text());

@@ -3,6 +3,8 @@
 //   bench-analysis                       two generated trees (512 files, ~50 MB each)
 //   bench-analysis GAME_DIR [soc|cs|cop] a real tree as well
 //   bench-analysis --generate DIR        only writes the two trees (DIR/plain, DIR/commented)
+#include "AnalysisReport.h"
+#include "Editions.h"
 #include "ModAnalysis.h"
 #include "WorkingState.h"
 
@@ -17,21 +19,6 @@
 using namespace Kvelar;
 
 namespace {
-
-struct NullView : AnalysisView
-{
-    int items = 0;
-    QStringList processed, errors;
-    void addMissingFile(const QString &) override {}
-    void setFileCounts(int, int) override {}
-    void clearCatalogue() override { items = 0; }
-    void addProcessedFile(const QString &path) override { processed << path; }
-    void addItem(const QString &) override { ++items; }
-    void setItemCount(int) override {}
-    void setModVersion(const QString &) override {}
-    void setBusyText(const QString &) override {}
-    void showError(const QString &t) override { errors << t; }
-};
 
 double peakMegabytes()
 {
@@ -128,15 +115,13 @@ qint64 readAllOnce(const QStringList &files, qint64 *bytes)
     return timer.nsecsElapsed();
 }
 
-qint64 analyseOnce(const QString &game, int edition, NullView &view)
+qint64 analyseOnce(const QString &game, int edition, AnalysisReport &report)
 {
     QElapsedTimer timer;
     timer.start();
     WorkingState state;
     state.GamePath = game;
-    ModAnalysis analysis(state, view);
-    if (analysis.open(edition) && analysis.walk())
-        analysis.buildCatalogue();
+    ModAnalysis(state, report).run(edition);
     return timer.nsecsElapsed();
 }
 
@@ -145,14 +130,14 @@ qint64 analyseOnce(const QString &game, int edition, NullView &view)
 int work(const QString &game, int edition)
 {
     qint64 best = std::numeric_limits<qint64>::max();
-    NullView view;
+    AnalysisReport report;
     for (int i = 0; i < 5; ++i) {
-        view = NullView();
-        best = std::min(best, analyseOnce(game, edition, view));
+        report = AnalysisReport();
+        best = std::min(best, analyseOnce(game, edition, report));
     }
     QTextStream out(stdout);
-    out << best << ' ' << peakMegabytes() << ' ' << view.items << '\n';
-    for (const QString &path : view.processed)
+    out << best << ' ' << peakMegabytes() << ' ' << report.items.size() << '\n';
+    for (const QString &path : report.processed)
         out << path << '\n';
     return 0;
 }
@@ -204,7 +189,7 @@ int main(int argc, char *argv[])
     commentedTree(dir.filePath("commented"));
     measure(out, "generated tree, comments with colons", dir.filePath("commented"), 2);
     if (args.size() >= 2) {
-        const int edition = args.size() >= 3 ? QStringList{"soc", "cs", "cop"}.indexOf(args[2].toLower()) : 0;
+        const int edition = args.size() >= 3 ? editionIndex(args[2]) : 0;
         measure(out, "real tree " + args[1], args[1], qMax(0, edition));
     }
     return 0;

@@ -2,6 +2,7 @@
 // in a fresh process so that its peak memory is its own.
 //   bench-profile-files        generated files: 200 MB, 20 000 keys, a 50 MB line,
 //                              and wrongly cased includes in a folder of 20 000 files
+#include "AnalysisReport.h"
 #include "ModAnalysis.h"
 #include "TIniFile.h"
 #include "WorkingState.h"
@@ -107,29 +108,15 @@ void wrongCaseFolder(QTextStream &out, const QString &root)
         system += "#include \"MANY\\FILE_" + QString::number(i * 40).rightJustified(5, '0').toLatin1() + ".LTX\"\r\n";
     writeFile(config + "system.ltx", system);
 
-    struct Counter : AnalysisView
-    {
-        int items = 0, missing = 0;
-        void addMissingFile(const QString &) override { ++missing; }
-        void setFileCounts(int, int) override {}
-        void clearCatalogue() override {}
-        void addProcessedFile(const QString &) override {}
-        void addItem(const QString &) override { ++items; }
-        void setItemCount(int) override {}
-        void setModVersion(const QString &) override {}
-        void setBusyText(const QString &) override {}
-        void showError(const QString &) override {}
-    } view;
+    AnalysisReport view;
     QElapsedTimer timer;
     timer.start();
     WorkingState state;
     state.GamePath = root + "/game";
-    ModAnalysis analysis(state, view);
-    if (analysis.open(0) && analysis.walk())
-        analysis.buildCatalogue();
+    ModAnalysis(state, view).run(0);
     out << "wrong-case includes: 500 in a folder of 20 000 files\n"
         << "  analysis " << QString::number(timer.nsecsElapsed() / 1e6, 'f', 0)
-        << " ms (target: well under 1000), " << view.items << " items, " << view.missing << " missing\n";
+        << " ms (target: well under 1000), " << view.items.size() << " items, " << view.missing.size() << " missing\n";
 }
 
 } // namespace

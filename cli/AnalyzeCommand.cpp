@@ -1,8 +1,11 @@
 #include "Commands.h"
 
+#include "AnalysisReport.h"
+#include "Editions.h"
 #include "ModAnalysis.h"
 #include "WorkingState.h"
 
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,78 +29,50 @@ const char *const kHelp =
     "  error                null, or the message the analysis stopped with\n"
     "Exit codes: 0 (also when the analysis stopped with a message), 2 bad arguments.\n";
 
-// The analysis as a report: what the window's lists and labels would show.
-class ReportView : public AnalysisView
-{
-public:
-    QJsonArray processed, missing, items;
-    QStringList itemNames;
-    QString processedLabel = QStringLiteral("0"), missingLabel = QStringLiteral("0");
-    QString itemsLabel = QStringLiteral("0"), status, busy;
-    QJsonValue error = QJsonValue::Null;
-
-    void addMissingFile(const QString &path) override { missing.append(path); }
-    void setFileCounts(int p, int m) override
-    {
-        processedLabel = QString::number(p);
-        missingLabel = QString::number(m);
-    }
-    void clearCatalogue() override { itemNames.clear(); }
-    void addProcessedFile(const QString &path) override { processed.append(path); }
-    void addItem(const QString &name) override { itemNames.append(name); }
-    void setItemCount(int count) override { itemsLabel = QString::number(count); }
-    void setModVersion(const QString &text) override { status = text; }
-    void setBusyText(const QString &text) override { busy = text; }
-    void showError(const QString &text) override
-    {
-        if (error.isNull())
-            error = text;
-    }
-};
-
 } // namespace
 
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    parser.addOptions({help, gameOption, editionOption});
+    if (!parser.parse(QStringList{QStringLiteral("analyze")} + args)) {
+        err << kUsage;
+        return 2;
+    }
+    if (parser.isSet(help)) {
         out << kUsage << '\n' << kHelp;
         return 0;
     }
-    QString game, editionName;
-    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--game"))
-            game = args[i + 1];
-        else if (args[i] == QLatin1String("--edition"))
-            editionName = args[i + 1].toLower();
-        else
-            game = editionName = QString(); // unknown option
-    }
-    const int edition = QStringList{"soc", "cs", "cop"}.indexOf(editionName);
-    if (args.size() != 4 || game.isEmpty() || edition < 0) {
+    const QString game = parser.value(gameOption);
+    const int edition = editionIndex(parser.value(editionOption));
+    if (game.isEmpty() || edition < 0 || !parser.positionalArguments().isEmpty()) {
         err << kUsage;
         return 2;
     }
 
     WorkingState state;
     state.GamePath = game;
-    ReportView view;
-    ModAnalysis analysis(state, view);
-    if (analysis.open(edition)) {
-        view.busy = QStringLiteral("Ждите...");
-        if (analysis.walk())
-            analysis.buildCatalogue();
-    }
-    for (int i = 0; i < view.itemNames.size(); ++i)
-        view.items.append(QJsonObject{{"name", view.itemNames[i]}, {"file", state.ItemCatalogue[size_t(i)].IFName}});
+    AnalysisReport report;
+    ModAnalysis(state, report).run(edition);
 
-    const QJsonObject report{
-        {"processed", view.processed},         {"missing", view.missing},
-        {"processed_label", view.processedLabel}, {"missing_label", view.missingLabel},
-        {"items_label", view.itemsLabel},      {"items", view.items},
-        {"status", view.status},               {"busy", view.busy},
-        {"error", view.error},
+    QJsonArray items;
+    for (int i = 0; i < report.items.size(); ++i)
+        items.append(QJsonObject{{"name", report.items[i]}, {"file", state.ItemCatalogue[size_t(i)].IFName}});
+    const QJsonObject json{
+        {"processed", QJsonArray::fromStringList(report.processed)},
+        {"missing", QJsonArray::fromStringList(report.missing)},
+        {"processed_label", report.processedLabel},
+        {"missing_label", report.missingLabel},
+        {"items_label", report.itemsLabel},
+        {"items", items},
+        {"status", report.status},
+        {"busy", report.busy},
+        {"error", report.errors.isEmpty() ? QJsonValue() : QJsonValue(report.errors.first())},
     };
-    out << QJsonDocument(report).toJson(QJsonDocument::Indented);
+    out << QJsonDocument(json).toJson(QJsonDocument::Indented);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TIniFile.h"
 
+#include <QCommandLineParser>
 #include <QTextStream>
 
 namespace Kvelar::Cli {
@@ -37,7 +38,14 @@ int usage(QTextStream &err)
 
 int runIni(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    parser.addOption(help);
+    // Values may start with '-': only a leading --help is an option.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QStringList{QStringLiteral("ini")} + args))
+        return usage(err);
+    if (parser.isSet(help)) {
         out << kUsage << '\n' << kHelp;
         return 0;
     }

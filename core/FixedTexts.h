@@ -11,7 +11,6 @@ inline const QString ModVer = QStringLiteral("mod_ver");
 inline constexpr std::string_view ModVerBytes = "mod_ver";
 inline const QString Include = QStringLiteral("#include");
 inline const QString SystemLtx = QStringLiteral("system.ltx");
-inline const QString Config = QStringLiteral("config");
 inline const QString GameData = QStringLiteral("\\gamedata\\");
 inline const QString OpenBracket = QStringLiteral("[");
 inline const QString CloseBracket = QStringLiteral("]");
@@ -21,6 +20,9 @@ inline const QString FileOpenError = QStringLiteral("Ошибка открыти
 inline const QString TooManyEntries = QStringLiteral("Слишком много записей (");
 // The program does not end on a full table; the operation does.
 inline const QString OperationAborted = QStringLiteral(" Операция прервана.");
+// The analysis's busy line: while it runs, and once a file is done.
+inline const QString Waiting = QStringLiteral("Ждите...");
+inline const QString Ready = QStringLiteral("Готово");
 inline const QString Cost = QStringLiteral("cost");
 inline const QString QuestItem = QStringLiteral("quest_item");
 inline const QString Slot = QStringLiteral("slot");
@@ -28,20 +30,12 @@ inline const QString True = QStringLiteral("true");
 inline const QString False = QStringLiteral("false");
 inline const QString NoValue = QStringLiteral("нет");
 inline const QString FullPercent = QStringLiteral("100");
-inline const QString EditionSoC = QStringLiteral("Тень Чернобыля");
-inline const QString EditionCS = QStringLiteral("Чистое Небо");
-inline const QString EditionCoP = QStringLiteral("Зов Припяти");
 inline const QString ChooseGameFolder = QStringLiteral("Выберите папку с игрой S.T.A.L.K.E.R.");
 inline const QString SettingsFileName = QStringLiteral("Kvelar.ini");
 inline const QString GamePathKey = QStringLiteral("GamePath");
 inline const QString TradersSection = QStringLiteral("Traders");
 inline const QString SystemSection = QStringLiteral("System");
 inline const QString LastDateKey = QStringLiteral("LastDate");
-inline const QString KeySoC = QStringLiteral("SoC");
-inline const QString KeyCS = QStringLiteral("CS");
-inline const QString KeyCoP = QStringLiteral("CoP");
-
-inline const QString WindowCaption = QStringLiteral("Kvelar ver. 1.4 beta");
 
 // "Слишком много записей (N)! Операция прервана."
 inline QString tooManyEntries(int count)

@@ -11,20 +11,6 @@
 
 using namespace Kvelar;
 
-namespace Kvelar {
-
-const Edition &editionAt(int index)
-{
-    static const Edition editions[] = {
-        {Texts::EditionSoC, Texts::KeySoC, Texts::Config},
-        {Texts::EditionCS, Texts::KeyCS, Texts::Config + QLatin1Char('s')},
-        {Texts::EditionCoP, Texts::KeyCoP, Texts::Config + QLatin1Char('s')},
-    };
-    return editions[qBound(0, index, 2)];
-}
-
-} // namespace Kvelar
-
 namespace {
 
 QString tradersSection(const QString &editionKey)
@@ -78,7 +64,7 @@ void TForm1::RadioGroupClick()
         m_state.SettingsChanged = false;
     }
     const Edition &edition = editionAt(ui->RadioGroup1->itemIndex());
-    m_state.EditionName = edition.name;
+    m_state.EditionName = edition.title;
     LoadSettings(edition.key);
 }
 

@@ -1,4 +1,5 @@
 // The analysis: line rules, the include walk and the item catalogue.
+#include "AnalysisReport.h"
 #include "Commands.h"
 #include "ConfigScan.h"
 #include "FixedTexts.h"
@@ -17,26 +18,6 @@
 using namespace Kvelar;
 
 namespace {
-
-// What the window would show, recorded.
-struct Recorder : AnalysisView
-{
-    QStringList missing, processed, items, errors;
-    QString processedLabel = "0", missingLabel = "0", itemsLabel = "0", status = "-", busy = "-";
-    void addMissingFile(const QString &p) override { missing << p; }
-    void setFileCounts(int p, int m) override
-    {
-        processedLabel = QString::number(p);
-        missingLabel = QString::number(m);
-    }
-    void clearCatalogue() override { items.clear(); }
-    void addProcessedFile(const QString &p) override { processed << p; }
-    void addItem(const QString &n) override { items << n; }
-    void setItemCount(int c) override { itemsLabel = QString::number(c); }
-    void setModVersion(const QString &t) override { status = t; }
-    void setBusyText(const QString &t) override { busy = t; }
-    void showError(const QString &t) override { errors << t; }
-};
 
 // An analysis whose files named "locked*" exist but cannot be opened.
 struct LockingAnalysis : ModAnalysis
@@ -87,7 +68,7 @@ private:
     struct Run
     {
         WorkingState state;
-        Recorder view;
+        AnalysisReport view;
     };
     void analyse(Run &run, const QString &game, int edition = 0);
     QTemporaryDir m_dir;
@@ -111,9 +92,7 @@ QString TestAnalysis::makeTree(const Tree &files)
 void TestAnalysis::analyse(Run &run, const QString &game, int edition)
 {
     run.state.GamePath = game;
-    LockingAnalysis analysis(run.state, run.view);
-    if (analysis.open(edition) && analysis.walk())
-        analysis.buildCatalogue();
+    LockingAnalysis(run.state, run.view).run(edition);
 }
 
 void TestAnalysis::includeLines_data()
@@ -334,12 +313,13 @@ void TestAnalysis::walkNoIncludes()
     const QString game = makeTree({{"gamedata/configs/system.ltx", "[sect]\r\nk = v\r\n"}});
     Run run;
     run.state.FoundFiles[1] = "stale";
+    run.view.status = "-";
     analyse(run, game, 2);
     QCOMPARE(run.view.processedLabel, QString("0")); // never written
     QCOMPARE(run.view.missingLabel, QString("0"));
     QCOMPARE(run.state.FoundFiles[1], QString());
     QVERIFY(run.view.processed.isEmpty());
-    QCOMPARE(run.view.busy, QString("-")); // the catalogue pass wrote nothing
+    QCOMPARE(run.view.busy, QString("Ждите...")); // the catalogue pass wrote nothing
     QCOMPARE(run.view.status, QString("-"));
 }
 

@@ -1,0 +1,163 @@
+// kvelar-cli, run in-process: every verb's output, refusals and exit codes.
+#include "Commands.h"
+#include "TestFiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+namespace {
+
+struct Result
+{
+    int code = -1;
+    QString out, err;
+};
+
+Result run(const QStringList &args)
+{
+    Result result;
+    QTextStream out(&result.out), err(&result.err);
+    result.code = Kvelar::Cli::run(args, out, err);
+    out.flush();
+    err.flush();
+    return result;
+}
+
+const QByteArray kTrade = "; trader\r\n[supplies_start]\r\nwpn_pm    = 1, 0.5   ; rare\r\nammo_9x18 = 10, 0.5\r\n\r\n[after]\r\nk = 1\r\n";
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void ini_data();
+    void ini();
+    void analyze();
+    void analyzeErrors_data();
+    void analyzeErrors();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_file;
+};
+
+void TestCli::init()
+{
+    delete m_dir;
+    m_dir = new QTemporaryDir;
+    m_file = m_dir->filePath("trade.ltx");
+    writeBytes(m_file, kTrade);
+}
+
+void TestCli::ini_data()
+{
+    QTest::addColumn<QStringList>("args"); // FILE stands for the fixture
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // the start of what goes to stderr
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("get") << QStringList{"get", "FILE", "SUPPLIES_START", "wpn_pm"} << 0 << "1, 0.5   ; rare\n" << "" << kTrade;
+    QTest::newRow("get absent") << QStringList{"get", "FILE", "supplies_start", "none"} << 1 << "" << "" << kTrade;
+    QTest::newRow("get absent, default") << QStringList{"get", "FILE", "s", "k", "dflt"} << 0 << "dflt\n" << "" << kTrade;
+    QTest::newRow("set") << QStringList{"set", "FILE", "supplies_start", "wpn_pm", "2, 0.3"} << 0 << "" << ""
+                         << QByteArray(kTrade).replace("= 1, 0.5   ;", "= 2, 0.3   ;");
+    QTest::newRow("set a value starting with -") << QStringList{"set", "FILE", "after", "k", "-5"} << 0 << "" << ""
+                                                 << QByteArray(kTrade).replace("k = 1", "k = -5");
+    QTest::newRow("set refused") << QStringList{"set", "FILE", "after", "k=", "1"} << 1 << "" << "Unable to write to " << kTrade;
+    QTest::newRow("del") << QStringList{"del", "FILE", "supplies_start", "ammo_9x18"} << 0 << "" << ""
+                         << QByteArray(kTrade).replace("ammo_9x18 = 10, 0.5\r\n", "");
+    QTest::newRow("keys") << QStringList{"keys", "FILE", "supplies_start"} << 0 << "wpn_pm\nammo_9x18\n" << "" << kTrade;
+    QTest::newRow("sections") << QStringList{"sections", "FILE"} << 0 << "supplies_start\nafter\n" << "" << kTrade;
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "" << "" << kTrade;
+    QTest::newRow("unknown verb") << QStringList{"put", "FILE", "a", "b"} << 2 << "" << "usage: kvelar-cli ini" << kTrade;
+    QTest::newRow("too few") << QStringList{"get", "FILE", "a"} << 2 << "" << "usage: kvelar-cli ini" << kTrade;
+    QTest::newRow("nothing") << QStringList{} << 2 << "" << "usage: kvelar-cli ini" << kTrade;
+}
+
+void TestCli::ini()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QByteArray, after);
+    args.replaceInStrings(QRegularExpression("^FILE$"), m_file);
+    const Result result = run(QStringList{"ini"} + args);
+    QCOMPARE(result.code, code);
+    if (args.value(0) == "--help")
+        QVERIFY(result.out.startsWith("usage: kvelar-cli ini get"));
+    else
+        QCOMPARE(result.out, out);
+    QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.startsWith(err), qPrintable(result.err));
+    QCOMPARE(readBytes(m_file), after);
+}
+
+void TestCli::analyze()
+{
+    const QString game = m_dir->filePath("game");
+    const QString config = game + "/gamedata/configs/";
+    writeBytes(config + "system.ltx", "#include \"items.ltx\"\r\n#include \"gone.ltx\"\r\n");
+    writeBytes(config + "items.ltx", "[wpn_pm]:wpn_base ; pistol: yes\r\n[mod_ver]\r\ntitle = T\r\nbuild = 2\r\n");
+    const Result result = run({"analyze", "--game", game, "--edition", "CoP"});
+    QCOMPARE(result.code, 0);
+    QVERIFY(result.err.isEmpty());
+    const QJsonObject report = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QCOMPARE(report.keys(), (QStringList{"busy", "error", "items", "items_label", "missing", "missing_label",
+                                         "processed", "processed_label", "status"}));
+    const QString items = QDir::toNativeSeparators(config + "items.ltx");
+    QCOMPARE(report["processed"].toArray(), QJsonArray{items});
+    QCOMPARE(report["missing"].toArray(), QJsonArray{QDir::toNativeSeparators(config + "gone.ltx")});
+    QCOMPARE(report["processed_label"].toString(), QString("2"));
+    QCOMPARE(report["missing_label"].toString(), QString("1"));
+    QCOMPARE(report["items_label"].toString(), QString("1"));
+    QCOMPARE(report["items"].toArray(), (QJsonArray{QJsonObject{{"name", "wpn_pm"}, {"file", items}}}));
+    QCOMPARE(report["status"].toString(), QString("T2"));
+    QCOMPARE(report["busy"].toString(), QString("Готово"));
+    QVERIFY(report["error"].isNull());
+
+    // The start file missing: the error, exit 0.
+    const Result missing = run({"analyze", "--game", game, "--edition", "soc"});
+    QCOMPARE(missing.code, 0);
+    const QJsonObject stopped = QJsonDocument::fromJson(missing.out.toUtf8()).object();
+    QCOMPARE(stopped["error"].toString(), QString("Ошибка открытия файла system.ltx"));
+    QCOMPARE(stopped["busy"].toString(), QString());
+    QVERIFY(stopped["processed"].toArray().isEmpty());
+}
+
+void TestCli::analyzeErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"analyze", "--help"} << 0 << "usage: kvelar-cli analyze" << "";
+    QTest::newRow("no edition") << QStringList{"analyze", "--game", "x"} << 2 << "" << "usage: kvelar-cli analyze";
+    QTest::newRow("unknown edition") << QStringList{"analyze", "--game", "x", "--edition", "shoc"} << 2 << "" << "usage: kvelar-cli analyze";
+    QTest::newRow("unknown option") << QStringList{"analyze", "--game", "x", "--edition", "soc", "--fast"} << 2 << "" << "usage: kvelar-cli analyze";
+    QTest::newRow("stray argument") << QStringList{"analyze", "--game", "x", "--edition", "soc", "y"} << 2 << "" << "usage: kvelar-cli analyze";
+    QTest::newRow("top-level help") << QStringList{"--help"} << 0 << "usage: kvelar-cli ini" << "";
+    QTest::newRow("no command") << QStringList{} << 2 << "" << "usage: kvelar-cli ini";
+}
+
+void TestCli::analyzeErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Result result = run(args);
+    QCOMPARE(result.code, code);
+    QVERIFY2(out.isEmpty() ? result.out.isEmpty() : result.out.startsWith(out), qPrintable(result.out));
+    QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.startsWith(err), qPrintable(result.err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
