@@ -37,7 +37,7 @@ std::optional<int> parseInteger(const QString &text)
         if (value > limit)
             return std::nullopt;
     }
-    // Hexadecimal fills all 32 bits, as the class library reads it.
+    // Hexadecimal fills all 32 bits: "$FFFFFFFF" is -1.
     const qint64 magnitude = base == 16 ? qint64(qint32(quint32(value))) : qint64(value);
     return int(negative ? -magnitude : magnitude);
 }

@@ -22,7 +22,7 @@ private:
     QString m_message;
 };
 
-// A 32-bit integer as the class library reads one: leading spaces, a sign,
+// A 32-bit integer as the settings and game values are read: leading spaces, a sign,
 // decimal digits or hexadecimal after "$" or "0x"; nothing may follow.
 std::optional<int> parseInteger(const QString &text);
 

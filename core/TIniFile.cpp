@@ -2,6 +2,7 @@
 
 #include "GamePaths.h"
 #include "Numbers.h"
+#include "ShortDate.h"
 
 #include <QDir>
 #include <QFile>
@@ -405,6 +406,13 @@ void appendSection(const Document &doc, const QString &path, const QString &sect
 
 } // namespace
 
+bool isStorableKeyName(const QString &name)
+{
+    return !name.isEmpty() && !isBlank(name.front()) && !isBlank(name.back()) && !hasLineBreak(name)
+           && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char(';'))
+           && !name.startsWith(QLatin1Char('['));
+}
+
 TIniFile::TIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
@@ -448,12 +456,12 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int defaul
 }
 
 QDate TIniFile::ReadDate(const QString &section, const QString &key, const QDate &defaultValue,
-                         const QString &dateFormat) const
+                         const QString &dateFormat, int currentYear) const
 {
     const QString text = ReadString(section, key, QString());
     if (text.isEmpty())
         return defaultValue;
-    const QDate date = parseShortDate(text, dateFormat, QDate::currentDate().year());
+    const QDate date = parseShortDate(text, dateFormat, currentYear);
     return date.isValid() ? date : defaultValue;
 }
 
@@ -526,9 +534,9 @@ void TIniFile::WriteString(const QString &sectionArg, const QString &keyArg, con
     const QString key = trimBlanks(keyArg);
     const Document doc = load(m_fileName);
     const QString path = doc.path.isEmpty() ? m_fileName : doc.path;
+    // An empty key is a valid argument; any other must be storable.
     if (m_fileName.isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']'))
-        || hasLineBreak(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';'))
-        || key.startsWith(QLatin1Char('[')) || hasLineBreak(value))
+        || (!key.isEmpty() && !isStorableKeyName(key)) || hasLineBreak(value))
         refuse(path);
 
     const Document::Section found = doc.section(section, &key, true);
@@ -568,64 +576,6 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 void TIniFile::UpdateFile()
 {
-}
-
-QString formatShortDate(const QDate &date, const QString &dateFormat)
-{
-    return QLocale::c().toString(date, dateFormat);
-}
-
-QDate parseShortDate(const QString &text, const QString &dateFormat, int currentYear)
-{
-    // The order of day, month and year as the format gives them.
-    QString order;
-    bool quoted = false;
-    for (QChar c : dateFormat) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))
-                 && !order.contains(c))
-            order += c;
-    }
-    if (order.size() != 3)
-        order = QStringLiteral("dMy");
-
-    QList<int> numbers;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (!text[i].isDigit()) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < text.size() && text[j].isDigit())
-            ++j;
-        if (j - i > 4)
-            return {};
-        numbers.append(QStringView(text).mid(i, j - i).toInt());
-        i = j;
-    }
-    int day = 0, month = 0, year = currentYear;
-    if (numbers.size() == 3) {
-        for (int k = 0; k < 3; ++k) {
-            const QChar part = order[k];
-            (part == QLatin1Char('d') ? day : part == QLatin1Char('M') ? month : year) = numbers[k];
-        }
-        if (year < 100) {
-            year += (currentYear / 100) * 100;
-            if (year > currentYear + 50)
-                year -= 100;
-            else if (year <= currentYear - 50)
-                year += 100;
-        }
-    } else if (numbers.size() == 2) {
-        const bool dayFirst = order.indexOf(QLatin1Char('d')) < order.indexOf(QLatin1Char('M'));
-        day = numbers[dayFirst ? 0 : 1];
-        month = numbers[dayFirst ? 1 : 0];
-    } else {
-        return {};
-    }
-    return QDate(year, month, day);
 }
 
 } // namespace Kvelar

@@ -27,11 +27,17 @@ private:
 // only the bytes that the operation must change. Names compare without
 // regard to letter case. Reads of a missing file, or through an object bound
 // to an empty path, give the default or an empty list.
+// Whether a key name can stand in a profile file and be read back as that
+// key: not empty, no blank at either end (reads trim them), no line break or
+// '=', and no leading ';' or '[' (a comment or a header). Whether the file's
+// code page can hold it is the file's own question.
+bool isStorableKeyName(const QString &name);
+
 class TIniFile
 {
 public:
-    explicit TIniFile(const QString &fileName); // Create
-    ~TIniFile();                                // Free (does UpdateFile first)
+    explicit TIniFile(const QString &fileName);
+    ~TIniFile();
 
     TIniFile(const TIniFile &) = delete;
     TIniFile &operator=(const TIniFile &) = delete;
@@ -42,9 +48,10 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     // Decimal, or hexadecimal after "0x"/"0X"; the default when absent or no number.
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
-    // `dateFormat` is the user's short date format (a QDate format string).
+    // `dateFormat` is the user's short date format (a QDate format string);
+    // a date written without its year is of `currentYear`.
     QDate ReadDate(const QString &section, const QString &key, const QDate &defaultValue,
-                   const QString &dateFormat) const;
+                   const QString &dateFormat, int currentYear) const;
     void ReadSection(const QString &section, QStringList &keys) const;
     void ReadSections(QStringList &sections) const;
     QStringList ReadSection(const QString &section) const;
@@ -64,14 +71,5 @@ public:
 private:
     QString m_fileName;
 };
-
-// A date in the user's short date format (a QDate format string), as the
-// settings file stores it and the window shows it.
-QString formatShortDate(const QDate &date, const QString &dateFormat);
-
-// Parses a date written in a short date format, as leniently as the class
-// library does: the numbers in the format's day/month/year order, any
-// separators. Invalid QDate when it cannot.
-QDate parseShortDate(const QString &text, const QString &dateFormat, int currentYear);
 
 } // namespace Kvelar

@@ -14,7 +14,7 @@ namespace Kvelar {
 struct STALKERItemsRecord
 {
     QString IFName;       // file in which the item's section header stands
-    bool ISelect = false; // kept for the record's shape; nothing reads it
+    bool ISelect = false; // always false: entries are checked in the list
 };
 
 struct STALKERTraderRecord

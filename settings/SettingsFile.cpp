@@ -3,6 +3,7 @@
 #include "FixedTexts.h"
 #include "Platform.h"
 #include "TForm1.h"
+#include "ShortDate.h"
 #include "TIniFile.h"
 #include "ui_TForm1.h"
 
@@ -82,7 +83,8 @@ void TForm1::LoadSettings(const QString &editionKey)
     const QStringList keyList = settingsIni.ReadSection(section);
     const QString dateFormat = m_platform.shortDateFormat();
     // No stored date shows none, rather than the zero date.
-    const QDate lastDate = settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat);
+    const QDate lastDate = settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat,
+                                                 m_platform.today().year());
     ui->Label36->setText(lastDate.isValid() && lastDate != WorkingState::zeroDate() ? formatShortDate(lastDate, dateFormat) : QString());
     // The table holds 51 traders; a hand-made file with more loads the first 51.
     m_state.TraderCount = int(qMin<qsizetype>(keyList.size(), WorkingState::TradersCapacity));

@@ -12,21 +12,11 @@ using namespace Kvelar;
 
 namespace {
 
-bool isProfileBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
-}
-
-// A name the settings file can hold as a key and give back unchanged.
+// A name the settings file can hold as a key and give back unchanged, in
+// its code page.
 bool isStorableTraderName(const QString &name)
 {
-    if (name.isEmpty() || isProfileBlank(name.front()) || isProfileBlank(name.back()))
-        return false;
-    if (name.contains(u'=') || name.contains(u'\r') || name.contains(u'\n'))
-        return false;
-    if (name.startsWith(u'[') || name.startsWith(u';'))
-        return false;
-    return encodeText(name, Encoding::Cp1251).has_value();
+    return isStorableKeyName(name) && encodeText(name, Encoding::Cp1251).has_value();
 }
 
 } // namespace

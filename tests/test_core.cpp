@@ -1,6 +1,7 @@
 // The data layer: profile files, the line reader and game paths.
 #include "GamePaths.h"
 #include "LineReader.h"
+#include "ShortDate.h"
 #include "TIniFile.h"
 #include "TestFiles.h"
 #include "TextCodec.h"
@@ -261,6 +262,7 @@ void TestCore::dates_data()
     QTest::newRow("unreadable") << "dd.MM.yyyy" << "someday" << QDate(1899, 12, 30);
     QTest::newRow("impossible") << "dd.MM.yyyy" << "31.02.2026" << QDate(1899, 12, 30);
     QTest::newRow("empty") << "dd.MM.yyyy" << "" << QDate(1899, 12, 30);
+    QTest::newRow("no year: the caller's") << "dd.MM.yyyy" << "16.12" << QDate(2031, 12, 16);
 }
 
 void TestCore::dates()
@@ -269,11 +271,12 @@ void TestCore::dates()
     QFETCH(QString, stored);
     QFETCH(QDate, expected);
     TIniFile ini(file(("[System]\nLastDate=" + stored + "\n").toUtf8()));
-    QCOMPARE(ini.ReadDate("System", "LastDate", QDate(1899, 12, 30), format), expected);
+    const int currentYear = 2031;
+    QCOMPARE(ini.ReadDate("System", "LastDate", QDate(1899, 12, 30), format, currentYear), expected);
     if (expected.year() > 1900) {
         ini.WriteDate("System", "Next", expected, format);
         QCOMPARE(ini.ReadString("System", "Next", ""), expected.toString(format));
-        QCOMPARE(ini.ReadDate("System", "Next", QDate(), format), expected);
+        QCOMPARE(ini.ReadDate("System", "Next", QDate(), format, currentYear), expected);
     }
 }
 
