@@ -22,15 +22,15 @@ public:
     void addMissingFile(const QString &path) override { ui.ListBox2->addItem(path); }
     void setFileCounts(int processed, int missing) override
     {
-        ui.Label2->setText(QString::number(processed));
-        ui.Label4->setText(QString::number(missing));
+        ui.Label2->setCaption(QString::number(processed));
+        ui.Label4->setCaption(QString::number(missing));
     }
     void clearCatalogue() override { ui.CheckListBox1->clearEntries(); }
     void addProcessedFile(const QString &path) override { ui.ListBox1->addItem(path); }
     void addItem(const QString &name) override { ui.CheckListBox1->addEntry(name); }
-    void setItemCount(int count) override { ui.Label9->setText(QString::number(count)); }
+    void setItemCount(int count) override { ui.Label9->setCaption(QString::number(count)); }
     void setModVersion(const QString &text) override { ui.StatusBar1->setSimpleText(text); }
-    void setBusyText(const QString &text) override { ui.Label29->setText(text); }
+    void setBusyText(const QString &text) override { ui.Label29->setCaption(text); }
     void showError(const QString &text) override { platform.showError(text); }
 
 private:

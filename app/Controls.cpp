@@ -7,7 +7,7 @@
 #include <QScopedValueRollback>
 #include <QToolButton>
 
-void TLabel::setText(const QString &text)
+void TLabel::setCaption(const QString &text)
 {
     QLabel::setText(text);
     adjustSize();
@@ -180,7 +180,7 @@ void TCheckListBox::addEntry(const QString &text)
     addItem(entry);
 }
 
-void TCheckListBox::setTexts(const QStringList &texts)
+void TCheckListBox::setEntries(const QStringList &texts)
 {
     clearEntries();
     const QScopedValueRollback guard(m_programChange, true);

@@ -22,7 +22,8 @@ class TLabel : public QLabel
     Q_OBJECT
 public:
     using QLabel::QLabel;
-    void setText(const QString &text);
+    // Sets the text and fits the label to it.
+    void setCaption(const QString &text);
 
 signals:
     void clicked();
@@ -139,7 +140,8 @@ public:
     explicit TCheckListBox(QWidget *parent = nullptr);
 
     void addEntry(const QString &text); // unchecked
-    void setTexts(const QStringList &texts);
+    // Replaces every entry, all unchecked; no check handler runs.
+    void setEntries(const QStringList &texts);
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
     int checkedCount() const;

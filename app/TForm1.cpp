@@ -13,7 +13,7 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint)
-    , ui(new Ui::TForm1)
+    , ui(std::make_unique<Ui::TForm1>())
     , m_platform(platform)
 {
     // Tahoma where the system has it; else a sans face of close metrics.
@@ -44,10 +44,7 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     Create();
 }
 
-TForm1::~TForm1()
-{
-    delete ui;
-}
+TForm1::~TForm1() = default;
 
 template<typename Handler>
 void TForm1::guarded(Handler &&handler)
@@ -121,9 +118,9 @@ void TForm1::decorate()
     contact.setBold(true);
     contact.setPixelSize(13);
     ui->Label24->setFont(contact);
-    ui->Label24->setText(Kvelar::About::CreditLine);
+    ui->Label24->setCaption(Kvelar::About::CreditLine);
     ui->Label24->setToolTip(Kvelar::About::ContactAddress);
-    ui->Label30->setText(Kvelar::About::SupportedSystems);
+    ui->Label30->setCaption(Kvelar::About::SupportedSystems);
 }
 
 void TForm1::Create()
@@ -141,19 +138,19 @@ void TForm1::Create()
 
 void TForm1::ResetCounters()
 {
-    ui->Label21->setText(windowTitle());
+    ui->Label21->setCaption(windowTitle());
     m_state.AddedCount = 0;
-    ui->Label29->setText(QString());
+    ui->Label29->setCaption(QString());
     ui->Edit1->setText(QString());
     m_state.ActiveList = 1;
     m_state.SlotEdited = false;
-    ui->Label6->setText(QStringLiteral("0"));
-    ui->Label11->setText(QString());
-    ui->Label9->setText(QStringLiteral("0"));
+    ui->Label6->setCaption(QStringLiteral("0"));
+    ui->Label11->setCaption(QString());
+    ui->Label9->setCaption(QStringLiteral("0"));
     m_state.TraderFileOpen = false;
-    ui->Label14->setText(QStringLiteral("0"));
-    ui->Label15->setText(QStringLiteral("0"));
-    ui->Label17->setText(QStringLiteral("0"));
+    ui->Label14->setCaption(QStringLiteral("0"));
+    ui->Label15->setCaption(QStringLiteral("0"));
+    ui->Label17->setCaption(QStringLiteral("0"));
     ui->Edit5->setText(QString());
     ui->Edit6->setText(QString());
 }

@@ -24,7 +24,8 @@ public:
 
     Kvelar::WorkingState &state() { return m_state; }
     Kvelar::Platform &platform() { return m_platform; }
-    Ui::TForm1 *ui;
+    // The controls under their designer names, for the tests that drive them.
+    Ui::TForm1 *controls() const { return ui.get(); }
 
     // Start-up and the counter reset.
     void Create();
@@ -83,6 +84,7 @@ private:
     template<typename Handler>
     void guarded(Handler &&handler);
 
+    std::unique_ptr<Ui::TForm1> ui;
     Kvelar::Platform &m_platform;
     Kvelar::WorkingState m_state;
     bool m_analysisRunning = false;

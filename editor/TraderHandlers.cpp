@@ -27,8 +27,8 @@ void TForm1::syncCheckCounters()
 {
     m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
     m_state.CheckedSaleCount = ui->CheckListBox2->checkedCount();
-    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
-    ui->Label14->setText(QString::number(m_state.CheckedSaleCount));
+    ui->Label15->setCaption(QString::number(m_state.CheckedCatalogueCount));
+    ui->Label14->setCaption(QString::number(m_state.CheckedSaleCount));
 }
 
 QString TForm1::currentTraderFile() const
@@ -46,7 +46,7 @@ void TForm1::ComboBoxEx1Click()
         return;
     ui->ComboBoxEx2->clearAll();
     m_state.AddedCount = 0;
-    ui->Label17->setText(QStringLiteral("0"));
+    ui->Label17->setCaption(QStringLiteral("0"));
     ui->BitBtn5->setEnabled(false);
     if (m_state.TraderFileOpen)
         ui->CheckListBox2->clearEntries();
@@ -63,8 +63,8 @@ void TForm1::ComboBoxEx2Click()
     if (ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni)
         return;
     ui->BitBtn5->setEnabled(false);
-    ui->CheckListBox2->setTexts(m_state.TraderIni->ReadSection(section));
-    ui->Label6->setText(QString::number(ui->CheckListBox2->count()));
+    ui->CheckListBox2->setEntries(m_state.TraderIni->ReadSection(section));
+    ui->Label6->setCaption(QString::number(ui->CheckListBox2->count()));
     syncCheckCounters();
 }
 
@@ -173,7 +173,7 @@ void TForm1::BitBtn4Click()
             m_state.TraderIni->WriteString(section, item, *value);
             sale->addEntry(item);
             ++m_state.AddedCount;
-            ui->Label17->setText(QString::number(m_state.AddedCount));
+            ui->Label17->setCaption(QString::number(m_state.AddedCount));
         }
         catalogue->setChecked(i, false);
     }
@@ -205,7 +205,7 @@ void TForm1::BitBtn5Click()
                 continue;
             m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
             sale->removeEntry(pos);
-            ui->Label6->setText(QString::number(sale->count()));
+            ui->Label6->setCaption(QString::number(sale->count()));
         }
     }
 }
@@ -215,7 +215,7 @@ void TForm1::ClickCheck1()
     ui->BitBtn5->setEnabled(true);
     ui->BitBtn9->setEnabled(true);
     m_state.CheckedSaleCount = ui->CheckListBox2->checkedCount();
-    ui->Label14->setText(QString::number(m_state.CheckedSaleCount));
+    ui->Label14->setCaption(QString::number(m_state.CheckedSaleCount));
     if (m_state.CheckedCatalogueCount == 0 && m_state.CheckedSaleCount == 0) {
         ui->BitBtn9->setEnabled(false);
         ui->BitBtn5->setEnabled(false);
@@ -227,7 +227,7 @@ void TForm1::ClickCheck2()
     ui->BitBtn4->setEnabled(true);
     ui->BitBtn9->setEnabled(true);
     m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
-    ui->Label15->setText(QString::number(m_state.CheckedCatalogueCount));
+    ui->Label15->setCaption(QString::number(m_state.CheckedCatalogueCount));
     if (m_state.CheckedCatalogueCount == 0 && m_state.CheckedSaleCount == 0)
         ui->BitBtn9->setEnabled(false);
 }

@@ -45,11 +45,11 @@ void TForm1::RadioGroupClick()
         ui->RadioGroup1->setItemIndex(m_analysisEdition);
         return;
     }
-    ui->Label29->setText(QString());
+    ui->Label29->setCaption(QString());
     ui->ListBox3->clear();
     ui->StatusBar1->setSimpleText(QString());
     for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
-        label->setText(QStringLiteral("0"));
+        label->setCaption(QStringLiteral("0"));
     ui->ComboBoxEx1->clearAll();
     ui->ComboBoxEx2->clearAll();
     ui->CheckListBox1->clearEntries();
@@ -85,7 +85,7 @@ void TForm1::LoadSettings(const QString &editionKey)
     // No stored date shows none, rather than the zero date.
     const QDate lastDate = settingsIni.ReadDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat,
                                                  m_platform.today().year());
-    ui->Label36->setText(lastDate.isValid() && lastDate != WorkingState::zeroDate() ? formatShortDate(lastDate, dateFormat) : QString());
+    ui->Label36->setCaption(lastDate.isValid() && lastDate != WorkingState::zeroDate() ? formatShortDate(lastDate, dateFormat) : QString());
     // The table holds 51 traders; a hand-made file with more loads the first 51.
     m_state.TraderCount = int(qMin<qsizetype>(keyList.size(), WorkingState::TradersCapacity));
     for (int i = 0; i < m_state.TraderCount; ++i) {
@@ -106,7 +106,7 @@ void TForm1::BitBtn6Click()
     m_state.LastDate = m_platform.today();
     const QString dateFormat = m_platform.shortDateFormat();
     settingsIni.WriteDate(Texts::SystemSection, Texts::LastDateKey, m_state.LastDate, dateFormat);
-    ui->Label36->setText(formatShortDate(m_state.LastDate, dateFormat));
+    ui->Label36->setCaption(formatShortDate(m_state.LastDate, dateFormat));
     ui->BitBtn6->setEnabled(false);
     ui->ComboBoxEx1->clearAll();
     ui->ComboBoxEx1->addItems(ui->ListBox3->texts());

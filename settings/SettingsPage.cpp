@@ -76,7 +76,7 @@ void TForm1::BitBtn3Click()
     ui->ComboBoxEx1->addItems(ui->ListBox3->texts());
     ui->ComboBoxEx1->clearText();
     ui->Edit1->setText(QString());
-    ui->Label11->setText(QString());
+    ui->Label11->setCaption(QString());
     ui->BitBtn6->setEnabled(true);
     if (ui->ListBox3->count() == 0) {
         ui->BitBtn3->setEnabled(false);
@@ -90,7 +90,7 @@ void TForm1::ListBox3Click()
     const int row = ui->ListBox3->itemIndex();
     if (row < 0)
         return;
-    ui->Label11->setText(m_state.Traders[row].TraderPath);
+    ui->Label11->setCaption(m_state.Traders[row].TraderPath);
     ui->BitBtn3->setEnabled(true);
 }
 

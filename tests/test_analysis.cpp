@@ -492,7 +492,7 @@ void TestAnalysis::windowAnalysis()
     ScriptedPlatform platform;
     platform.exeDir = exe.path();
     TForm1 form(platform);
-    Ui::TForm1 &ui = *form.ui;
+    Ui::TForm1 &ui = *form.controls();
     ui.RadioGroup1->setItemIndex(2);
     ui.CheckListBox2->addEntry("old offer");
     ui.ComboBoxEx2->addItem("old section");
@@ -549,7 +549,7 @@ void TestAnalysis::windowMatchesCommandLine()
     ScriptedPlatform platform;
     platform.exeDir = exe.path();
     TForm1 form(platform);
-    Ui::TForm1 &ui = *form.ui;
+    Ui::TForm1 &ui = *form.controls();
     ui.RadioGroup1->setItemIndex(2);
     ui.BitBtn1->click();
 

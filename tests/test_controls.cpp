@@ -119,7 +119,7 @@ void TestControls::listClickOnlyByUser()
 void TestControls::checkListCheckOnlyByUser()
 {
     TCheckListBox list;
-    list.setTexts({"a", "b"});
+    list.setEntries({"a", "b"});
     list.resize(100, 100);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

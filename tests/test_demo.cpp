@@ -56,7 +56,7 @@ void TestDemo::walkThroughTheDemoMod()
     settings.close();
 
     TForm1 form(platform);
-    Ui::TForm1 &ui = *form.ui;
+    Ui::TForm1 &ui = *form.controls();
 
     // Settings: the edition "Зов Припяти" with both traders.
     ui.RadioGroup1->setItemIndex(2);

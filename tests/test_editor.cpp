@@ -239,7 +239,7 @@ void TestEditor::startWith(const QString &trade)
     writeBytes(m_platform->exeDir + "/Kvelar.ini",
                cp1251("[SoC]\r\nGamePath=" + m_dir->filePath("game") + "\r\n[Traders_SoC]\r\nСидорович=" + m_trade + "\r\n"));
     m_form = new TForm1(*m_platform);
-    ui = m_form->ui;
+    ui = m_form->controls();
     ui->BitBtn1->click();
     QVERIFY(m_platform->messages.isEmpty());
 }
@@ -834,7 +834,7 @@ void TestEditor::realTradeFile()
     writeBytes(m_platform->exeDir + "/Kvelar.ini",
                ("[SoC]\r\nGamePath=" + game + "\r\n[Traders_SoC]\r\nSidor=" + trade + "\r\n").toUtf8());
     m_form = new TForm1(*m_platform);
-    ui = m_form->ui;
+    ui = m_form->controls();
     ui->BitBtn1->click();
     pickTrader();
     QStringList sections;

@@ -72,7 +72,7 @@ void TestSettings::start(const QByteArray &settings)
     }
     delete m_form;
     m_form = new TForm1(*m_platform);
-    ui = m_form->ui;
+    ui = m_form->controls();
 }
 
 void TestSettings::addTrader(const QString &name, const QString &path)
@@ -158,7 +158,7 @@ void TestSettings::switchingEditions()
     ui->ListBox1->addItem("x");
     ui->CheckListBox1->addEntry("wpn");
     ui->StatusBar1->setSimpleText("mod");
-    ui->Label4->setText("3");
+    ui->Label4->setCaption("3");
     ui->BitBtn1->setEnabled(false);
     ui->RadioGroup1->setItemIndex(1); // no CS section: nothing loads, not even its traders
     QCOMPARE(m_form->state().EditionName, QString("Чистое Небо"));
@@ -225,7 +225,7 @@ void TestSettings::deleteWithoutSelection()
 {
     start("[SoC]\r\nGamePath=/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\n");
     ui->Edit1->setText("typed");
-    ui->Label11->setText("/a.ltx");
+    ui->Label11->setCaption("/a.ltx");
     ui->BitBtn3->setEnabled(true);
     ui->BitBtn3->click();
     QCOMPARE(ui->ListBox3->count(), 1);

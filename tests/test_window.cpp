@@ -199,30 +199,30 @@ void TestWindow::pagesAndWindow()
     QCOMPARE(m_form->findChild<QWidget *>("Edit2")->parent()->objectName(), QString("GroupBox8"));
     QCOMPARE(m_form->findChild<QWidget *>("CheckBox1")->parent()->objectName(), QString("GroupBox4"));
     // Hints, digits-only and read-only settings.
-    QCOMPARE(m_form->ui->BitBtn1->toolTip(), QString("Обработка файлов мода"));
-    QCOMPARE(m_form->ui->BitBtn4->toolTip(), QString("Добавить в продажу товар"));
-    QCOMPARE(m_form->ui->BitBtn5->toolTip(), QString("Убрать из продажи товар"));
-    QCOMPARE(m_form->ui->BitBtn9->toolTip(), QString("Сохранить изменения"));
-    QCOMPARE(m_form->ui->BitBtn8->toolTip(), QString("Просмотреть текущий файл"));
-    QCOMPARE(m_form->ui->BitBtn2->toolTip(), QString("Добавить торговца в список"));
-    QCOMPARE(m_form->ui->BitBtn3->toolTip(), QString("Удалить торговца из списка"));
-    QCOMPARE(m_form->ui->BitBtn6->toolTip(), QString("Сохранить настройки"));
-    QCOMPARE(m_form->ui->BitBtn7->toolTip(), QString("Выбрать папку с игрой"));
-    for (TEdit *e : {m_form->ui->Edit3, m_form->ui->Edit4, m_form->ui->Edit7, m_form->ui->Edit8})
+    QCOMPARE(m_form->controls()->BitBtn1->toolTip(), QString("Обработка файлов мода"));
+    QCOMPARE(m_form->controls()->BitBtn4->toolTip(), QString("Добавить в продажу товар"));
+    QCOMPARE(m_form->controls()->BitBtn5->toolTip(), QString("Убрать из продажи товар"));
+    QCOMPARE(m_form->controls()->BitBtn9->toolTip(), QString("Сохранить изменения"));
+    QCOMPARE(m_form->controls()->BitBtn8->toolTip(), QString("Просмотреть текущий файл"));
+    QCOMPARE(m_form->controls()->BitBtn2->toolTip(), QString("Добавить торговца в список"));
+    QCOMPARE(m_form->controls()->BitBtn3->toolTip(), QString("Удалить торговца из списка"));
+    QCOMPARE(m_form->controls()->BitBtn6->toolTip(), QString("Сохранить настройки"));
+    QCOMPARE(m_form->controls()->BitBtn7->toolTip(), QString("Выбрать папку с игрой"));
+    for (TEdit *e : {m_form->controls()->Edit3, m_form->controls()->Edit4, m_form->controls()->Edit7, m_form->controls()->Edit8})
         QVERIFY(e->digitsOnly());
-    QVERIFY(!m_form->ui->Edit2->digitsOnly());
-    QVERIFY(m_form->ui->Edit4->isReadOnly());
-    QCOMPARE(m_form->ui->RadioGroup1->items(), (QStringList{"Тень Чернобыля", "Чистое Небо", "Зов Припяти"}));
-    QCOMPARE(m_form->ui->RadioGroup1->itemIndex(), 0);
-    QVERIFY(!m_form->ui->CheckBox1->isChecked());
-    QCOMPARE(m_form->ui->Label24->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!m_form->controls()->Edit2->digitsOnly());
+    QVERIFY(m_form->controls()->Edit4->isReadOnly());
+    QCOMPARE(m_form->controls()->RadioGroup1->items(), (QStringList{"Тень Чернобыля", "Чистое Небо", "Зов Припяти"}));
+    QCOMPARE(m_form->controls()->RadioGroup1->itemIndex(), 0);
+    QVERIFY(!m_form->controls()->CheckBox1->isChecked());
+    QCOMPARE(m_form->controls()->Label24->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestWindow::upDownSettings()
 {
-    TUpDown *u1 = m_form->ui->UpDown1, *u2 = m_form->ui->UpDown2;
-    QCOMPARE(u1->associate(), m_form->ui->Edit3);
-    QCOMPARE(u2->associate(), m_form->ui->Edit4);
+    TUpDown *u1 = m_form->controls()->UpDown1, *u2 = m_form->controls()->UpDown2;
+    QCOMPARE(u1->associate(), m_form->controls()->Edit3);
+    QCOMPARE(u2->associate(), m_form->controls()->Edit4);
     QCOMPARE((QList<int>{u1->minimum(), u1->maximum(), u1->increment(), u1->position()}), (QList<int>{1, 999, 1, 1}));
     QCOMPARE((QList<int>{u2->minimum(), u2->maximum(), u2->increment(), u2->position()}), (QList<int>{10, 100, 10, 100}));
     QVERIFY(u1->wrap() && u2->wrap());
@@ -230,17 +230,17 @@ void TestWindow::upDownSettings()
 
 void TestWindow::resetCounters()
 {
-    auto &ui = *m_form->ui;
+    auto &ui = *m_form->controls();
     auto &st = m_form->state();
     for (TLabel *l : {ui.Label6, ui.Label9, ui.Label14, ui.Label15, ui.Label17})
         l->setText("7");
-    ui.Label29->setText("x");
-    ui.Label11->setText("x");
-    ui.Label21->setText("x");
+    ui.Label29->setCaption("x");
+    ui.Label11->setCaption("x");
+    ui.Label21->setCaption("x");
     ui.Edit1->setText("x");
     ui.Edit5->setText("x");
     ui.Edit6->setText("x");
-    ui.Label2->setText("5");
+    ui.Label2->setCaption("5");
     st.AddedCount = 3;
     st.ActiveList = 0;
     st.SlotEdited = true;
@@ -270,17 +270,17 @@ void TestWindow::createLoadsFirstEditionOnce()
     file.write("[SoC]\r\nGamePath=/games/soc\r\n[Traders_SoC]\r\nA=/a.ltx\r\nB=/b.ltx\r\n");
     file.close();
     m_form = new TForm1(*m_platform);
-    QCOMPARE(m_form->ui->ListBox3->texts(), (QStringList{"A", "B"}));
-    QCOMPARE(m_form->ui->ComboBoxEx1->count(), 2);
-    QCOMPARE(m_form->ui->ComboBoxEx1->currentText(), QString());
-    QCOMPARE(m_form->ui->Edit2->text(), QString("/games/soc"));
+    QCOMPARE(m_form->controls()->ListBox3->texts(), (QStringList{"A", "B"}));
+    QCOMPARE(m_form->controls()->ComboBoxEx1->count(), 2);
+    QCOMPARE(m_form->controls()->ComboBoxEx1->currentText(), QString());
+    QCOMPARE(m_form->controls()->Edit2->text(), QString("/games/soc"));
     QCOMPARE(m_form->state().EditionName, QString("Тень Чернобыля"));
     QCOMPARE(m_form->state().ActiveList, 1);
     QVERIFY(m_platform->messages.isEmpty());
     // The button captions copied by Create.
-    QCOMPARE(m_form->ui->BitBtn9->text(), m_form->ui->BitBtn6->text());
-    QCOMPARE(m_form->ui->BitBtn4->text(), m_form->ui->BitBtn2->text());
-    QCOMPARE(m_form->ui->BitBtn5->text(), m_form->ui->BitBtn3->text());
+    QCOMPARE(m_form->controls()->BitBtn9->text(), m_form->controls()->BitBtn6->text());
+    QCOMPARE(m_form->controls()->BitBtn4->text(), m_form->controls()->BitBtn2->text());
+    QCOMPARE(m_form->controls()->BitBtn5->text(), m_form->controls()->BitBtn3->text());
 }
 
 void TestWindow::handlerErrorsAreShown()
@@ -290,10 +290,10 @@ void TestWindow::handlerErrorsAreShown()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner);
-    m_form->ui->BitBtn6->setEnabled(true);
-    m_form->ui->BitBtn6->click();
+    m_form->controls()->BitBtn6->setEnabled(true);
+    m_form->controls()->BitBtn6->click();
     QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + file.fileName()});
-    QVERIFY(m_form->ui->BitBtn6->isEnabled());
+    QVERIFY(m_form->controls()->BitBtn6->isEnabled());
 }
 
 void TestWindow::screenshots()
