@@ -1,7 +1,7 @@
 // The about page's mail link.
-#include "AboutInfo.h"
-#include "Platform.h"
-#include "TForm1.h"
+#include "about/AboutInfo.h"
+#include "core/Platform.h"
+#include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 #include <QUrl>

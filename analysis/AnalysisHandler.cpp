@@ -1,7 +1,7 @@
 // The analysis button on the page "Инфо": include walk and item catalogue.
-#include "ModAnalysis.h"
-#include "Platform.h"
-#include "TForm1.h"
+#include "analysis/ModAnalysis.h"
+#include "core/Platform.h"
+#include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 #include <QScopeGuard>
@@ -46,9 +46,7 @@ void TForm1::BitBtn1Click()
     if (m_analysisRunning)
         return;
     ResetCounters();
-    ui->ComboBoxEx1->clearText();
-    ui->ComboBoxEx2->clearAll();
-    ui->CheckListBox2->clearEntries();
+    clearTraderChoice();
 
     WindowView view(*ui, m_platform);
     ModAnalysis analysis(m_state, view);

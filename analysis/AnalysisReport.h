@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModAnalysis.h"
+#include "analysis/ModAnalysis.h"
 
 #include <QStringList>
 

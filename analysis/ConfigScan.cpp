@@ -1,9 +1,9 @@
-#include "ConfigScan.h"
+#include "analysis/ConfigScan.h"
 
-#include "FixedTexts.h"
-#include "LineReader.h"
-#include "LineRules.h"
-#include "TextCodec.h"
+#include "core/FixedTexts.h"
+#include "core/LineReader.h"
+#include "analysis/LineRules.h"
+#include "core/TextCodec.h"
 
 #include <algorithm>
 #include <array>

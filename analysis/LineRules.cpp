@@ -1,8 +1,8 @@
-#include "LineRules.h"
+#include "analysis/LineRules.h"
 
-#include "FixedTexts.h"
-#include "GamePaths.h"
-#include "WorkingState.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "core/WorkingState.h"
 
 namespace Kvelar {
 

@@ -1,11 +1,11 @@
-#include "ModAnalysis.h"
+#include "analysis/ModAnalysis.h"
 
-#include "Editions.h"
-#include "FixedTexts.h"
-#include "GamePaths.h"
-#include "LineRules.h"
-#include "TIniFile.h"
-#include "WorkingState.h"
+#include "core/Editions.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "analysis/LineRules.h"
+#include "core/TIniFile.h"
+#include "core/WorkingState.h"
 
 #include <QFile>
 #include <QFileInfo>

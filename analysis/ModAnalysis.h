@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConfigScan.h"
-#include "GamePaths.h"
+#include "analysis/ConfigScan.h"
+#include "core/GamePaths.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "QtPlatform.h"
+#include "app/QtPlatform.h"
 
-#include "GamePaths.h"
+#include "core/GamePaths.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

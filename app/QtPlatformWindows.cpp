@@ -1,5 +1,5 @@
 // The platform parts that differ on Windows.
-#include "QtPlatform.h"
+#include "app/QtPlatform.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "AboutInfo.h"
-#include "Editions.h"
-#include "FixedTexts.h"
-#include "Pictures.h"
-#include "Platform.h"
+#include "about/AboutInfo.h"
+#include "core/Editions.h"
+#include "core/FixedTexts.h"
+#include "app/Pictures.h"
+#include "core/Platform.h"
 #include "ui_TForm1.h"
 
 using namespace Kvelar;
@@ -134,6 +134,30 @@ void TForm1::Create()
     ui->BitBtn9->setText(ui->BitBtn6->text());
     ui->BitBtn4->setText(ui->BitBtn2->text());
     ui->BitBtn5->setText(ui->BitBtn3->text());
+}
+
+void TForm1::clearTraderChoice()
+{
+    ui->ComboBoxEx1->clearText();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox2->clearEntries();
+}
+
+void TForm1::clearAnalysisAndEditor()
+{
+    ui->Label29->setCaption(QString());
+    ui->StatusBar1->setSimpleText(QString());
+    for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
+        label->setCaption(QStringLiteral("0"));
+    ui->ComboBoxEx1->clearAll();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox1->clearEntries();
+    ui->CheckListBox2->clearEntries();
+    ui->ListBox1->clear();
+    ui->ListBox2->clear();
+    // The check-mark counters follow the emptied lists.
+    m_state.CheckedCatalogueCount = 0;
+    m_state.CheckedSaleCount = 0;
 }
 
 void TForm1::ResetCounters()

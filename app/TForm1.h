@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkingState.h"
+#include "core/WorkingState.h"
 
 #include <QWidget>
 #include <memory>
@@ -73,6 +73,10 @@ public:
     void SendEMail();
 
 private:
+    // The analysis clears the editor's trader choice and sale list.
+    void clearTraderChoice();
+    // An edition switch empties the analysis's and the editor's pages.
+    void clearAnalysisAndEditor();
     // Both check-mark counters and their labels, as the lists really are.
     void syncCheckCounters();
     // The chosen trader's file: the entry picked in the trader choice, else

@@ -1,5 +1,5 @@
-#include "QtPlatform.h"
-#include "TForm1.h"
+#include "app/QtPlatform.h"
+#include "app/TForm1.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -3,10 +3,10 @@
 //   bench-analysis                       two generated trees (512 files, ~50 MB each)
 //   bench-analysis GAME_DIR [soc|cs|cop] a real tree as well
 //   bench-analysis --generate DIR        only writes the two trees (DIR/plain, DIR/commented)
-#include "AnalysisReport.h"
-#include "Editions.h"
-#include "ModAnalysis.h"
-#include "WorkingState.h"
+#include "analysis/AnalysisReport.h"
+#include "core/Editions.h"
+#include "analysis/ModAnalysis.h"
+#include "core/WorkingState.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 // in a fresh process so that its peak memory is its own.
 //   bench-profile-files        generated files: 200 MB, 20 000 keys, a 50 MB line,
 //                              and wrongly cased includes in a folder of 20 000 files
-#include "AnalysisReport.h"
-#include "ModAnalysis.h"
-#include "TIniFile.h"
-#include "WorkingState.h"
+#include "analysis/AnalysisReport.h"
+#include "analysis/ModAnalysis.h"
+#include "core/TIniFile.h"
+#include "core/WorkingState.h"
 
 #include <QCoreApplication>
 #include <QDir>

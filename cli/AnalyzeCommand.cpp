@@ -1,9 +1,9 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "AnalysisReport.h"
-#include "Editions.h"
-#include "ModAnalysis.h"
-#include "WorkingState.h"
+#include "analysis/AnalysisReport.h"
+#include "core/Editions.h"
+#include "analysis/ModAnalysis.h"
+#include "core/WorkingState.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

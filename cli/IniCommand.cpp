@@ -1,6 +1,6 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "TIniFile.h"
+#include "core/TIniFile.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>

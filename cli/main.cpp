@@ -1,5 +1,5 @@
 // kvelar-cli: the command-line companion, on the same code as the window.
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,5 +1,5 @@
 // Game paths on a file system whose names are case-sensitive.
-#include "GamePaths.h"
+#include "core/GamePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

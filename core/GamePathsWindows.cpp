@@ -1,6 +1,6 @@
 // Game paths on Windows: the file system itself ignores letter case and the
 // trailing blanks and dots of a name, so a path is used as written.
-#include "GamePaths.h"
+#include "core/GamePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

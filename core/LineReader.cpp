@@ -1,6 +1,6 @@
-#include "LineReader.h"
+#include "core/LineReader.h"
 
-#include "GamePaths.h"
+#include "core/GamePaths.h"
 
 #include <QFile>
 #include <QFileInfo>

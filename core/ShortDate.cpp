@@ -1,4 +1,4 @@
-#include "ShortDate.h"
+#include "core/ShortDate.h"
 
 #include <QList>
 #include <QLocale>

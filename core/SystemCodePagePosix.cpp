@@ -1,5 +1,5 @@
 // Outside Windows the games' files are read in their own code page.
-#include "SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 namespace Kvelar::SystemCodePage {
 

@@ -1,6 +1,6 @@
 // The active ANSI code page of Windows (Windows-1251 on a Russian system,
 // which takes the program's own table so that every byte round-trips).
-#include "SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 #include <windows.h>
 

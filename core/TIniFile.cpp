@@ -1,8 +1,8 @@
-#include "TIniFile.h"
+#include "core/TIniFile.h"
 
-#include "GamePaths.h"
-#include "Numbers.h"
-#include "ShortDate.h"
+#include "core/GamePaths.h"
+#include "core/Numbers.h"
+#include "core/ShortDate.h"
 
 #include <QDir>
 #include <QFile>

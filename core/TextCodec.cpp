@@ -1,6 +1,6 @@
-#include "TextCodec.h"
+#include "core/TextCodec.h"
 
-#include "SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TIniFile.h"
+#include "core/TIniFile.h"
 
 #include <QDate>
 #include <QString>

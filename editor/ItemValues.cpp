@@ -1,8 +1,8 @@
-#include "ItemValues.h"
+#include "editor/ItemValues.h"
 
-#include "FixedTexts.h"
-#include "Numbers.h"
-#include "TIniFile.h"
+#include "core/FixedTexts.h"
+#include "core/Numbers.h"
+#include "core/TIniFile.h"
 
 namespace Kvelar {
 

@@ -1,6 +1,6 @@
-#include "SupplyValue.h"
+#include "editor/SupplyValue.h"
 
-#include "Numbers.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 

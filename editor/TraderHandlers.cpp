@@ -1,13 +1,13 @@
 // The trader editor: trader and section choice, item inspection, putting
 // items on sale and taking them off, saving item changes.
-#include "FixedTexts.h"
-#include "GamePaths.h"
-#include "ItemValues.h"
-#include "Numbers.h"
-#include "Platform.h"
-#include "SupplyValue.h"
-#include "TraderModel.h"
-#include "TForm1.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "editor/ItemValues.h"
+#include "core/Numbers.h"
+#include "core/Platform.h"
+#include "editor/SupplyValue.h"
+#include "editor/TraderModel.h"
+#include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 #include <QHash>

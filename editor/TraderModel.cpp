@@ -1,9 +1,9 @@
-#include "TraderModel.h"
+#include "editor/TraderModel.h"
 
-#include "FixedTexts.h"
-#include "ItemValues.h"
-#include "Numbers.h"
-#include "TIniFile.h"
+#include "core/FixedTexts.h"
+#include "editor/ItemValues.h"
+#include "core/Numbers.h"
+#include "core/TIniFile.h"
 
 #include <QHash>
 #include <QSet>

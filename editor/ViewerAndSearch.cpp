@@ -1,7 +1,7 @@
 // The file viewer button and the two list search boxes.
-#include "GamePaths.h"
-#include "Platform.h"
-#include "TForm1.h"
+#include "core/GamePaths.h"
+#include "core/Platform.h"
+#include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 using namespace Kvelar;

@@ -1,10 +1,10 @@
 // Loading and saving the settings of an edition, and switching editions.
-#include "Editions.h"
-#include "FixedTexts.h"
-#include "Platform.h"
-#include "TForm1.h"
-#include "ShortDate.h"
-#include "TIniFile.h"
+#include "core/Editions.h"
+#include "core/FixedTexts.h"
+#include "core/Platform.h"
+#include "app/TForm1.h"
+#include "core/ShortDate.h"
+#include "core/TIniFile.h"
 #include "ui_TForm1.h"
 
 #include <QDir>
@@ -45,20 +45,8 @@ void TForm1::RadioGroupClick()
         ui->RadioGroup1->setItemIndex(m_analysisEdition);
         return;
     }
-    ui->Label29->setCaption(QString());
     ui->ListBox3->clear();
-    ui->StatusBar1->setSimpleText(QString());
-    for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
-        label->setCaption(QStringLiteral("0"));
-    ui->ComboBoxEx1->clearAll();
-    ui->ComboBoxEx2->clearAll();
-    ui->CheckListBox1->clearEntries();
-    ui->CheckListBox2->clearEntries();
-    ui->ListBox1->clear();
-    ui->ListBox2->clear();
-    // The check-mark counters follow the emptied lists.
-    m_state.CheckedCatalogueCount = 0;
-    m_state.CheckedSaleCount = 0;
+    clearAnalysisAndEditor();
     ui->BitBtn6->setEnabled(false);
     if (m_state.SettingsChanged) {
         m_platform.showInformation(QStringLiteral("Изменения не были сохранены!"));

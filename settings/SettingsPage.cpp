@@ -1,9 +1,9 @@
 // The settings page: the trader list and the game folder.
-#include "FixedTexts.h"
-#include "GamePaths.h"
-#include "Platform.h"
-#include "TForm1.h"
-#include "TextCodec.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "core/Platform.h"
+#include "app/TForm1.h"
+#include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small file helpers shared by the tests.
-#include "TextCodec.h"
+#include "core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // kvelar-cli, run in-process: every verb's output, refusals and exit codes.
-#include "Commands.h"
-#include "TestFiles.h"
+#include "cli/Commands.h"
+#include "tests/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

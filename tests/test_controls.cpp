@@ -1,6 +1,6 @@
 // The control wrappers: which events fire, and when the program's own
 // changes fire them.
-#include "Controls.h"
+#include "app/Controls.h"
 
 #include <QRadioButton>
 #include <QSignalSpy>

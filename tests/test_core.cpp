@@ -1,10 +1,10 @@
 // The data layer: profile files, the line reader and game paths.
-#include "GamePaths.h"
-#include "LineReader.h"
-#include "ShortDate.h"
-#include "TIniFile.h"
-#include "TestFiles.h"
-#include "TextCodec.h"
+#include "core/GamePaths.h"
+#include "core/LineReader.h"
+#include "core/ShortDate.h"
+#include "core/TIniFile.h"
+#include "tests/TestFiles.h"
+#include "core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // A modder's first walk through the demo mod, in the real window: analyse,
 // pick a trader and a section, put items on sale, change a price, save.
-#include "ScriptedPlatform.h"
-#include "TestFiles.h"
-#include "TForm1.h"
-#include "TextCodec.h"
+#include "tests/ScriptedPlatform.h"
+#include "tests/TestFiles.h"
+#include "app/TForm1.h"
+#include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
 #include <QtTest>

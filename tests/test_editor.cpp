@@ -1,11 +1,11 @@
 // The trader editor: supply values, trader and section choice, item
 // inspection, assortment changes, saving, the viewer and the list search.
-#include "Numbers.h"
-#include "ScriptedPlatform.h"
-#include "TestFiles.h"
-#include "SupplyValue.h"
-#include "TForm1.h"
-#include "TextCodec.h"
+#include "core/Numbers.h"
+#include "tests/ScriptedPlatform.h"
+#include "tests/TestFiles.h"
+#include "editor/SupplyValue.h"
+#include "app/TForm1.h"
+#include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The settings file, edition switching and the settings page, in the window.
-#include "ScriptedPlatform.h"
-#include "TestFiles.h"
-#include "TForm1.h"
-#include "TextCodec.h"
+#include "tests/ScriptedPlatform.h"
+#include "tests/TestFiles.h"
+#include "app/TForm1.h"
+#include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
 // The trader editor's rules without a window: sections, prices, new
 // offers, defining files, which rows a save writes, and what it writes.
-#include "ItemValues.h"
-#include "Numbers.h"
-#include "TIniFile.h"
-#include "TestFiles.h"
-#include "TraderModel.h"
+#include "editor/ItemValues.h"
+#include "core/Numbers.h"
+#include "core/TIniFile.h"
+#include "tests/TestFiles.h"
+#include "editor/TraderModel.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

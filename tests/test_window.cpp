@@ -1,6 +1,6 @@
 // The main window: its controls at start, the counter reset, start-up order.
-#include "ScriptedPlatform.h"
-#include "TForm1.h"
+#include "tests/ScriptedPlatform.h"
+#include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 #include <QtTest>
