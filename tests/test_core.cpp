@@ -280,91 +280,31 @@ void TestCore::dates()
     }
 }
 
+// Each folder of fixtures/writes is one write: before.ltx, action.txt (the
+// operation, section, key and value, a line each, as given) and the exact
+// bytes after.ltx.
 void TestCore::write_data()
 {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("op");
-    QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QByteArray>("after");
-
-    QByteArray t = kTrader;
-    QTest::newRow("replace keeps comment and alignment") << kTrader << "set" << "supplies_start" << "wpn_pm" << "2, 0.3"
-        << QByteArray(kTrader).replace("= 1, 0.5   ; rare", "= 2, 0.3   ; rare");
-    QTest::newRow("new key after last key line") << kTrader << "set" << "supplies_start" << "wpn_toz34" << "1, 1"
-        << QByteArray(kTrader).replace("ammo_9x18 = 10, 0.5\r\n", "ammo_9x18 = 10, 0.5\r\nwpn_toz34=1, 1\r\n");
-    QTest::newRow("delete removes line and ending") << kTrader << "del" << "supplies_start" << "ammo_9x18" << ""
-        << QByteArray(kTrader).replace("ammo_9x18 = 10, 0.5\r\n", "");
-    QTest::newRow("new section at end") << kTrader << "set" << "new" << "k" << "v" << kTrader + "[new]\r\nk=v\r\n";
-    QTest::newRow("same value changes nothing") << QByteArray("[s]\nk = v   \n") << "set" << "s" << "k" << "v" << QByteArray("[s]\nk = v   \n");
-    QTest::newRow("trailing blanks go with old value") << QByteArray("[s]\nk = v   \n") << "set" << "s" << "k" << "w" << QByteArray("[s]\nk = w\n");
-    QTest::newRow("comment without blanks") << QByteArray("[s]\nk=1;c\n") << "set" << "s" << "k" << "22" << QByteArray("[s]\nk=22;c\n");
-    QTest::newRow("empty old value with comment") << QByteArray("[s]\nk =   ; c\n") << "set" << "s" << "k" << "5" << QByteArray("[s]\nk =   5; c\n");
-    QTest::newRow("empty old value") << QByteArray("[s]\nk=\n") << "set" << "s" << "k" << "5" << QByteArray("[s]\nk=5\n");
-    QTest::newRow("key spelling kept") << QByteArray("[S]\n  Cost\t=\t10\n") << "set" << "s" << "COST" << "20" << QByteArray("[S]\n  Cost\t=\t20\n");
-    QTest::newRow("parent suffix kept") << QByteArray("[item]:af_base,wpn_x\ncost=1\n") << "set" << "item" << "cost" << "2" << QByteArray("[item]:af_base,wpn_x\ncost=2\n");
-    QTest::newRow("bare line becomes key") << QByteArray("[s]\n  af_medusa  \nx=1\n") << "set" << "s" << "AF_MEDUSA" << "1, 1"
-        << QByteArray("[s]\n  af_medusa=1, 1\nx=1\n");
-    QTest::newRow("key line preferred to bare line") << QByteArray("[s]\nk\nk=1\n") << "set" << "s" << "k" << "2" << QByteArray("[s]\nk\nk=2\n");
-    QTest::newRow("new key before blank and comments") << QByteArray("[a]\nx=1\n#include \"y\"\n\n; next\n[b]\n") << "set" << "a" << "z" << "2"
-        << QByteArray("[a]\nx=1\nz=2\n#include \"y\"\n\n; next\n[b]\n");
-    QTest::newRow("new key in section without keys") << QByteArray("[a]\n; c\n\n[b]\n") << "set" << "a" << "z" << "2"
-        << QByteArray("[a]\nz=2\n; c\n\n[b]\n");
-    QTest::newRow("new key into first duplicate section") << QByteArray("[a]\nx=1\n[A]\ny=2\n") << "set" << "a" << "z" << "3"
-        << QByteArray("[a]\nx=1\nz=3\n[A]\ny=2\n");
-    QTest::newRow("last line without ending") << QByteArray("[s]\nk=1") << "set" << "s" << "n" << "2" << QByteArray("[s]\nk=1\nn=2\n");
-    QTest::newRow("header without ending") << QByteArray("[s]") << "set" << "s" << "n" << "2" << QByteArray("[s]\r\nn=2\r\n");
-    QTest::newRow("new section, no final newline") << QByteArray("[s]\r\nk=1") << "set" << "t" << "n" << "2" << QByteArray("[s]\r\nk=1\r\n[t]\r\nn=2\r\n");
-    QTest::newRow("LF file gets LF") << QByteArray("[s]\nk=1\r\n") << "set" << "t" << "n" << "2" << QByteArray("[s]\nk=1\r\n[t]\nn=2\n");
-    QTest::newRow("empty file") << QByteArray() << "set" << "s" << "k" << "v" << QByteArray("[s]\r\nk=v\r\n");
-    QTest::newRow("arguments trimmed") << QByteArray("[s]\nk=1\n") << "set" << " s " << " k\t" << "2" << QByteArray("[s]\nk=2\n");
-    QTest::newRow("value written as given") << QByteArray("[s]\nk=1\n") << "set" << "s" << "k" << "\"a b\"" << QByteArray("[s]\nk=\"a b\"\n");
-    QTest::newRow("delete first of duplicate keys") << QByteArray("[s]\nk=1\nK=2\n") << "del" << "s" << "k" << "" << QByteArray("[s]\nK=2\n");
-    QTest::newRow("delete last line without ending") << QByteArray("[s]\nx=0\nk=1") << "del" << "s" << "k" << "" << QByteArray("[s]\nx=0\n");
-    QTest::newRow("delete ignores bare line") << QByteArray("[s]\nk\n") << "del" << "s" << "k" << "" << QByteArray("[s]\nk\n");
-    QTest::newRow("delete absent key") << kTrader << "del" << "supplies_start" << "none" << "" << kTrader;
-    QTest::newRow("delete in absent section") << kTrader << "del" << "none" << "wpn_pm" << "" << kTrader;
-    // Bytes outside the new value are kept, even where the file's encoding
-    // cannot read them.
-    QTest::newRow("cp1251 comment in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\r\ncost = 100 ; \xF6\xE5\xED\xE0\r\n") << "set" << "a" << "cost" << "200"
-        << QByteArray("\xEF\xBB\xBF[a]\r\ncost = 200 ; \xF6\xE5\xED\xE0\r\n");
-    QTest::newRow("cp1251 key spelling in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\r\n\xF6 = 1\r\n") << "set" << "a" << QString(QChar(0xFFFD)) << "2"
-        << QByteArray("\xEF\xBB\xBF[a]\r\n\xF6 = 2\r\n");
-    QTest::newRow("bare line with cp1251 byte in utf-8 file") << QByteArray("\xEF\xBB\xBF[a]\n af\xF6 \n") << "set" << "a" << "af" + QString(QChar(0xFFFD)) << "1"
-        << QByteArray("\xEF\xBB\xBF[a]\n af\xF6=1\n");
-    QTest::newRow("U+FEFF line is another key") << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\n") << "set" << "s" << "cost" << "2"
-        << QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBF" "cost=1\r\ncost=2\r\n");
-    // What `echo >> file` leaves behind a UTF-16 file: one stray byte. New
-    // text goes before it, on code-unit boundaries; the byte stays last.
-    QTest::newRow("utf-16 odd length, new section") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "b" << "n" << "2"
-        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0[\0b\0]\0\r\0\n\0n\0=\0" "2\0\r\0\n\0\n", 43);
-    QTest::newRow("utf-16 odd length, new key") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "a" << "n" << "2"
-        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0n\0=\0" "2\0\r\0\n\0\n", 33);
-    QTest::newRow("utf-16 odd length, value") << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "1\0\n", 19) << "set" << "a" << "k" << "22"
-        << QByteArray("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0" "2\0" "2\0\n", 21);
-    QTest::newRow("cyrillic value into cp1251") << cp1251("; торговец\r\n[s]\r\nk=1\r\n") << "set" << "s" << "k" << "Сидорович"
-        << cp1251("; торговец\r\n[s]\r\nk=Сидорович\r\n");
-    QTest::newRow("cyrillic key any case") << cp1251("[Торговцы]\r\nСидорович=a\r\n") << "set" << "торговцы" << "СИДОРОВИЧ" << "b"
-        << cp1251("[Торговцы]\r\nСидорович=b\r\n");
+    QTest::addColumn<QString>("folder");
+    const QDir writes(QStringLiteral(KVELAR_FIXTURES "/writes"));
+    const QStringList folders = writes.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(!folders.isEmpty());
+    for (const QString &name : folders)
+        QTest::newRow(qPrintable(name)) << writes.filePath(name);
 }
 
 void TestCore::write()
 {
-    QFETCH(QByteArray, before);
-    QFETCH(QString, op);
-    QFETCH(QString, section);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(QByteArray, after);
-    const QString path = file(before);
+    QFETCH(QString, folder);
+    const QStringList action = QString::fromUtf8(readBytes(folder + "/action.txt")).split(QLatin1Char('\n'));
+    QVERIFY(action.size() >= 4);
+    const QString path = file(readBytes(folder + "/before.ltx"));
     TIniFile ini(path);
-    if (op == QLatin1String("set"))
-        ini.WriteString(section, key, value);
+    if (action[0] == QLatin1String("set"))
+        ini.WriteString(action[1], action[2], action[3]);
     else
-        ini.DeleteKey(section, key);
-    ini.UpdateFile();
-    QCOMPARE(readBytes(path), after);
+        ini.DeleteKey(action[1], action[2]);
+    QCOMPARE(readBytes(path), readBytes(folder + "/after.ltx"));
 }
 
 void TestCore::oddUtf16ReadsBack()
