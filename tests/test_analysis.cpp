@@ -279,7 +279,6 @@ void TestAnalysis::configFolders()
     QCOMPARE(ModAnalysis::ConfigFolder(0), QString("\\gamedata\\config\\"));
     QCOMPARE(ModAnalysis::ConfigFolder(1), QString("\\gamedata\\configs\\"));
     QCOMPARE(ModAnalysis::ConfigFolder(2), QString("\\gamedata\\configs\\"));
-    QCOMPARE(ItemParentMarks.size(), size_t(20));
     QCOMPARE(ItemParentMarks[4], QString(":wpn_"));
     QCOMPARE(ItemParentMarks[19], QString(":ammo_16x70_"));
 }

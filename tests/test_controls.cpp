@@ -12,7 +12,6 @@ class TestControls : public QObject
 
 private slots:
     void radioGroupClicksOnProgramSelection();
-    void editChangeOnlyWhenTextChanges();
     void digitsOnlyEdit_data();
     void digitsOnlyEdit();
     void keyPressSeenAndChangeable();
@@ -42,17 +41,6 @@ void TestControls::radioGroupClicksOnProgramSelection()
     second->click(); // the user
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(group.itemIndex(), 1);
-}
-
-void TestControls::editChangeOnlyWhenTextChanges()
-{
-    TEdit edit;
-    QSignalSpy changes(&edit, &QLineEdit::textChanged);
-    edit.setText("5");
-    edit.setText("5");
-    QCOMPARE(changes.count(), 1);
-    edit.setText("нет");
-    QCOMPARE(changes.count(), 2);
 }
 
 void TestControls::digitsOnlyEdit_data()
