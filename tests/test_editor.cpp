@@ -105,6 +105,7 @@ private slots:
     void search();
     void mailLink();
     void realTradeFile();
+    void realWeaponsKeepTheirSlots();
 
 private:
     void startWith(const QString &trade);
@@ -857,6 +858,56 @@ void TestEditor::realTradeFile()
         ++shown;
     }
     QVERIFY(shown > 5);
+}
+
+// On a copy of the first game's tree: the weapons whose slot line carries a
+// comment show the slot the game reads, and price saves touch cost lines only.
+void TestEditor::realWeaponsKeepTheirSlots()
+{
+    const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(real + "/gamedata/config/system.ltx"))
+        QSKIP("the real game tree is not here");
+    const QString game = m_dir->filePath("soc");
+    QDirIterator files(real, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        writeBytes(game + source.mid(real.size()), readBytes(source));
+    }
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", ("[SoC]\r\nGamePath=" + game + "\r\n").toUtf8());
+    m_form = new TForm1(*m_platform);
+    ui = m_form->controls();
+    ui->BitBtn1->click();
+    const QString weapons = game + "/gamedata/config/weapons/";
+    const QStringList names{"w_pm.ltx", "w_val.ltx", "w_mp5.ltx", "w_ak74u.ltx"};
+    QHash<QString, QByteArray> before;
+    for (const QString &name : names)
+        before[name] = readBytes(weapons + name);
+
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    QCOMPARE(ui->Edit8->text(), QString("1"));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    QCOMPARE(ui->Edit8->text(), QString("2"));
+    QCOMPARE(ui->Edit7->text(), QString("9000"));
+    ui->Edit7->clear();
+    QTest::keyClicks(ui->Edit7, "9500");
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(weapons + "w_val.ltx"), QByteArray(before["w_val.ltx"]).replace("= 9000\t;2400", "= 9500\t;2400"));
+    QCOMPARE(readBytes(weapons + "w_pm.ltx"), before["w_pm.ltx"]);
+
+    // Three checked weapons, a new price: three cost lines, no slot line.
+    for (const char *item : {"wpn_val", "wpn_mp5", "wpn_ak74u"})
+        check(ui->CheckListBox1, row(ui->CheckListBox1, item));
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    ui->Edit7->clear();
+    QTest::keyClicks(ui->Edit7, "777");
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(weapons + "w_val.ltx"), QByteArray(before["w_val.ltx"]).replace("= 9000\t;2400", "= 777\t;2400"));
+    QCOMPARE(readBytes(weapons + "w_mp5.ltx"), QByteArray(before["w_mp5.ltx"]).replace("= 1100\t;2300", "= 777\t;2300"));
+    QCOMPARE(readBytes(weapons + "w_ak74u.ltx"),
+             QByteArray(before["w_ak74u.ltx"]).replace("= 1000\t\t\t\t; the price", "= 777\t\t\t\t; the price"));
+    QCOMPARE(readBytes(weapons + "w_pm.ltx"), before["w_pm.ltx"]);
 }
 
 QTEST_MAIN(TestEditor)
