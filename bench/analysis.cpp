@@ -4,6 +4,7 @@
 //   bench-analysis GAME_DIR [soc|cs|cop] a real tree as well
 //   bench-analysis --generate DIR        only writes the two trees (DIR/plain, DIR/commented)
 #include "analysis/AnalysisReport.h"
+#include "bench/BenchCommon.h"
 #include "core/Editions.h"
 #include "analysis/ModAnalysis.h"
 #include "core/WorkingState.h"
@@ -19,26 +20,6 @@
 using namespace Kvelar;
 
 namespace {
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // 512 included files of ~100 KB; 2000 item headers in the first 500, the
 // rest filler lines as the games write them (CP1251 comments, aligned keys).

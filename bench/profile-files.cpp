@@ -3,6 +3,7 @@
 //   bench-profile-files        generated files: 200 MB, 20 000 keys, a 50 MB line,
 //                              and wrongly cased includes in a folder of 20 000 files
 #include "analysis/AnalysisReport.h"
+#include "bench/BenchCommon.h"
 #include "analysis/ModAnalysis.h"
 #include "core/TIniFile.h"
 #include "core/WorkingState.h"
@@ -18,27 +19,6 @@
 using namespace Kvelar;
 
 namespace {
-
-// Peak resident memory of this process, in MB.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A trade-like file of about `megabytes` MB: CP1251, CRLF, a comment on most
 // lines, some with colons and '=' inside; the section asked for comes last.

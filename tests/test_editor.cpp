@@ -705,14 +705,13 @@ void TestEditor::bulkSaveOverSaleListWithoutSaleChecks()
     QVERIFY(!m_form->state().SlotEdited);
 }
 
+// The price rule itself is the model's (test_trader_model); here, that the
+// save button follows it.
 void TestEditor::prices_data()
 {
     QTest::addColumn<QString>("price");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("0") << "0" << true;
     QTest::newRow("10") << "10" << true;
-    QTest::newRow("100") << "100" << true;
-    QTest::newRow("00") << "00" << false;
     QTest::newRow("05") << "05" << false;
     QTest::newRow("empty") << "" << false;
 }
