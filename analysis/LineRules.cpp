@@ -73,9 +73,25 @@ IncludeResult CollectInclude(const QString &line, const QString &directive, int 
     return IncludeResult::Stored;
 }
 
+namespace {
+
+// The first place of a marker in the text. Every marker begins with ':',
+// so only the colons are tried: most lines have one or two.
+qsizetype findMark(const QString &text, const QString &mark)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
+        if (QStringView(text).sliced(at).startsWith(mark))
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 ItemHeader ExtractItemName(QString &text, const QString &mark)
 {
-    const qsizetype at = text.indexOf(mark);
+    Q_ASSERT(mark.startsWith(QLatin1Char(':')));
+    const qsizetype at = findMark(text, mark);
     if (at < 0 || !beforeComment(text, at))
         return ItemHeader::None;
     QString name = text.left(at);

@@ -49,11 +49,11 @@ QString ModAnalysis::ConfigFolder(int edition)
     return editionAt(edition).configFolder;
 }
 
-bool ModAnalysis::readFile(const QString &path, QByteArray &bytes)
+bool ModAnalysis::readFile(const QString &path, QByteArray &bytes, bool triedAsWritten)
 {
     // The path as written first: most are spelled as on disk, and a failed
     // open costs less than looking the path up. A folder does not open.
-    if (openForReading(path, bytes))
+    if (!triedAsWritten && openForReading(path, bytes))
         return true;
     const QString resolved = resolveExistingPath(path);
     return !resolved.isEmpty() && resolved != path && QFileInfo(resolved).isFile()
@@ -125,7 +125,7 @@ bool ModAnalysis::walk()
             const QString path = st.FileList[size_t(slot)];
             LevelFile &file = level[size_t(slot - st.LevelStart)];
             QByteArray bytes;
-            if (!file.read && readFile(path, bytes)) {
+            if (!file.read && readFile(path, bytes, true)) {
                 file.scan = scanConfigFile(bytes);
                 file.read = true;
             }

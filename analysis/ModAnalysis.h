@@ -70,7 +70,9 @@ private:
     // side, on all cores; the walk then uses them in slot order, so what it
     // finds is what reading them one by one would find.
     std::vector<LevelFile> readLevel(int first, int last);
-    bool readFile(const QString &path, QByteArray &bytes);
+    // Reads the file of a game path (any letter case); `triedAsWritten`: the
+    // path as written failed to open already.
+    bool readFile(const QString &path, QByteArray &bytes, bool triedAsWritten = false);
     void readModVersion();
 
     // Folders are listed once per analysis for the case-insensitive lookups.

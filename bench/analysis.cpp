@@ -112,7 +112,8 @@ int work(const QString &game, int edition)
 {
     qint64 best = std::numeric_limits<qint64>::max();
     AnalysisReport report;
-    for (int i = 0; i < 5; ++i) {
+    // Best of many: the figures are of a warm file cache on a quiet machine.
+    for (int i = 0; i < 15; ++i) {
         report = AnalysisReport();
         best = std::min(best, analyseOnce(game, edition, report));
     }
@@ -137,7 +138,7 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
 
     // The same files, read once each, best of several warm runs.
     qint64 bytes = 0, floor = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 15; ++i)
         floor = std::min(floor, readAllOnce(lines, &bytes));
     const double mb = bytes / (1024.0 * 1024.0);
     out << label << ": " << lines.size() << " files, " << QString::number(mb, 'f', 1) << " MB, "

@@ -97,9 +97,21 @@ QString resolveExistingPath(const QString &path)
     if (parts.last().isEmpty())
         return {};
 
-    QString current = absolute ? QString() : QStringLiteral(".");
-    for (const QString &part : std::as_const(parts)) {
-        current = findInFolder(current, part);
+    // Most misspelled paths differ near their end: start from the deepest
+    // folder that exists as written, one look-up instead of one a level.
+    const QString start = absolute ? QString() : QStringLiteral(".");
+    QString current = start;
+    qsizetype known = 0;
+    for (qsizetype k = parts.size() - 1; k > 0; --k) {
+        const QString folder = start + QLatin1Char('/') + parts.first(k).join(QLatin1Char('/'));
+        if (QFileInfo(folder).isDir()) {
+            current = folder;
+            known = k;
+            break;
+        }
+    }
+    for (qsizetype i = known; i < parts.size(); ++i) {
+        current = findInFolder(current, parts[i]);
         if (current.isEmpty())
             return {};
     }
