@@ -41,6 +41,6 @@ kvelar_build_windows() {
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
         -DKVELAR_QT_WINDOWS="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQt6_DIR="$qt/lib/cmake/Qt6" \
-        -DBUILD_TESTING="$testing" >/dev/null
+        -DBUILD_TESTING="$testing" -DKVELAR_BENCH=OFF >/dev/null
     cmake --build "$dir" --parallel ${1:+--target "$@"}
 }
