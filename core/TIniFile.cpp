@@ -418,10 +418,7 @@ TIniFile::TIniFile(const QString &fileName)
 {
 }
 
-TIniFile::~TIniFile()
-{
-    UpdateFile();
-}
+TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const

@@ -10,7 +10,6 @@
 #include "app/TForm1.h"
 #include "ui_TForm1.h"
 
-#include <QHash>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <optional>
