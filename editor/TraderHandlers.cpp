@@ -192,21 +192,17 @@ void TForm1::BitBtn5Click()
     }
     const auto sync = qScopeGuard([this] { syncCheckCounters(); });
     const QString section = ui->ComboBoxEx2->currentText();
-    // Each pass removes the checked entries it meets; an entry that moves up
-    // into a freed place waits for the next pass.
-    for (int pass = 0; pass < n; ++pass) {
-        if (sale->count() == 0) {
-            ui->BitBtn5->setEnabled(false);
-            return;
-        }
-        for (int pos = 0; pos < sale->count(); ++pos) {
-            if (!sale->isChecked(pos))
-                continue;
-            m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
-            sale->removeEntry(pos);
-            ui->Label6->setCaption(QString::number(sale->count()));
-        }
+    QList<bool> checked;
+    for (int row = 0; row < n; ++row)
+        checked.append(sale->isChecked(row));
+    const Removal removal = removalSteps(checked);
+    for (int pos : removal.positions) {
+        m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
+        sale->removeEntry(pos);
+        ui->Label6->setCaption(QString::number(sale->count()));
     }
+    if (removal.emptied)
+        ui->BitBtn5->setEnabled(false);
 }
 
 void TForm1::ClickCheck1()

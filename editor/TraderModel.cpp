@@ -60,6 +60,25 @@ SaveRows saveRows(bool bulk, int selectedRow, const QList<int> &checkedRows)
     return {{selectedRow}, checkedRows.isEmpty() ? QList<int>() : QList<int>{checkedRows.first()}};
 }
 
+Removal removalSteps(const QList<bool> &checked)
+{
+    Removal removal;
+    QList<bool> list = checked;
+    for (qsizetype pass = 0; pass < checked.size(); ++pass) {
+        if (list.isEmpty()) {
+            removal.emptied = true;
+            break;
+        }
+        for (qsizetype pos = 0; pos < list.size(); ++pos) {
+            if (!list[pos])
+                continue;
+            removal.positions.append(int(pos));
+            list.removeAt(pos);
+        }
+    }
+    return removal;
+}
+
 void saveItemFields(const QString &file, const QString &item, const ItemFields &fields)
 {
     if (file.isEmpty())

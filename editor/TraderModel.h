@@ -38,6 +38,19 @@ struct SaveRows
 };
 SaveRows saveRows(bool bulk, int selectedRow, const QList<int> &checkedRows);
 
+// How «Удалить» takes the checked offers off sale: pass after pass down the
+// list, each removing the checked entries it meets, while an entry that
+// moves up into a freed place waits for the next pass; as many passes as the
+// list had entries. `positions` are the places to remove, in order, each
+// counted in the list as it is at that moment; `emptied` tells that a pass
+// found the list empty (the button then goes grey).
+struct Removal
+{
+    QList<int> positions;
+    bool emptied = false;
+};
+Removal removalSteps(const QList<bool> &checked);
+
 // What the item fields of the editor hold for a save.
 struct ItemFields
 {

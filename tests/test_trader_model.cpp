@@ -23,6 +23,8 @@ private slots:
     void offers_data();
     void offers();
     void definingFiles();
+    void removal_data();
+    void removal();
     void rows_data();
     void rows();
     void gameValues_data();
@@ -99,6 +101,30 @@ void TestTraderModel::definingFiles()
     QCOMPARE(saleItemFiles({"wpn_pm", "wpn_ak", "wpn_pm"}, {"a.ltx", "b.ltx", "c.ltx"},
                            {"wpn_pm", "unknown", "WPN_AK", "wpn_ak"}),
              (QStringList{"c.ltx", "", "", "b.ltx"}));
+}
+
+void TestTraderModel::removal_data()
+{
+    QTest::addColumn<QList<bool>>("checked");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<bool>("emptied");
+    // a b c all checked: pass 1 takes a (b moves up, waits) and c, pass 2 b,
+    // pass 3 finds the list empty.
+    QTest::newRow("three of three") << QList<bool>{true, true, true} << QList<int>{0, 1, 0} << true;
+    QTest::newRow("two of two") << QList<bool>{true, true} << QList<int>{0, 0} << false;
+    QTest::newRow("gaps") << QList<bool>{false, true, false, true} << QList<int>{1, 2} << false;
+    QTest::newRow("none checked") << QList<bool>{false, false} << QList<int>{} << false;
+    QTest::newRow("empty list") << QList<bool>{} << QList<int>{} << false;
+}
+
+void TestTraderModel::removal()
+{
+    QFETCH(QList<bool>, checked);
+    QFETCH(QList<int>, positions);
+    QFETCH(bool, emptied);
+    const Removal removal = removalSteps(checked);
+    QCOMPARE(removal.positions, positions);
+    QCOMPARE(removal.emptied, emptied);
 }
 
 void TestTraderModel::rows_data()
