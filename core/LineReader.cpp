@@ -79,7 +79,7 @@ QByteArray LineReader::readRawLine()
 
 QString LineReader::readLine()
 {
-    return decode(readRawLine());
+    return decodeText(readRawLine(), m_encoding.encoding);
 }
 
 } // namespace Kvelar

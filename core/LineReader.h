@@ -17,20 +17,17 @@ public:
     // False when the file cannot be opened; the path may differ in letter
     // case from the disk.
     bool open(const QString &path);
-    // Reads from bytes already in memory (the analysis keeps each file once).
+    // Reads from bytes already in memory (the analysis reads each file once).
     void openBytes(const QByteArray &bytes);
     void close();
 
     bool atEnd() const { return m_pos >= m_end; }
     QString readLine();
-    // The same line as raw bytes, undecoded (CRs removed as above); for
-    // callers that search ASCII markers before paying for decoding.
-    QByteArray readRawLine();
-    QString decode(const QByteArray &rawLine) const { return decodeText(rawLine, m_encoding.encoding); }
-
-    const QByteArray &bytes() const { return m_bytes; }
 
 private:
+    // The next line as raw bytes, CRs removed as above.
+    QByteArray readRawLine();
+
     QByteArray m_bytes;
     DetectedEncoding m_encoding;
     qsizetype m_pos = 0;
