@@ -44,14 +44,13 @@ private slots:
     void analyzeErrors();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;
 };
 
 void TestCli::init()
 {
-    delete m_dir;
-    m_dir = new QTemporaryDir;
+    m_dir = std::make_unique<QTemporaryDir>();
     m_file = m_dir->filePath("trade.ltx");
     writeBytes(m_file, kTrade);
 }
