@@ -269,29 +269,51 @@ __attribute__((target("avx2"), flatten)) void runAvx2(ByteScanner &scanner)
 }
 #endif
 
-void runBest(ByteScanner &scanner)
+bool hasAvx2()
 {
 #ifdef KVELAR_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void runWith(ByteScanner &scanner, ScanVectors vectors)
+{
+    if (vectors == ScanVectors::Widest)
+        vectors = hasAvx2() ? ScanVectors::Avx2 : ScanVectors::Sse2;
+#ifdef KVELAR_AVX2
+    if (vectors == ScanVectors::Avx2 && hasAvx2())
         return runAvx2(scanner);
 #endif
 #ifdef KVELAR_SSE2
-    scanner.run(Sse2Masks());
-#else
-    scanner.run(PlainMasks());
+    if (vectors != ScanVectors::Plain)
+        return scanner.run(Sse2Masks());
 #endif
+    scanner.run(PlainMasks());
 }
 
 } // namespace
 
-ConfigScan scanConfigFile(const QByteArray &bytes)
+QList<ScanVectors> availableScanVectors()
+{
+    QList<ScanVectors> widths{ScanVectors::Plain};
+#ifdef KVELAR_SSE2
+    widths.append(ScanVectors::Sse2);
+#endif
+    if (hasAvx2())
+        widths.append(ScanVectors::Avx2);
+    return widths;
+}
+
+ConfigScan scanConfigFile(const QByteArray &bytes, ScanVectors vectors)
 {
     const DetectedEncoding encoding = detectEncoding(bytes);
     if (codeUnitWidth(encoding.encoding) != 1)
         return scanLineByLine(bytes);
     ByteScanner scanner{bytes.constData(), encoding.bomLength, bytes.size(), encoding.encoding, {}};
-    runBest(scanner);
+    runWith(scanner, vectors);
     if (scanner.loneCr)
         return scanLineByLine(bytes);
     return std::move(scanner.scan);

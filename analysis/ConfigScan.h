@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ struct ConfigScan
 // Windows-1251 and UTF-8 files are searched on their bytes; UTF-16 files and
 // files with a CR that no LF follows (which the reader drops from inside a
 // line) are read line by line, with the same result.
-ConfigScan scanConfigFile(const QByteArray &bytes);
+enum class ScanVectors { Widest, Avx2, Sse2, Plain };
+ConfigScan scanConfigFile(const QByteArray &bytes, ScanVectors vectors = ScanVectors::Widest);
+
+// The vector widths this build and processor can scan with (tests run each).
+QList<ScanVectors> availableScanVectors();
 
 } // namespace Kvelar

@@ -250,10 +250,14 @@ void TestAnalysis::configScan()
     QFETCH(QStringList, includes);
     QFETCH(QStringList, headers);
     QFETCH(bool, modVer);
+    // Every vector width the byte search can take finds the same.
+    for (ScanVectors vectors : availableScanVectors()) {
+        const ConfigScan scan = scanConfigFile(bytes, vectors);
+        QCOMPARE(scan.includeLines, includes);
+        QCOMPARE(scan.headerLines, headers);
+        QCOMPARE(scan.mentionsModVer, modVer);
+    }
     const ConfigScan scan = scanConfigFile(bytes);
-    QCOMPARE(scan.includeLines, includes);
-    QCOMPARE(scan.headerLines, headers);
-    QCOMPARE(scan.mentionsModVer, modVer);
 
     // The same as judging every line the reader reads.
     LineReader reader;
