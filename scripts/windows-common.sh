@@ -4,7 +4,7 @@
 
 KVELAR_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils zip"
 QT_WINDOWS_ARCHIVE="qt6.4.2-mingw64-posix.tar.xz"
-QT_WINDOWS_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/kvelar"
+QT_WINDOWS_CACHE="${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kvelar"
 
 # Prints the Windows Qt prefix: KVELAR_QT_WINDOWS, else the archive from
 # the team's shared toolchains (../shared/toolchains beside the project)
