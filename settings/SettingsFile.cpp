@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 using namespace Kvelar;
 
@@ -17,6 +18,14 @@ namespace {
 QString tradersSection(const QString &editionKey)
 {
     return Texts::TradersSection + QLatin1Char('_') + editionKey;
+}
+
+// Tried, not read off the folder's attributes: on Windows a folder such as
+// Program Files says it is writable and refuses new files all the same.
+bool canCreateFilesIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/Kvelar.XXXXXX"));
+    return probe.open();
 }
 
 } // namespace
@@ -34,7 +43,7 @@ QString TForm1::settingsFilePath() const
     if (QFileInfo::exists(inConfig))
         return inConfig;
     const bool installed = QFileInfo(programDir).fileName() == QLatin1String("bin");
-    return !installed && QFileInfo(programDir).isWritable() ? besideProgram : inConfig;
+    return !installed && canCreateFilesIn(programDir) ? besideProgram : inConfig;
 }
 
 void TForm1::RadioGroupClick()
