@@ -78,7 +78,7 @@ ConfigScan scanLineByLine(const QByteArray &bytes)
         if (std::any_of(ItemParentMarks.begin(), ItemParentMarks.end(),
                         [&](const QString &mark) { return code.contains(mark); }))
             scan.headerLines.append(line);
-        if (!scan.mentionsModVer && line.contains(Texts::ModVer))
+        if (!scan.mentionsModVer && mentionsModVer(line))
             scan.mentionsModVer = true;
     }
     return scan;

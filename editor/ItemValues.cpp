@@ -18,6 +18,9 @@ QString gameValue(const QString &profileValue)
     return value.toString();
 }
 
+namespace {
+
+// The leading run of decimal digits: "1500 ; old" is "1500", "12.5" is "12".
 QString leadingDigits(const QString &text)
 {
     qsizetype n = 0;
@@ -25,6 +28,8 @@ QString leadingDigits(const QString &text)
         ++n;
     return text.left(n);
 }
+
+} // namespace
 
 bool questFlag(const QString &profileValue)
 {

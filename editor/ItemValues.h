@@ -25,7 +25,4 @@ bool questFlag(const QString &profileValue);
 // section read as an item without any of the keys.
 ItemProperties readItemProperties(const QString &file, const QString &item);
 
-// The leading run of decimal digits: "1500 ; old" is "1500", "12.5" is "12".
-QString leadingDigits(const QString &text);
-
 } // namespace Kvelar

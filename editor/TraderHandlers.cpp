@@ -3,7 +3,6 @@
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
 #include "editor/ItemValues.h"
-#include "core/Numbers.h"
 #include "core/Platform.h"
 #include "editor/SupplyValue.h"
 #include "editor/TraderModel.h"
