@@ -71,9 +71,8 @@ void TForm1::BitBtn1Click()
     ui->UpDown2->setEnabled(true);
 
     ui->CheckListBox1->setUpdatesEnabled(false);
-    const bool walked = analysis.walk();
-    if (walked)
-        analysis.buildCatalogue();
+    analysis.walk();
+    analysis.buildCatalogue();
     ui->CheckListBox1->setUpdatesEnabled(true);
     syncCheckCounters();
 }

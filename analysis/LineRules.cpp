@@ -66,10 +66,10 @@ IncludeResult CollectInclude(const QString &line, const QString &directive, int 
         return IncludeResult::Ignored;
     const QString name = includeName(line, at, directive.size());
     ++state.IncludeCount;
-    const qint64 slot = mode == 1 ? qint64(state.IncludeCount) : qint64(state.FileCount) + state.IncludeCount;
-    if (slot > WorkingState::FileListCapacity)
-        return IncludeResult::TableFull;
-    state.FileList[size_t(slot)] = joinGamePath(folder, name);
+    const size_t slot = size_t(mode == 1 ? state.IncludeCount : state.FileCount + state.IncludeCount);
+    if (state.FileList.size() <= slot)
+        state.FileList.resize(slot + 1);
+    state.FileList[slot] = joinGamePath(folder, name);
     return IncludeResult::Stored;
 }
 
@@ -113,6 +113,15 @@ ItemHeader ExtractItemName(QString &text, const QString &mark)
             return ItemHeader::Excluded;
     }
     return ItemHeader::Item;
+}
+
+bool isOverrideHeader(const QString &line)
+{
+    for (const QChar c : line) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return c == QLatin1Char('!');
+    }
+    return false;
 }
 
 bool mentionsModVer(const QString &line)

@@ -14,14 +14,14 @@ extern const std::array<QString, 20> ItemParentMarks;
 extern const std::array<QString, 3> ExcludeMarks;
 
 enum class IncludeResult {
-    Ignored,   // no directive, or commented out
-    Stored,    // counted and its path stored in FileList
-    TableFull, // counted, but its slot would lie behind the table: nothing stored
+    Ignored, // no directive, or commented out
+    Stored,  // counted and its path stored in FileList
 };
 
 // Judges one line for an include directive. An accepted directive counts in
-// state.IncludeCount and stores folder + "/" + its name in FileList: in mode
-// 1 (the start file) at slot IncludeCount, else at FileCount + IncludeCount.
+// state.IncludeCount and stores folder + "/" + its name in FileList (which
+// grows to hold it): in mode 1 (the start file) at slot IncludeCount, else
+// at FileCount + IncludeCount.
 IncludeResult CollectInclude(const QString &line, const QString &directive, int mode,
                              const QString &folder, WorkingState &state);
 
@@ -34,6 +34,10 @@ enum class ItemHeader { None, Item, Excluded };
 // Judges one line for an item section header of parent `mark`. For a header,
 // `text` becomes the section name.
 ItemHeader ExtractItemName(QString &text, const QString &mark);
+
+// A header that overrides or deletes a section defined elsewhere
+// ("![wpn_x]", "!![wpn_x]:wpn_base"): it defines no item.
+bool isOverrideHeader(const QString &line);
 
 // True when the line marks its file as holding the mod's version section.
 bool mentionsModVer(const QString &line);

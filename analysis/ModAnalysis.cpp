@@ -4,6 +4,7 @@
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
 #include "analysis/LineRules.h"
+#include "analysis/TreeFiles.h"
 #include "core/TIniFile.h"
 #include "core/WorkingState.h"
 
@@ -62,11 +63,7 @@ bool ModAnalysis::readFile(const QString &path, QByteArray &bytes, bool triedAsW
 
 bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes)
 {
-    QFile file(resolvedPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return true;
+    return readRegularFile(resolvedPath, bytes);
 }
 
 bool ModAnalysis::open(int edition)
@@ -74,10 +71,11 @@ bool ModAnalysis::open(int edition)
     m_state.IncludeCount = 0;
     m_state.MissingCount = 0;
     m_state.ModVerFile.clear();
-    for (QString &slot : m_state.FoundFiles)
-        slot.clear();
+    m_state.FoundFiles.assign(1, QString());
     m_modVerValid = false;
     m_digests.clear();
+    m_identities.clear();
+    m_walked.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes)) {
         m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
@@ -87,84 +85,131 @@ bool ModAnalysis::open(int edition)
     return true;
 }
 
-bool ModAnalysis::walk()
+QString ModAnalysis::identityOf(const QString &path)
+{
+    const QString resolved = resolveExistingPath(path);
+    return resolved.isEmpty() ? path : QFileInfo(resolved).canonicalFilePath();
+}
+
+void ModAnalysis::collectIncludes(const ConfigScan &found, int mode, const QString &path)
+{
+    WorkingState &st = m_state;
+    const QString folder = folderOf(path);
+    for (const QString &line : found.includeLines) {
+        st.CurrentLine = line;
+        if (CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) != IncludeResult::Stored)
+            continue;
+        // A mask names every file of its folder that fits it, each in a slot
+        // of its own; one that fits nothing stays and is reported missing.
+        size_t slot = size_t(mode == 1 ? st.IncludeCount : st.FileCount + st.IncludeCount);
+        if (!isIncludeMask(st.FileList[slot]))
+            continue;
+        const QStringList matches = includeMaskMatches(st.FileList[slot], path);
+        for (qsizetype i = 0; i < matches.size(); ++i) {
+            if (i > 0) {
+                ++st.IncludeCount;
+                ++slot;
+                if (st.FileList.size() <= slot)
+                    st.FileList.resize(slot + 1);
+            }
+            st.FileList[slot] = matches[i];
+        }
+    }
+}
+
+void ModAnalysis::walk()
 {
     WorkingState &st = m_state;
     // One reading of each file serves both passes: the walk collects its
     // includes and keeps the lines that the catalogue pass will look at.
-    const auto use = [&](ConfigScan found, int mode, const QString &path) {
-        const QString folder = folderOf(path);
-        bool full = false;
-        for (const QString &line : std::as_const(found.includeLines)) {
-            st.CurrentLine = line;
-            if (CollectInclude(st.CurrentLine, Texts::Include, mode, folder, st) == IncludeResult::TableFull) {
-                full = true;
-                break;
-            }
-        }
-        if (full) {
-            m_view.showError(Texts::tooManyEntries(st.IncludeCount));
-            m_view.setBusyText(QString());
-            return false;
-        }
-        if (mode == 0 && !m_digests.contains(path))
-            m_digests.insert(path, digestOf(std::move(found)));
-        return true;
-    };
-
-    if (!use(scanConfigFile(m_startBytes), 1, m_startFile))
-        return false;
+    // A file's includes are walked once: named again, the file is listed
+    // again but brings nothing new, which ends include cycles.
+    m_walked.insert(identityOf(m_startFile));
+    collectIncludes(scanConfigFile(m_startBytes), 1, m_startFile);
     m_startBytes.clear();
     st.LevelStart = 1;
     st.FileCount = st.IncludeCount;
 
-    while (st.LevelStart <= st.FileCount) {
-        st.IncludeCount = 0;
-        std::vector<LevelFile> level = readLevel(st.LevelStart, st.FileCount);
-        for (int slot = st.LevelStart; slot <= st.FileCount; ++slot) {
-            const QString path = st.FileList[size_t(slot)];
-            LevelFile &file = level[size_t(slot - st.LevelStart)];
-            QByteArray bytes;
-            if (!file.read && readFile(path, bytes, true)) {
-                file.scan = scanConfigFile(bytes);
-                file.read = true;
+    bool modFilesAdded = false;
+    for (;;) {
+        while (st.LevelStart <= st.FileCount) {
+            st.IncludeCount = 0;
+            std::vector<LevelFile> level = readLevel(st.LevelStart, st.FileCount);
+            for (int slot = st.LevelStart; slot <= st.FileCount; ++slot) {
+                const QString path = st.FileList[size_t(slot)];
+                LevelFile &file = level[size_t(slot - st.LevelStart)];
+                if (file.known)
+                    continue; // read and walked before: its digest is kept
+                QByteArray bytes;
+                if (!file.read && readFile(path, bytes, true)) {
+                    file.scan = scanConfigFile(bytes);
+                    file.identity = identityOf(path);
+                    file.read = true;
+                }
+                if (file.read) {
+                    if (!m_walked.contains(file.identity)) {
+                        m_walked.insert(file.identity);
+                        collectIncludes(file.scan, 0, path);
+                    }
+                    m_identities.insert(path, file.identity);
+                    if (!m_digests.contains(path))
+                        m_digests.insert(path, digestOf(std::move(file.scan)));
+                } else if (!gameFileExists(path)) {
+                    m_view.addMissingFile(path);
+                    st.FileList[size_t(slot)] = QStringLiteral("$");
+                    ++st.MissingCount;
+                }
+                // A file that exists but cannot be read stays listed; the
+                // catalogue pass reports it.
             }
-            if (file.read) {
-                if (!use(std::move(file.scan), 0, path))
-                    return false;
-            } else if (!gameFileExists(path)) {
-                m_view.addMissingFile(path);
-                st.FileList[size_t(slot)] = QStringLiteral("$");
-                ++st.MissingCount;
-            }
-            // A file that exists but cannot be read stays listed; the
-            // catalogue pass reports it.
+            st.LevelStart = st.FileCount + 1;
+            st.FileCount += st.IncludeCount;
+            m_view.setFileCounts(st.FileCount, st.MissingCount);
         }
+        // The DLTX mod files beside system.ltx come after the root's tree,
+        // as one more level, and their includes after them.
+        if (modFilesAdded)
+            break;
+        modFilesAdded = true;
+        const QStringList mods = modFilesOf(m_startFile);
+        if (mods.isEmpty())
+            break;
+        st.FileList.resize(size_t(st.FileCount + 1));
+        for (const QString &mod : mods)
+            st.FileList.push_back(mod);
         st.LevelStart = st.FileCount + 1;
-        st.FileCount += st.IncludeCount;
+        st.FileCount += int(mods.size());
         m_view.setFileCounts(st.FileCount, st.MissingCount);
     }
 
     st.MissingCount = 0;
+    st.FoundFiles.assign(1, QString());
     for (int slot = 1; slot <= st.FileCount; ++slot) {
-        if (st.FileList[size_t(slot)] != QLatin1String("$"))
-            st.FoundFiles[size_t(++st.MissingCount)] = st.FileList[size_t(slot)];
+        if (st.FileList[size_t(slot)] != QLatin1String("$")) {
+            st.FoundFiles.push_back(st.FileList[size_t(slot)]);
+            ++st.MissingCount;
+        }
     }
-    return true;
 }
 
 std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
 {
     std::vector<LevelFile> files(size_t(last - first + 1));
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i].known = m_identities.contains(m_state.FileList[size_t(first) + i]);
     std::atomic<size_t> next = 0;
     // Only the path as written: looking a path up without regard to case
     // uses the folder listings, which belong to this thread; such files
     // are read in slot order afterwards.
     const auto work = [&] {
         for (size_t i = next++; i < files.size(); i = next++) {
+            if (files[i].known)
+                continue;
+            const QString &path = m_state.FileList[size_t(first) + i];
             QByteArray bytes;
-            if (openForReading(m_state.FileList[size_t(first) + i], bytes)) {
+            if (openForReading(path, bytes)) {
                 files[i].scan = scanConfigFile(bytes);
+                files[i].identity = QFileInfo(path).canonicalFilePath();
                 files[i].read = true;
             }
         }
@@ -181,8 +226,10 @@ std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
 
 void ModAnalysis::run(int edition)
 {
-    if (open(edition) && walk())
+    if (open(edition)) {
+        walk();
         buildCatalogue();
+    }
 }
 
 void ModAnalysis::readModVersion()
@@ -205,6 +252,7 @@ void ModAnalysis::buildCatalogue()
     WorkingState &st = m_state;
     m_view.clearCatalogue();
     st.ItemCount = 0;
+    st.ItemCatalogue.clear();
     for (int entry = 1; entry <= st.MissingCount; ++entry) {
         const QString path = st.FoundFiles[size_t(entry)];
         m_view.addProcessedFile(path);
@@ -220,32 +268,18 @@ void ModAnalysis::buildCatalogue()
         }
         if (kept->mentionsModVer)
             st.ModVerFile = path;
-        bool full = false;
         for (const QString &line : kept->headerLines) {
+            if (isOverrideHeader(line))
+                continue; // it changes a section defined elsewhere
             st.CurrentLine = line;
             QString text = line;
             for (const QString &mark : ItemParentMarks) {
-                const ItemHeader found = ExtractItemName(text, mark);
-                if (found == ItemHeader::None)
-                    continue;
-                if (st.ItemCount == WorkingState::ItemCatalogueCapacity
-                    || entry == WorkingState::FoundFilesCapacity) {
-                    full = true;
-                    break;
-                }
-                if (found == ItemHeader::Item) {
+                if (ExtractItemName(text, mark) == ItemHeader::Item) {
                     m_view.addItem(text);
-                    st.ItemCatalogue[size_t(st.ItemCount)] = {path, false};
+                    st.ItemCatalogue.push_back({path, false});
                     ++st.ItemCount;
                 }
             }
-            if (full)
-                break;
-        }
-        if (full) {
-            m_view.showError(Texts::tooManyEntries(st.ItemCount));
-            m_view.setBusyText(QString());
-            return;
         }
         m_view.setItemCount(st.ItemCount);
         readModVersion();

@@ -4,6 +4,7 @@
 #include "core/GamePaths.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -45,11 +46,11 @@ public:
     // Resets the walk's counters and opens the start file of the edition
     // below state.GamePath. False, with the error shown, when it cannot.
     bool open(int edition);
-    // The include walk and the compaction into FoundFiles. False when the
-    // include table overflowed (the error is shown).
-    bool walk();
+    // The include walk (wildcard includes and the DLTX mod files beside
+    // system.ltx included) and the compaction into FoundFiles.
+    void walk();
     // The catalogue pass. Stops, with the error shown, at a file it cannot
-    // open or when the catalogue is full.
+    // open.
     void buildCatalogue();
     // All three, without the window's pause: for the command line, the
     // tests and the benchmark.
@@ -63,9 +64,13 @@ protected:
 private:
     struct LevelFile
     {
+        bool known = false; // read and walked earlier in this analysis
         bool read = false;
         ConfigScan scan;
+        QString identity; // the file's place on disk
     };
+    static QString identityOf(const QString &path);
+    void collectIncludes(const ConfigScan &found, int mode, const QString &path);
     // Reads and scans the files of slots first..last of FileList side by
     // side, on all cores; the walk then uses them in slot order, so what it
     // finds is what reading them one by one would find.
@@ -85,6 +90,8 @@ private:
     // lines that can hold an item header, and whether it mentions mod_ver.
     // Never whole files: memory grows with the headers, not the tree.
     QHash<QString, ConfigScan> m_digests;
+    QHash<QString, QString> m_identities; // path as named -> place on disk
+    QSet<QString> m_walked;               // places whose includes were walked
     QString m_modVerRead; // the file the shown version was read from
     bool m_modVerValid = false;
 };

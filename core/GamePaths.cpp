@@ -1,5 +1,6 @@
 #include "core/GamePaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace Kvelar {
@@ -8,6 +9,20 @@ bool gameFileExists(const QString &path)
 {
     const QString resolved = resolveExistingPath(path);
     return !resolved.isEmpty() && QFileInfo(resolved).isFile();
+}
+
+bool readRegularFile(const QString &path, QByteArray &bytes)
+{
+    // Judged before opening: opening a FIFO for reading blocks until a
+    // writer comes.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    bytes = file.read(size);
+    return true;
 }
 
 } // namespace Kvelar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -28,6 +29,12 @@ QString resolveWritablePath(const QString &path);
 
 // True when `path` names an existing regular file (a folder is not a file).
 bool gameFileExists(const QString &path);
+
+// Reads a regular file whole, up to the size the file system reported when
+// it was opened: a FIFO, a device or a folder is no file (it could block
+// for good or never end), nor is a file that grows while it is read read
+// past that size. False when the path is no regular file or cannot be opened.
+bool readRegularFile(const QString &path, QByteArray &bytes);
 
 // While one exists, the lookups above list each folder once and remember
 // the listing, so that many wrongly cased names in a large folder cost one

@@ -2,8 +2,6 @@
 
 #include "core/GamePaths.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace Kvelar {
 
@@ -11,12 +9,10 @@ bool LineReader::open(const QString &path)
 {
     close();
     const QString resolved = resolveExistingPath(path);
-    if (resolved.isEmpty() || !QFileInfo(resolved).isFile())
+    QByteArray bytes;
+    if (resolved.isEmpty() || !readRegularFile(resolved, bytes))
         return false;
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    openBytes(file.readAll());
+    openBytes(bytes);
     return true;
 }
 

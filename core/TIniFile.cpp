@@ -276,11 +276,9 @@ Document load(const QString &fileName)
     if (fileName.isEmpty())
         return doc;
     doc.path = resolveWritablePath(fileName);
-    QFile file(doc.path);
-    if (!QFileInfo(doc.path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!readRegularFile(doc.path, doc.bytes))
         return doc;
     doc.exists = true;
-    doc.bytes = file.readAll();
     doc.encoding = detectEncoding(doc.bytes);
     doc.width = codeUnitWidth(doc.encoding.encoding);
     doc.textBegin = doc.encoding.bomLength;

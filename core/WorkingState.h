@@ -23,21 +23,21 @@ struct STALKERTraderRecord
     QString TraderPath;
 };
 
-// The state that all handlers of one window share. Tables keep their fixed
-// capacities; the window's lists are tied to them by position.
+// The state that all handlers of one window share; the window's lists are
+// tied to its tables by position.
 struct WorkingState
 {
-    static constexpr int FileListCapacity = 512;
-    static constexpr int FoundFilesCapacity = 512;
-    static constexpr int ItemCatalogueCapacity = 2000;
+    // Only the trader table keeps a fixed capacity: the analysis's tables
+    // grow with the tree, as today's mods reach thousands of files and items.
     static constexpr int TradersCapacity = 51;
 
     static QDate zeroDate() { return QDate(1899, 12, 30); }
 
-    // Slots 1..512; index 0 is unused so that slot numbers read as written.
-    std::array<QString, FileListCapacity + 1> FileList;
-    std::array<QString, FoundFilesCapacity + 1> FoundFiles;
-    std::vector<STALKERItemsRecord> ItemCatalogue = std::vector<STALKERItemsRecord>(ItemCatalogueCapacity);
+    // Slots from 1; index 0 is unused so that slot numbers read as written.
+    std::vector<QString> FileList = std::vector<QString>(1);
+    std::vector<QString> FoundFiles = std::vector<QString>(1);
+    // Entry k belongs to row k of the catalogue list.
+    std::vector<STALKERItemsRecord> ItemCatalogue;
     // Grows with the sale list: no fixed limit.
     QStringList SaleItemFiles;
     std::array<STALKERTraderRecord, TradersCapacity> Traders;

@@ -15,6 +15,10 @@
 
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 using namespace Kvelar;
 
 namespace {
@@ -42,7 +46,7 @@ class TestAnalysis : public QObject
 private slots:
     void includeLines_data();
     void includeLines();
-    void includeTableLimits();
+    void includeTableGrows();
     void headerLines_data();
     void headerLines();
     void configFolders();
@@ -51,12 +55,16 @@ private slots:
     void walkLevels();
     void walkNoIncludes();
     void walkFileTwiceAndLocked();
-    void walkCycleStops();
+    void walkCycleEnds();
+    void walkToday_data();
+    void walkToday();
+#ifndef Q_OS_WIN
+    void walkSpecialFiles();
+#endif
     void walkCaseAndDecoding();
     void catalogue();
     void modVersionFromLastFile();
-    void catalogueFull();
-    void fileTableLimitInCatalogue();
+    void catalogueGrows();
     void lockedFileStopsCatalogue();
     void startFileMissing();
     void windowAnalysis();
@@ -128,29 +136,21 @@ void TestAnalysis::includeLines()
     const IncludeResult result = CollectInclude(state.CurrentLine, Texts::Include, 1, "F", state);
     QCOMPARE(result, path.isEmpty() ? IncludeResult::Ignored : IncludeResult::Stored);
     QCOMPARE(state.IncludeCount, path.isEmpty() ? 0 : 1);
-    QCOMPARE(state.FileList[1], QDir::toNativeSeparators(path));
+    QCOMPARE(state.FileList.size() > 1 ? state.FileList[1] : QString(), QDir::toNativeSeparators(path));
     QCOMPARE(state.CurrentLine, line); // the caller's line is kept
 }
 
-void TestAnalysis::includeTableLimits()
+void TestAnalysis::includeTableGrows()
 {
-    const QString line = R"(#include "a.ltx")";
-    WorkingState start;
-    for (int i = 1; i <= 512; ++i)
-        QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::Stored);
-    QCOMPARE(start.FileList[512], QDir::toNativeSeparators("F/a.ltx"));
-    QCOMPARE(CollectInclude(line, Texts::Include, 1, "F", start), IncludeResult::TableFull);
-    QCOMPARE(start.IncludeCount, 513);
-
-    WorkingState level;
-    level.FileCount = 500;
-    for (int i = 1; i <= 12; ++i)
-        QCOMPARE(CollectInclude(QString(R"(#include "%1.ltx")").arg(i), Texts::Include, 0, "F", level),
+    WorkingState state;
+    for (int i = 1; i <= 600; ++i)
+        QCOMPARE(CollectInclude(QString(R"(#include "%1.ltx")").arg(i), Texts::Include, 1, "F", state),
                  IncludeResult::Stored);
-    QCOMPARE(level.FileList[512], QDir::toNativeSeparators("F/12.ltx"));
-    QCOMPARE(CollectInclude(line, Texts::Include, 0, "F", level), IncludeResult::TableFull);
-    QCOMPARE(level.IncludeCount, 13);
-    QCOMPARE(Texts::tooManyEntries(level.IncludeCount), QString("Слишком много записей (13)! Операция прервана."));
+    QCOMPARE(state.FileList[600], QDir::toNativeSeparators("F/600.ltx"));
+    state.FileCount = 600;
+    state.IncludeCount = 0;
+    QCOMPARE(CollectInclude(R"(#include "next.ltx")", Texts::Include, 0, "F", state), IncludeResult::Stored);
+    QCOMPARE(state.FileList[601], QDir::toNativeSeparators("F/next.ltx"));
 }
 
 void TestAnalysis::headerLines_data()
@@ -305,8 +305,7 @@ void TestAnalysis::walkLevels()
     QCOMPARE(run.view.processedLabel, QString("4"));
     QCOMPARE(run.view.missingLabel, QString("1"));
     QCOMPARE(run.state.MissingCount, 3);
-    QCOMPARE((QStringList{run.state.FoundFiles[1], run.state.FoundFiles[2], run.state.FoundFiles[3], run.state.FoundFiles[4]}),
-             (QStringList{cfg + "a.ltx", cfg + "c.ltx", cfg + "a1.ltx", ""}));
+    QCOMPARE(run.state.FoundFiles, (std::vector<QString>{"", cfg + "a.ltx", cfg + "c.ltx", cfg + "a1.ltx"}));
     QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "c.ltx", cfg + "a1.ltx"}));
     QVERIFY(run.view.errors.isEmpty());
 }
@@ -315,12 +314,12 @@ void TestAnalysis::walkNoIncludes()
 {
     const QString game = makeTree({{"gamedata/configs/system.ltx", "[sect]\r\nk = v\r\n"}});
     Run run;
-    run.state.FoundFiles[1] = "stale";
+    run.state.FoundFiles.push_back("stale");
     run.view.status = "-";
     analyse(run, game, 2);
     QCOMPARE(run.view.processedLabel, QString("0")); // never written
     QCOMPARE(run.view.missingLabel, QString("0"));
-    QCOMPARE(run.state.FoundFiles[1], QString());
+    QCOMPARE(run.state.FoundFiles.size(), size_t(1));
     QVERIFY(run.view.processed.isEmpty());
     QCOMPARE(run.view.busy, QString("Ждите...")); // the catalogue pass wrote nothing
     QCOMPARE(run.view.status, QString("-"));
@@ -347,28 +346,110 @@ void TestAnalysis::walkFileTwiceAndLocked()
     QCOMPARE(run.view.items, QStringList{"wpn_a"});
 }
 
-void TestAnalysis::walkCycleStops()
+void TestAnalysis::walkCycleEnds()
 {
+    // A file named again is listed again, but its includes are walked once.
     const QString game = makeTree({
-        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n"},
-        {"gamedata/config/a.ltx", "#include \"b.ltx\"\n"},
-        {"gamedata/config/b.ltx", "#include \"a.ltx\"\n"},
+        {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"self.ltx\"\n"},
+        {"gamedata/config/a.ltx", "#include \"b.ltx\"\n[wpn_a]:wpn_base\n"},
+        {"gamedata/config/b.ltx", "#include \"A.ltx\"\n"},
+        {"gamedata/config/self.ltx", "#include \"self.ltx\"\n#include \"../config/system.ltx\"\n"},
     });
     Run run;
     analyse(run, game);
-    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (1)! Операция прервана."});
-    QCOMPARE(run.view.busy, QString());
-    QCOMPARE(run.state.FileCount, 512);
-    QVERIFY(run.view.processed.isEmpty());
-
-    // 513 includes in the start file: the number is 513.
-    QByteArray many;
-    for (int i = 0; i < 513; ++i)
-        many += "#include \"n.ltx\"\r\n";
-    Run full;
-    analyse(full, makeTree({{"gamedata/config/system.ltx", many}}));
-    QCOMPARE(full.view.errors, QStringList{"Слишком много записей (513)! Операция прервана."});
+    const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
+    QVERIFY(run.view.errors.isEmpty());
+    QVERIFY(run.view.missing.isEmpty());
+    QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "self.ltx", cfg + "b.ltx", cfg + "self.ltx",
+                                               QDir::toNativeSeparators(cfg + "../config/system.ltx"), cfg + "A.ltx"}));
+    QCOMPARE(run.view.processedLabel, QString("6"));
+    // A.ltx is a.ltx on a case-insensitive lookup: its items count again.
+    QCOMPARE(run.view.items, (QStringList{"wpn_a", "wpn_a"}));
+    QCOMPARE(run.view.busy, QString("Готово"));
 }
+
+void TestAnalysis::walkToday_data()
+{
+    QTest::addColumn<QStringList>("files");     // "path\tcontent", below the config folder
+    QTest::addColumn<QStringList>("processed"); // below the config folder
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<int>("count");             // "Обработанные файлы" label
+
+    QTest::newRow("mask: files of its folder in lower-cased name order")
+        << QStringList{"system.ltx\t#include \"weapons\\w_*.ltx\"\n#include \"last.ltx\"", "weapons/w_b.ltx\t",
+                       "weapons/W_A.ltx\t", "weapons/w_c.txt\t", "weapons/sub/w_d.ltx\t", "weapons/x.ltx\t", "last.ltx\t"}
+        << QStringList{"weapons/W_A.ltx", "weapons/w_b.ltx", "last.ltx"} << QStringList{} << 3;
+    QTest::newRow("mask and folder in another letter case")
+        << QStringList{"system.ltx\t#include \"Weapons\\W_*.LTX\"", "weapons/w_a.ltx\t"}
+        << QStringList{"Weapons/w_a.ltx"} << QStringList{} << 1;
+    QTest::newRow("mask that fits nothing is missing")
+        << QStringList{"system.ltx\t#include \"none_*.ltx\"\n#include \"gone\\*.ltx\""}
+        << QStringList{} << QStringList{"none_*.ltx", "gone/*.ltx"} << 2;
+    QTest::newRow("the including file is skipped")
+        << QStringList{"system.ltx\t#include \"items\\all.ltx\"\n#include \"items\\x.ltx\"", "items/all.ltx\t#include \"*.ltx\"",
+                       "items/a.ltx\t", "items/x.ltx\t#include \"x*.ltx\""}
+        << QStringList{"items/all.ltx", "items/x.ltx", "items/a.ltx", "items/x.ltx"} << QStringList{"items/x*.ltx"} << 5;
+    QTest::newRow("nested masks")
+        << QStringList{"system.ltx\t#include \"a\\*.ltx\"", "a/one.ltx\t#include \"b\\*.ltx\"", "a/b/two.ltx\t"}
+        << QStringList{"a/one.ltx", "a/b/two.ltx"} << QStringList{} << 2;
+    QTest::newRow("mod files after the root's tree, their includes after them")
+        << QStringList{"system.ltx\t#include \"base.ltx\"", "base.ltx\t#include \"deep.ltx\"", "deep.ltx\t",
+                       "mod_system_zz.ltx\t", "MOD_SYSTEM_aa.ltx\t#include \"extra.ltx\"", "extra.ltx\t",
+                       "system_test.ltx\t", "mod_system_test_x.ltx\t", "mod_system_other_y.ltx\t",
+                       "mods/mod_system_sub.ltx\t", "mod_trade_x.ltx\t"}
+        << QStringList{"base.ltx", "deep.ltx", "MOD_SYSTEM_aa.ltx", "mod_system_other_y.ltx", "mod_system_zz.ltx", "extra.ltx"}
+        << QStringList{} << 6;
+    QTest::newRow("mod files without includes in the root")
+        << QStringList{"system.ltx\t[x]", "mod_system_a.ltx\t"} << QStringList{"mod_system_a.ltx"} << QStringList{} << 1;
+}
+
+void TestAnalysis::walkToday()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, processed);
+    QFETCH(QStringList, missing);
+    QFETCH(int, count);
+    Tree tree;
+    for (const QString &file : files)
+        tree.append({"gamedata/configs/" + file.section('\t', 0, 0), file.section('\t', 1).toUtf8()});
+    const QString game = makeTree(tree);
+    Run run;
+    analyse(run, game, 2);
+    const QString cfg = game + "/gamedata/configs/";
+    const auto native = [&](const QStringList &list) {
+        QStringList paths;
+        for (const QString &p : list)
+            paths << QDir::toNativeSeparators(cfg + p);
+        return paths;
+    };
+    QCOMPARE(run.view.processed, native(processed));
+    QCOMPARE(run.view.missing, native(missing));
+    QCOMPARE(run.view.processedLabel, QString::number(count));
+    QVERIFY(run.view.errors.isEmpty());
+}
+
+#ifndef Q_OS_WIN
+void TestAnalysis::walkSpecialFiles()
+{
+    // A FIFO would block the reader for good and /dev/zero never ends: no
+    // regular file, so missing.
+    const QString game = makeTree({
+        {"gamedata/config/system.ltx", "#include \"fifo.ltx\"\n#include \"zero.ltx\"\n#include \"dir.ltx\"\n#include \"w.ltx\"\n"},
+        {"gamedata/config/w.ltx", "[wpn_a]:wpn_base\n"},
+        {"gamedata/config/dir.ltx/inner.ltx", ""},
+    });
+    const QString cfg = game + "/gamedata/config/";
+    QCOMPARE(::mkfifo(QFile::encodeName(cfg + "fifo.ltx").constData(), 0600), 0);
+    QVERIFY(QFile::link("/dev/zero", cfg + "zero.ltx"));
+    Run run;
+    analyse(run, game);
+    QCOMPARE(run.view.missing, (QStringList{cfg + "fifo.ltx", cfg + "zero.ltx", cfg + "dir.ltx"}));
+    QCOMPARE(run.view.items, QStringList{"wpn_a"});
+    QVERIFY(!TIniFile(cfg + "fifo.ltx").SectionExists("x"));
+    LineReader reader;
+    QVERIFY(!reader.open(cfg + "zero.ltx"));
+}
+#endif
 
 void TestAnalysis::walkCaseAndDecoding()
 {
@@ -394,18 +475,20 @@ void TestAnalysis::catalogue()
 {
     const QString game = makeTree({
         {"gamedata/config/system.ltx", "#include \"a.ltx\"\n#include \"b.ltx\"\n"},
-        {"gamedata/config/a.ltx", "[item_x]:af_base\n[wpn_hud_x]:wpn_hud\n[]:wpn_x\n  :ammo_base\n[af_y]:af_base ; art\n"},
-        {"gamedata/config/b.ltx", "[item_x]:af_base\n[mod_ver]\ntitle = T\nbuild = B\nfix = F\n"},
+        {"gamedata/config/a.ltx", "[item_x]:af_base\n[wpn_hud_x]:wpn_hud\n[]:wpn_x\n  :ammo_base\n[af_y]:af_base ; art\n"
+                                  "![wpn_o]:wpn_base\n \t!![wpn_d]:wpn_base\n"},
+        {"gamedata/config/b.ltx", "[item_x]:af_base\n[mod_ver]\ntitle = T\nbuild = B\nfix = F\n@[wpn_z]:wpn_base\n"},
     });
     Run run;
     analyse(run, game);
     const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
-    QCOMPARE(run.view.items, (QStringList{"item_x", "af_y", "item_x"}));
-    QCOMPARE(run.state.ItemCount, 3);
+    // Overrides ("!", "!!") define nothing; "@[...]" keeps the header rule.
+    QCOMPARE(run.view.items, (QStringList{"item_x", "af_y", "item_x", "wpn_z"}));
+    QCOMPARE(run.state.ItemCount, 4);
     QCOMPARE(run.state.ItemCatalogue[0].IFName, cfg + "a.ltx");
     QCOMPARE(run.state.ItemCatalogue[2].IFName, cfg + "b.ltx");
     QVERIFY(!run.state.ItemCatalogue[2].ISelect);
-    QCOMPARE(run.view.itemsLabel, QString("3"));
+    QCOMPARE(run.view.itemsLabel, QString("4"));
     QCOMPARE(run.view.status, QString("TBF"));
     QCOMPARE(run.view.busy, QString("Готово"));
     QCOMPARE(run.state.ModVerFile, cfg + "b.ltx");
@@ -424,36 +507,27 @@ void TestAnalysis::modVersionFromLastFile()
     QCOMPARE(run.view.status, QString()); // b has no such section
 }
 
-void TestAnalysis::catalogueFull()
+void TestAnalysis::catalogueGrows()
 {
-    QByteArray headers;
-    for (int i = 0; i < 2000; ++i)
-        headers += QByteArray("[item_") + QByteArray::number(i) + "]:af_base\n";
-    headers += "[ ]:af_base\n"; // a nameless header counts toward the limit too
-    const QString game = makeTree({{"gamedata/config/system.ltx", "#include \"a.ltx\"\n"},
-                                   {"gamedata/config/a.ltx", headers}});
-    Run run;
-    analyse(run, game);
-    QCOMPARE(run.view.items.size(), 2000);
-    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (2000)! Операция прервана."});
-    QCOMPARE(run.view.busy, QString());
-}
-
-void TestAnalysis::fileTableLimitInCatalogue()
-{
+    // 700 files of 4 items each: more than the old tables held, no stop.
     Tree files;
     QByteArray system;
-    for (int i = 1; i <= 512; ++i) {
+    for (int i = 1; i <= 700; ++i) {
         system += QString("#include \"f%1.ltx\"\n").arg(i).toLatin1();
-        files.append({QString("gamedata/config/f%1.ltx").arg(i), i >= 511 ? "[x]:af_base\n" : ""});
+        QByteArray headers;
+        for (int k = 0; k < 4; ++k)
+            headers += QString("[item_%1_%2]:af_base\n").arg(i).arg(k).toLatin1();
+        files.append({QString("gamedata/config/f%1.ltx").arg(i), headers});
     }
     files.append({"gamedata/config/system.ltx", system});
     Run run;
     analyse(run, makeTree(files));
-    QCOMPARE(run.state.MissingCount, 512);
-    QCOMPARE(run.view.items, QStringList{"x"}); // from the 511th file
-    QCOMPARE(run.view.errors, QStringList{"Слишком много записей (1)! Операция прервана."});
-    QCOMPARE(run.view.processed.size(), 512);
+    QVERIFY(run.view.errors.isEmpty());
+    QCOMPARE(run.state.MissingCount, 700);
+    QCOMPARE(run.view.items.size(), 2800);
+    QCOMPARE(run.view.items.last(), QString("item_700_3"));
+    QCOMPARE(run.state.ItemCatalogue[2799].IFName, QDir::toNativeSeparators(run.state.GamePath + "/gamedata/config/f700.ltx"));
+    QCOMPARE(run.view.itemsLabel, QString("2800"));
 }
 
 void TestAnalysis::lockedFileStopsCatalogue()

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Kvelar {
+
+// The rules a tree is loaded by: the released engines of the three
+// editions, or DLTX (Anomaly's loader and its descendants: wildcard
+// includes, mod files beside a root, override sections).
+enum class TreeRules { Vanilla, Dltx };
+enum class RulesChoice { ByTree, Vanilla, Dltx };
+
+// What the loader met on the way that the game stops on or reads other
+// than written; the mod check judges them.
+enum class LoadEvent {
+    MissingInclude,   // subject: the name as written
+    IncludeCycle,     // subject: the file included again inside itself
+    WildcardInclude,  // a mask under vanilla rules; subject: the name
+    BadHeader,        // a '[' line without ']'
+    DuplicateSection, // subject: the section; other: its first definition
+    ParentNotDefined, // subject: the section; detail: the parent
+    ParentCycle,      // subject: the section that inherits itself
+    LineTooLong,      // detail: the length
+    UnclosedQuote,    // subject: the key
+    ParentsDropped,   // "[a] :b"; subject: the section
+    Utf8Bom,
+    KeyBeforeSection, // subject: the key
+    OverrideMissing,  // subject: the section an override names
+};
+
+struct LoadNote
+{
+    LoadEvent event;
+    int file = -1;
+    int line = 0;
+    QString subject;
+    QString detail;
+    int otherFile = -1;
+    int otherLine = 0;
+};
+
+// One key line of a section as the game stores it: the value cut at its
+// comment and without whitespace outside double quotes.
+struct TreeKey
+{
+    enum Op : quint8 { Set, Remove, Append, RemoveFromList }; // the last three in DLTX overrides
+    quint32 textAt = 0; // name, then value, in the tree's text
+    quint32 line = 0;
+    quint16 nameSize = 0;
+    quint16 valueSize = 0;
+    Op op = Set;
+};
+
+// A section header and its key lines: a definition, or a DLTX override.
+struct TreeBlock
+{
+    enum Kind : quint8 { Define, Override, OverrideOrCreate, Delete }; // [a], ![a], @[a], !![a]
+    QString name; // lower-cased, as the game names sections
+    QStringList parents;        // lower-cased; for an override, parents it adds
+    QStringList removedParents; // "![a]:!p"
+    int file = -1;
+    int line = 0;
+    quint32 firstKey = 0;
+    quint32 keyCount = 0;
+    Kind kind = Define;
+};
+
+// A key's value as the game finally has it, and where it comes from.
+struct EffectiveValue
+{
+    bool found = false;
+    QString value;
+    QString from; // the section whose line gives it
+    int file = -1;
+    int line = 0;
+};
+
+struct EffectiveKey
+{
+    QString key;
+    EffectiveValue value;
+};
+
+// The configuration tree as a game engine loads it from one root file
+// (system.ltx, or a trade file): depth first in include order, every
+// section with its file, line, parents and keys, the DLTX overrides in
+// load order, and what the loader met on the way. Read on demand: the
+// window's analysis does not need it.
+class GameTree
+{
+public:
+    // Loads the tree of `rootFile`. ByTree takes DLTX rules for a tree with
+    // mod files, override headers or wildcard includes, else vanilla. A
+    // root that cannot be read gives an empty tree with ok() false.
+    static GameTree load(const QString &rootFile, RulesChoice rules = RulesChoice::ByTree);
+
+    bool ok() const { return m_ok; }
+    TreeRules rules() const { return m_rules; }
+    // Every file read, in load order (a file read twice stands twice).
+    const QStringList &files() const { return m_files; }
+    const std::vector<LoadNote> &notes() const { return m_notes; }
+    // Sections and overrides in load order.
+    const std::vector<TreeBlock> &blocks() const { return m_blocks; }
+    int sectionCount() const { return int(m_defined.size()); }
+    qint64 bytesRead() const { return m_bytesRead; }
+
+    // The block that defines a section (any letter case); null when the
+    // game has no such section (or a DLTX tree deletes it).
+    const TreeBlock *section(const QString &name) const;
+    // The overrides of a section, in load order.
+    QList<const TreeBlock *> overridesOf(const QString &name) const;
+    // The parents the game resolves for a section, overrides applied.
+    QStringList parentsOf(const QString &name) const;
+
+    // The key's value as the game uses it: own value, then the overrides
+    // in load order, else the parents' values, the last parent first.
+    EffectiveValue value(const QString &section, const QString &key) const;
+    // Every key of a section as the game has it, in the order of first
+    // appearance (inherited keys first).
+    QList<EffectiveKey> effectiveKeys(const QString &section) const;
+
+    // A block's key lines, as text.
+    QString keyName(const TreeKey &key) const;
+    QString keyValue(const TreeKey &key) const;
+    const TreeKey &keyAt(quint32 index) const { return m_keys[index]; }
+
+private:
+    friend class TreeLoader;
+    EffectiveValue resolve(const QString &section, const QByteArray &key, int depth) const;
+    void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
+
+    bool m_ok = false;
+    TreeRules m_rules = TreeRules::Vanilla;
+    QStringList m_files;
+    std::vector<LoadNote> m_notes;
+    std::vector<TreeBlock> m_blocks;
+    std::vector<TreeKey> m_keys;
+    QByteArray m_text; // UTF-8
+    QHash<QString, int> m_defined; // name -> defining block
+    QHash<QString, QList<int>> m_overrides;
+    qint64 m_bytesRead = 0;
+};
+
+} // namespace Kvelar
