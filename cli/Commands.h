@@ -13,5 +13,6 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 // Each command takes its own arguments (after its name).
 int runIni(const QStringList &args, QTextStream &out, QTextStream &err);
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err);
+int runSection(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

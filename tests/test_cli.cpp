@@ -42,6 +42,7 @@ private slots:
     void analyze();
     void analyzeErrors_data();
     void analyzeErrors();
+    void section();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -144,6 +145,10 @@ void TestCli::analyzeErrors_data()
     QTest::newRow("stray argument") << QStringList{"analyze", "--game", "x", "--edition", "soc", "y"} << 2 << "" << "usage: kvelar-cli analyze";
     QTest::newRow("top-level help") << QStringList{"--help"} << 0 << "usage: kvelar-cli ini" << "";
     QTest::newRow("no command") << QStringList{} << 2 << "" << "usage: kvelar-cli ini";
+    QTest::newRow("section help") << QStringList{"section", "--help"} << 0 << "usage: kvelar-cli section" << "";
+    QTest::newRow("section without name") << QStringList{"section", "--game", "x", "--edition", "soc"} << 2 << "" << "usage: kvelar-cli section";
+    QTest::newRow("section without tree") << QStringList{"section", "--game", "x", "--edition", "soc", "a"} << 2 << ""
+                                          << "Ошибка открытия файла system.ltx";
 }
 
 void TestCli::analyzeErrors()
@@ -156,6 +161,39 @@ void TestCli::analyzeErrors()
     QCOMPARE(result.code, code);
     QVERIFY2(out.isEmpty() ? result.out.isEmpty() : result.out.startsWith(out), qPrintable(result.out));
     QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.startsWith(err), qPrintable(result.err));
+}
+
+void TestCli::section()
+{
+    const QString game = m_dir->filePath("dltx");
+    const QString config = game + "/gamedata/configs/";
+    writeBytes(config + "system.ltx", "#include \"items\\*.ltx\"\r\n");
+    writeBytes(config + "items/base.ltx", "[base]\r\ncost = 10 ; ten\r\nslot = 1\r\n");
+    writeBytes(config + "items/pm.ltx", "[wpn_pm]:base\r\ncost = 1 500\r\n");
+    writeBytes(config + "mod_system_x.ltx", "![wpn_pm]\r\nslot = 2\r\n");
+
+    const Result json = run({"section", "--game", game, "--edition", "cop", "--json", "WPN_PM"});
+    QCOMPARE(json.code, 0);
+    const QJsonObject section = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const QString pm = QDir::toNativeSeparators(config + "items/pm.ltx");
+    QCOMPARE(section["section"].toString(), QString("wpn_pm"));
+    QCOMPARE(section["file"].toString(), pm);
+    QCOMPARE(section["line"].toInt(), 1);
+    QCOMPARE(section["parents"].toArray(), QJsonArray{"base"});
+    QCOMPARE(section["rules"].toString(), QString("dltx"));
+    const QJsonArray keys{
+        QJsonObject{{"key", "cost"}, {"value", "1500"}, {"file", pm}, {"line", 2}, {"from", "wpn_pm"}},
+        QJsonObject{{"key", "slot"}, {"value", "2"}, {"file", QDir::toNativeSeparators(config + "mod_system_x.ltx")}, {"line", 2}, {"from", "wpn_pm"}},
+    };
+    QCOMPARE(section["keys"].toArray(), keys);
+
+    const Result text = run({"section", "--game", game, "--edition", "cop", "wpn_pm"});
+    QCOMPARE(text.code, 0);
+    QVERIFY2(text.out.contains("cost = 1500    ; from [wpn_pm] " + pm + ":2\n"), qPrintable(text.out));
+
+    const Result unknown = run({"section", "--game", game, "--edition", "cop", "wpn_none"});
+    QCOMPARE(unknown.code, 1);
+    QVERIFY(unknown.err.contains("wpn_none"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

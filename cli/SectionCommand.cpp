@@ -1,0 +1,101 @@
+#include "cli/Commands.h"
+
+#include "analysis/GameTree.h"
+#include "analysis/ModAnalysis.h"
+#include "core/Editions.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace Kvelar::Cli {
+namespace {
+
+const char *const kUsage = "usage: kvelar-cli section --game DIR --edition soc|cs|cop [--json] NAME\n";
+
+const char *const kHelp =
+    "Prints a section as the game sees it once the edition's configuration tree\n"
+    "is loaded as its engine loads it: its own keys, its DLTX overrides and\n"
+    "what it inherits from its parents, each key with the section and the\n"
+    "file:line its value comes from.\n"
+    "  --json   one JSON object: section, file, line, parents, rules\n"
+    "           (\"vanilla\" or \"dltx\"), keys [{key, value, file, line, from}]\n"
+    "Exit codes: 0, 1 the section does not exist, 2 bad arguments or no\n"
+    "system.ltx.\n";
+
+} // namespace
+
+static QString rulesName(TreeRules rules)
+{
+    return rules == TreeRules::Dltx ? QStringLiteral("dltx") : QStringLiteral("vanilla");
+}
+
+int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QString());
+    parser.addOptions({help, gameOption, editionOption, jsonOption});
+    if (!parser.parse(QStringList{QStringLiteral("section")} + args)) {
+        err << kUsage;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << kUsage << '\n' << kHelp;
+        return 0;
+    }
+    const QString game = parser.value(gameOption);
+    const int edition = editionIndex(parser.value(editionOption));
+    if (game.isEmpty() || edition < 0 || parser.positionalArguments().size() != 1) {
+        err << kUsage;
+        return 2;
+    }
+    const QString name = parser.positionalArguments().first();
+    const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+    if (!tree.ok()) {
+        err << Texts::FileOpenError << Texts::SystemLtx << '\n';
+        return 2;
+    }
+    const TreeBlock *section = tree.section(name);
+    if (!section) {
+        err << "no section [" << name << "] in this tree\n";
+        return 1;
+    }
+    const QList<EffectiveKey> keys = tree.effectiveKeys(name);
+    const auto fileOf = [&](int file) { return file < 0 ? QString() : QDir::toNativeSeparators(tree.files().value(file)); };
+    if (parser.isSet(jsonOption)) {
+        QJsonArray list;
+        for (const EffectiveKey &key : keys)
+            list.append(QJsonObject{{"key", key.key}, {"value", key.value.value}, {"file", fileOf(key.value.file)},
+                                    {"line", key.value.line}, {"from", key.value.from}});
+        const QJsonObject json{
+            {"section", section->name},
+            {"file", fileOf(section->file)},
+            {"line", section->line},
+            {"parents", QJsonArray::fromStringList(tree.parentsOf(name))},
+            {"rules", rulesName(tree.rules())},
+            {"keys", list},
+        };
+        out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    out << '[' << section->name << ']';
+    const QStringList parents = tree.parentsOf(name);
+    if (!parents.isEmpty())
+        out << ':' << parents.join(QLatin1Char(','));
+    out << "    ; " << fileOf(section->file) << ':' << section->line << " (" << rulesName(tree.rules()) << ")\n";
+    for (const EffectiveKey &key : keys) {
+        out << key.key << " = " << key.value.value << "    ; from [" << key.value.from << "] "
+            << fileOf(key.value.file) << ':' << key.value.line << '\n';
+    }
+    return 0;
+}
+
+} // namespace Kvelar::Cli

@@ -1,0 +1,252 @@
+// The game-tree model: the tree as the engines load it, what the loader
+// meets on the way, and the values the game finally uses.
+#include "analysis/GameTree.h"
+#include "tests/TestFiles.h"
+
+#include <QtTest>
+
+using namespace Kvelar;
+
+Q_DECLARE_METATYPE(RulesChoice)
+
+namespace {
+
+QString eventName(LoadEvent event)
+{
+    switch (event) {
+    case LoadEvent::MissingInclude: return "missing-include";
+    case LoadEvent::IncludeCycle: return "include-cycle";
+    case LoadEvent::WildcardInclude: return "wildcard-include";
+    case LoadEvent::BadHeader: return "bad-header";
+    case LoadEvent::DuplicateSection: return "duplicate-section";
+    case LoadEvent::ParentNotDefined: return "parent-not-defined";
+    case LoadEvent::ParentCycle: return "parent-cycle";
+    case LoadEvent::LineTooLong: return "line-too-long";
+    case LoadEvent::UnclosedQuote: return "unclosed-quote";
+    case LoadEvent::ParentsDropped: return "parents-dropped";
+    case LoadEvent::Utf8Bom: return "utf8-bom";
+    case LoadEvent::KeyBeforeSection: return "key-before-section";
+    case LoadEvent::OverrideMissing: return "override-missing";
+    }
+    return {};
+}
+
+} // namespace
+
+class TestGameTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void notes_data();
+    void notes();
+    void values_data();
+    void values();
+    void rulesByTree_data();
+    void rulesByTree();
+    void loadOrder();
+    void realTree();
+
+private:
+    // Writes "path\tcontent" files below a fresh folder; returns system.ltx.
+    QString makeTree(const QStringList &files);
+    QTemporaryDir m_dir;
+    int m_trees = 0;
+};
+
+QString TestGameTree::makeTree(const QStringList &files)
+{
+    const QString root = m_dir.filePath(QString("t%1").arg(++m_trees));
+    for (const QString &file : files)
+        writeBytes(root + "/" + file.section('\t', 0, 0), file.section('\t', 1).toUtf8());
+    return root + "/system.ltx";
+}
+
+void TestGameTree::notes_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<RulesChoice>("rules");
+    QTest::addColumn<QStringList>("notes"); // "event file:line subject[ detail]"
+
+    const auto vanilla = RulesChoice::ByTree;
+    QTest::newRow("a clean tree")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n[b]:a\nk = 1 ; x\n", "a.ltx\t[a]\n"} << vanilla << QStringList{};
+    QTest::newRow("missing include, letter case found")
+        << QStringList{"system.ltx\t#include \"A.LTX\"\n#include \"sub\\gone.ltx\"\n", "a.ltx\t[a]"} << vanilla
+        << QStringList{"missing-include system.ltx:2 sub\\gone.ltx"};
+    QTest::newRow("include cycle")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n", "a.ltx\t#include \"b.ltx\"\n", "b.ltx\t\n#include \"a.ltx\"\n"}
+        << vanilla << QStringList{"include-cycle b.ltx:2 a.ltx"};
+    QTest::newRow("parent defined later (vanilla)")
+        << QStringList{"system.ltx\t[child]:base, other\n[base]\n[other]\n"} << vanilla
+        << QStringList{"parent-not-defined system.ltx:1 child base", "parent-not-defined system.ltx:1 child other"};
+    QTest::newRow("a section open around an include is not yet defined")
+        << QStringList{"system.ltx\t[base]\nk = 1\n#include \"inc.ltx\"\nj = 2\n", "inc.ltx\t[child]:base\n"} << vanilla
+        << QStringList{"parent-not-defined inc.ltx:1 child base"};
+    QTest::newRow("duplicate across files, names both places")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n#include \"b.ltx\"\n", "a.ltx\t[X]\n", "b.ltx\t\n[x]\n"} << vanilla
+        << QStringList{"duplicate-section b.ltx:2 x a.ltx:1"};
+    QTest::newRow("the same file twice")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n#include \"a.ltx\"\n", "a.ltx\t[x]\n"} << vanilla
+        << QStringList{"duplicate-section a.ltx:1 x a.ltx:1"};
+    QTest::newRow("line syntax")
+        << QStringList{"system.ltx\tk = 1\n[a\n[b] :c\n[c]\nname = \"open ; still\n"} << vanilla
+        << QStringList{"key-before-section system.ltx:1 k", "bad-header system.ltx:2 [a", "parents-dropped system.ltx:3 b",
+                       "unclosed-quote system.ltx:5 name"};
+    QTest::newRow("line too long")
+        << QStringList{"system.ltx\t[a]\nk = " + QString(4091, 'x') + "\nj = " + QString(4090, 'x') + "\n"} << vanilla
+        << QStringList{"line-too-long system.ltx:2  4095"};
+    QTest::newRow("byte order mark hides the first line from vanilla")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n[b]:a\n", "a.ltx\t\xEF\xBB\xBF[a]\n"} << vanilla
+        << QStringList{"parent-not-defined system.ltx:2 b a", "utf8-bom a.ltx:1 ", "key-before-section a.ltx:1 [a]"};
+    QTest::newRow("wildcard under vanilla rules")
+        << QStringList{"system.ltx\t#include \"w_*.ltx\"\n", "w_a.ltx\t[a]\n"} << RulesChoice::Vanilla
+        << QStringList{"wildcard-include system.ltx:1 w_*.ltx"};
+    QTest::newRow("DLTX: parents anywhere, but somewhere; no self inheritance")
+        << QStringList{"system.ltx\t[child]:base\n[base]\n[orphan]:nowhere\n[loop]:loop2\n[loop2]:loop\n", "mod_system_x.ltx\t![ghost]\nk = 1\n"}
+        << RulesChoice::ByTree
+        << QStringList{"parent-not-defined system.ltx:3 orphan nowhere", "parent-cycle system.ltx:4 loop",
+                       "parent-cycle system.ltx:5 loop2", "override-missing mod_system_x.ltx:1 ghost"};
+    QTest::newRow("DLTX: a plain header twice stops the game")
+        << QStringList{"system.ltx\t[a]\n", "mod_system_x.ltx\t[a]\n"} << RulesChoice::ByTree
+        << QStringList{"duplicate-section mod_system_x.ltx:1 a system.ltx:1"};
+    QTest::newRow("DLTX: a mask naming its own file recurses")
+        << QStringList{"system.ltx\t#include \"items\\*.ltx\"\n", "items/a.ltx\t#include \"*.ltx\"\n"} << RulesChoice::ByTree
+        << QStringList{"include-cycle items/a.ltx:1 *.ltx"};
+}
+
+void TestGameTree::notes()
+{
+    QFETCH(QStringList, files);
+    QFETCH(RulesChoice, rules);
+    QFETCH(QStringList, notes);
+    const QString root = makeTree(files);
+    const GameTree tree = GameTree::load(root, rules);
+    QVERIFY(tree.ok());
+    const QString folder = QFileInfo(root).absolutePath() + "/";
+    const auto rel = [&](int file) { return QString(tree.files().value(file)).remove(folder); };
+    QStringList seen;
+    for (const LoadNote &note : tree.notes()) {
+        QString text = eventName(note.event) + " " + rel(note.file) + ":" + QString::number(note.line) + " " + note.subject;
+        if (!note.detail.isEmpty())
+            text += " " + note.detail;
+        if (note.otherFile >= 0)
+            text += " " + rel(note.otherFile) + ":" + QString::number(note.otherLine);
+        seen << text;
+    }
+    QCOMPARE(seen, notes);
+}
+
+void TestGameTree::values_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // "-": the game has none
+    QTest::addColumn<QString>("source"); // [from] file:line
+
+    const QStringList parents{"system.ltx\t[a]\ncost = 1\nslot = 1\n[b]\ncost = 2\n[grand]\nq = 5 ; five\n[parent]:grand\n"
+                              "[c]:a, b\n[d]:b, a\n[e]:parent\n[f]:a\ncost = 7\ncost = 8\n"};
+    QTest::newRow("own") << parents << "f" << "slot" << "1" << "[a] system.ltx:3";
+    QTest::newRow("repeated key: the later wins") << parents << "F" << "cost" << "8" << "[f] system.ltx:14";
+    QTest::newRow("last parent first") << parents << "c" << "cost" << "2" << "[b] system.ltx:5";
+    QTest::newRow("last parent first, other order") << parents << "d" << "cost" << "1" << "[a] system.ltx:2";
+    QTest::newRow("through two parents") << parents << "e" << "q" << "5" << "[grand] system.ltx:7";
+    QTest::newRow("absent everywhere") << parents << "e" << "cost" << "-" << "";
+    QTest::newRow("no such section") << parents << "zz" << "cost" << "-" << "";
+    QTest::newRow("key names keep their case") << QStringList{"system.ltx\t[a]\nCost = 5\n"} << "a" << "cost" << "-" << "";
+
+    const QStringList forms{"system.ltx\t[a]\ncost = 12 500 ; old\nslot = 2 // pistol\nname = \"a b\" ; c\nsupply = 1, 0.5\n"
+                            "empty =\nbare\nurl = \"x;y\"\n"};
+    QTest::newRow("whitespace in numbers") << forms << "a" << "cost" << "12500" << "[a] system.ltx:2";
+    QTest::newRow("// comment") << forms << "a" << "slot" << "2" << "[a] system.ltx:3";
+    QTest::newRow("blanks kept in quotes") << forms << "a" << "name" << "\"a b\"" << "[a] system.ltx:4";
+    QTest::newRow("list") << forms << "a" << "supply" << "1,0.5" << "[a] system.ltx:5";
+    QTest::newRow("empty value") << forms << "a" << "empty" << "" << "[a] system.ltx:6";
+    QTest::newRow("line without =") << forms << "a" << "bare" << "" << "[a] system.ltx:7";
+    QTest::newRow("; inside quotes") << forms << "a" << "url" << "\"x;y\"" << "[a] system.ltx:8";
+
+    const QStringList dltx{"system.ltx\t[base]\ncost = 10\nammo = a,b\n[item]:base\ncost = 100\n[gone]\n",
+                           "mod_system_a.ltx\t![item]\ncost = 200\n>ammo = c\n",
+                           "mod_system_b.ltx\t![item]\n!cost\n<ammo = a\n!![gone]\n@[fresh]:base\nslot = 3\n"};
+    QTest::newRow("DLTX: !key lets the parent show through") << dltx << "item" << "cost" << "10" << "[base] system.ltx:2";
+    QTest::newRow("DLTX: list appended and cut") << dltx << "item" << "ammo" << "b,c" << "[item] mod_system_b.ltx:3";
+    QTest::newRow("DLTX: deleted section") << dltx << "gone" << "cost" << "-" << "";
+    QTest::newRow("DLTX: @ creates") << dltx << "fresh" << "slot" << "3" << "[fresh] mod_system_b.ltx:6";
+    QTest::newRow("DLTX: last override wins")
+        << QStringList{"system.ltx\t[item]\ncost = 1\n", "mod_system_a.ltx\t![item]\ncost = 2\n", "mod_system_b.ltx\t![item]\ncost = 3\n"}
+        << "item" << "cost" << "3" << "[item] mod_system_b.ltx:2";
+}
+
+void TestGameTree::values()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, source);
+    const QString root = makeTree(files);
+    const GameTree tree = GameTree::load(root);
+    const EffectiveValue found = tree.value(section, key);
+    QCOMPARE(found.found ? found.value : QString("-"), value);
+    const QString folder = QFileInfo(root).absolutePath() + "/";
+    QCOMPARE(found.found ? "[" + found.from + "] " + QString(tree.files().value(found.file)).remove(folder) + ":"
+                               + QString::number(found.line)
+                         : QString(),
+             source);
+}
+
+void TestGameTree::rulesByTree_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("dltx");
+    QTest::newRow("plain") << QStringList{"system.ltx\t[a]\n"} << false;
+    QTest::newRow("mod file") << QStringList{"system.ltx\t[a]\n", "mod_system_x.ltx\t"} << true;
+    QTest::newRow("override header") << QStringList{"system.ltx\t[a]\n  ![a]\n"} << true;
+    QTest::newRow("wildcard include") << QStringList{"system.ltx\t#include \"x\\*.ltx\"\n"} << true;
+    QTest::newRow("a sibling root's mod file only") << QStringList{"system.ltx\t", "system_a.ltx\t", "mod_system_a_x.ltx\t"} << false;
+}
+
+void TestGameTree::rulesByTree()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, dltx);
+    QCOMPARE(GameTree::load(makeTree(files)).rules(), dltx ? TreeRules::Dltx : TreeRules::Vanilla);
+}
+
+void TestGameTree::loadOrder()
+{
+    // Depth first in include order; masks in lower-cased name order; mod
+    // files after the root's tree.
+    const QString root = makeTree({"system.ltx\t#include \"a.ltx\"\n#include \"w\\*.ltx\"\n[s]\n", "a.ltx\t#include \"a1.ltx\"\n",
+                                   "a1.ltx\t", "w/B.ltx\t", "w/a.ltx\t", "mod_system_b.ltx\t", "Mod_System_A.ltx\t#include \"m.ltx\"\n",
+                                   "m.ltx\t"});
+    const GameTree tree = GameTree::load(root);
+    const QString folder = QFileInfo(root).absolutePath() + "/";
+    QStringList files = tree.files();
+    files.replaceInStrings(folder, "");
+    QCOMPARE(files, (QStringList{"system.ltx", "a.ltx", "a1.ltx", "w/a.ltx", "w/B.ltx", "Mod_System_A.ltx", "m.ltx",
+                                 "mod_system_b.ltx"}));
+    QCOMPARE(tree.sectionCount(), 1);
+    QVERIFY(!GameTree::load(folder + "none/system.ltx").ok());
+}
+
+void TestGameTree::realTree()
+{
+    const QString root = QStringLiteral(KVELAR_REALDATA "/soc/gamedata/config/system.ltx");
+    if (!QFile::exists(root))
+        QSKIP("the real game tree is not here");
+    const GameTree tree = GameTree::load(root);
+    QCOMPARE(tree.rules(), TreeRules::Vanilla);
+    QVERIFY(tree.sectionCount() > 1000);
+    QCOMPARE(tree.value("wpn_pm", "cost").value, QString("280"));
+    QCOMPARE(tree.value("wpn_val", "slot").value, QString("2"));
+    // The game loads this tree: nothing on the way stops it.
+    for (const LoadNote &note : tree.notes())
+        QVERIFY2(note.event != LoadEvent::MissingInclude && note.event != LoadEvent::DuplicateSection
+                     && note.event != LoadEvent::BadHeader && note.event != LoadEvent::ParentNotDefined,
+                 qPrintable(eventName(note.event) + " " + tree.files().value(note.file) + ":" + QString::number(note.line)));
+}
+
+QTEST_GUILESS_MAIN(TestGameTree)
+#include "test_game_tree.moc"
