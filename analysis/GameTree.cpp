@@ -4,6 +4,7 @@
 #include "core/GamePaths.h"
 #include "core/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr qsizetype LongLine = 4095;
 // Deeper parent chains are cycles the check reports; stop looking there.
 constexpr int MaxDepth = 64;
+// Includes nested deeper than this are taken for a cycle.
+constexpr qsizetype MaxIncludeDepth = 128;
+
 
 bool isAscii(const char *begin, const char *end)
 {
@@ -32,19 +36,38 @@ QString folderOf(const QString &path)
     return slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
 }
 
+// The bytes a line's scan stops at: a comment may start there, or a quote.
+struct StopBytes
+{
+    bool at[256] = {};
+    StopBytes() { at[uchar(';')] = at[uchar('/')] = at[uchar('"')] = true; }
+};
+const StopBytes stops;
+
 // The first ';' or "//" outside double quotes; `open` tells whether a quote
 // was left open before it (or before the end).
 const char *commentStart(const char *begin, const char *end, bool &open)
 {
     open = false;
     for (const char *p = begin; p < end; ++p) {
+        if (!stops.at[uchar(*p)])
+            continue;
         const char c = *p;
         if (c == '"')
             open = !open;
-        else if (!open && (c == ';' || (c == '/' && p + 1 < end && p[1] == '/')))
+        else if (!open && (c == ';' || (p + 1 < end && p[1] == '/')))
             return p;
     }
     return end;
+}
+
+// Where a line ends: at the first CR or LF.
+const char *lineEnd(const char *p, const char *end)
+{
+    const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+    const char *stop = lf ? lf : end;
+    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(stop - p)));
+    return cr ? cr : stop;
 }
 
 void trim(const char *&begin, const char *&end)
@@ -74,9 +97,10 @@ public:
     {
         const QString resolved = resolveExistingPath(nativeGamePath(rootFile));
         QByteArray bytes;
-        if (resolved.isEmpty() || !readRegularFile(resolved, bytes))
+        QString identity;
+        if (resolved.isEmpty() || !readRegularFile(resolved, bytes, &identity))
             return false;
-        loadBytes(resolved, bytes);
+        loadBytes(resolved, bytes, identity);
         const QStringList mods = modFilesOf(resolved);
         if (!mods.isEmpty())
             sawDltxFeature = true;
@@ -98,21 +122,20 @@ private:
     {
         const QString resolved = resolveExistingPath(path);
         QByteArray bytes;
-        if (resolved.isEmpty() || !readRegularFile(resolved, bytes)) {
+        QString identity;
+        if (resolved.isEmpty() || !readRegularFile(resolved, bytes, &identity)) {
             note(LoadEvent::MissingInclude, fromFile, fromLine, asWritten);
             return;
         }
-        const QString identity = QFileInfo(resolved).canonicalFilePath();
-        if (m_stack.contains(identity)) {
+        if (m_stack.contains(identity) || m_stack.size() >= MaxIncludeDepth) {
             note(LoadEvent::IncludeCycle, fromFile, fromLine, asWritten);
             return;
         }
-        loadBytes(resolved, bytes);
+        loadBytes(resolved, bytes, identity);
     }
 
-    void loadBytes(const QString &path, QByteArray bytes)
+    void loadBytes(const QString &path, QByteArray bytes, const QString &identity)
     {
-        const QString identity = QFileInfo(path).canonicalFilePath();
         m_stack.insert(identity);
         const int file = int(t.m_files.size());
         t.m_files.append(path);
@@ -139,18 +162,16 @@ private:
         int line = 0;
         while (p < end) {
             ++line;
-            const char *lineEnd = p;
-            while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
-                ++lineEnd;
-            const char *next = lineEnd;
+            const char *lineStop = lineEnd(p, end);
+            const char *next = lineStop;
             if (next < end) {
                 if (*next == '\r' && next + 1 < end && next[1] == '\n')
                     ++next;
                 ++next;
             }
-            if (lineEnd - p >= LongLine)
-                note(LoadEvent::LineTooLong, file, line, QString(), QString::number(lineEnd - p));
-            readLine(p, lineEnd, file, line, path, current);
+            if (lineStop - p >= LongLine)
+                note(LoadEvent::LineTooLong, file, line, QString(), QString::number(lineStop - p));
+            readLine(p, lineStop, file, line, path, current);
             p = next;
         }
         close(current);
@@ -238,14 +259,19 @@ private:
         block.kind = kind;
         block.file = file;
         block.line = line;
-        block.name = decode(QByteArrayView(b + 1, bracket - b - 1)).toLower();
+        block.name = lowerName(b + 1, bracket);
         block.firstKey = quint32(t.m_keys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
-            for (const QByteArray &part : QByteArray(rest + 1, e - rest - 1).split(',')) {
-                QString parent = decode(part.trimmed()).toLower();
-                if (parent.isEmpty())
+            for (const char *from = rest + 1; from < e;) {
+                const char *comma = static_cast<const char *>(std::memchr(from, ',', size_t(e - from)));
+                const char *to = comma ? comma : e;
+                const char *pb = from, *pe = to;
+                from = to + 1;
+                trim(pb, pe);
+                if (pb == pe)
                     continue;
+                const QString parent = lowerName(pb, pe);
                 if (kind != TreeBlock::Define && parent.startsWith(QLatin1Char('!')))
                     block.removedParents.append(parent.mid(1));
                 else
@@ -297,17 +323,25 @@ private:
         if (eq) {
             // Whitespace outside double quotes is no part of the value.
             const qsizetype valueAt = t.m_text.size();
-            QByteArray value;
-            value.reserve(e - eq);
+            t.m_text.resize(valueAt + (e - eq - 1));
+            char *out = t.m_text.data() + valueAt;
             bool inQuotes = false;
+            bool ascii = true;
             for (const char *p = eq + 1; p < e; ++p) {
-                if (*p == '"')
+                const char c = *p;
+                if (c == '"')
                     inQuotes = !inQuotes;
-                else if (!inQuotes && uchar(*p) <= 0x20)
+                else if (!inQuotes && uchar(c) <= 0x20)
                     continue;
-                value.append(*p);
+                ascii &= uchar(c) < 0x80;
+                *out++ = c;
             }
-            appendText(value.constBegin(), value.constEnd());
+            t.m_text.resize(out - t.m_text.constData());
+            if (!ascii && !m_utf8) {
+                const QByteArray raw = t.m_text.sliced(valueAt);
+                t.m_text.resize(valueAt);
+                appendText(raw.constBegin(), raw.constEnd());
+            }
             key.valueSize = quint16(qMin<qsizetype>(t.m_text.size() - valueAt, 0xFFFF));
             if (quoteOpen)
                 note(LoadEvent::UnclosedQuote, file, line, keyNameOf(key));
@@ -330,7 +364,8 @@ private:
                 note(LoadEvent::DuplicateSection, block.file, block.line, block.name, QString(), earlier.file, earlier.line);
             } else {
                 t.m_defined.insert(block.name, current.block);
-                m_parentsAtHeader.insert(current.block, current.missingParents);
+                if (!current.missingParents.isEmpty())
+                    m_parentsAtHeader.insert(current.block, current.missingParents);
             }
         } else {
             t.m_overrides[block.name].append(current.block);
@@ -371,33 +406,47 @@ public:
         }
         // Parents are resolved once everything is read: one must exist
         // somewhere, and no section may inherit itself.
+        QHash<QString, int> visit; // 1: on the path being followed, 2: done
         for (auto it = t.m_defined.cbegin(); it != t.m_defined.cend(); ++it) {
             const TreeBlock &block = t.m_blocks[size_t(it.value())];
-            for (const QString &parent : t.parentsOf(it.key())) {
-                if (!t.section(parent))
+            for (const QString &parent : t.parentsLower(it.key())) {
+                if (!t.sectionLower(parent))
                     note(LoadEvent::ParentNotDefined, block.file, block.line, block.name, parent);
             }
-            if (inheritsItself(it.key()))
-                note(LoadEvent::ParentCycle, block.file, block.line, block.name);
+            if (block.parents.isEmpty() && !t.m_overrides.contains(it.key()))
+                continue; // no parent, no cycle through it
+            QStringList path;
+            findCycles(it.key(), visit, path);
         }
         sortNotes();
     }
 
 private:
-    bool inheritsItself(const QString &name) const
+    // Depth first through the parents; a section met again on the path
+    // being followed inherits itself, and so do those after it on the path.
+    void findCycles(const QString &name, QHash<QString, int> &visit, QStringList &path)
     {
-        QList<QString> todo = t.parentsOf(name);
-        QSet<QString> seen;
-        while (!todo.isEmpty()) {
-            const QString parent = todo.takeLast();
-            if (parent == name)
-                return true;
-            if (seen.contains(parent) || seen.size() > 4096)
-                continue;
-            seen.insert(parent);
-            todo += t.parentsOf(parent);
+        const int state = visit.value(name);
+        if (state == 2)
+            return;
+        if (state == 1) {
+            for (qsizetype i = path.indexOf(name); i >= 0 && i < path.size(); ++i) {
+                const TreeBlock *block = t.sectionLower(path[i]);
+                if (!m_inCycle.contains(path[i]) && block) {
+                    m_inCycle.insert(path[i]);
+                    note(LoadEvent::ParentCycle, block->file, block->line, block->name);
+                }
+            }
+            return;
         }
-        return false;
+        if (path.size() > MaxDepth)
+            return;
+        visit.insert(name, 1);
+        path.append(name);
+        for (const QString &parent : t.parentsLower(name))
+            findCycles(parent, visit, path);
+        path.removeLast();
+        visit[name] = 2;
     }
 
     // Notes in load order: file, then line.
@@ -412,6 +461,18 @@ private:
               int otherFile = -1, int otherLine = 0)
     {
         t.m_notes.push_back({event, file, line, subject, detail, otherFile, otherLine});
+    }
+
+    // A section name as the game keys it: lower-cased.
+    QString lowerName(const char *b, const char *e) const
+    {
+        if (!isAscii(b, e))
+            return decode(QByteArrayView(b, e - b)).toLower();
+        QString name(e - b, Qt::Uninitialized);
+        QChar *out = name.data();
+        for (const char *p = b; p < e; ++p)
+            *out++ = QLatin1Char(*p >= 'A' && *p <= 'Z' ? char(*p + 32) : *p);
+        return name;
     }
 
     QString decode(QByteArrayView bytes) const
@@ -434,6 +495,7 @@ private:
     const bool m_dltx;
     bool m_utf8 = false;
     QSet<QString> m_stack;
+    QSet<QString> m_inCycle;
     QHash<int, QStringList> m_parentsAtHeader;
 };
 
@@ -462,10 +524,15 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
 
 const TreeBlock *GameTree::section(const QString &name) const
 {
-    const auto it = m_defined.constFind(name.toLower());
+    return sectionLower(name.toLower());
+}
+
+const TreeBlock *GameTree::sectionLower(const QString &name) const
+{
+    const auto it = m_defined.constFind(name);
     if (it == m_defined.constEnd())
         return nullptr;
-    const auto overrides = m_overrides.constFind(name.toLower());
+    const auto overrides = m_overrides.constFind(name);
     if (overrides != m_overrides.constEnd()) {
         for (int i : *overrides) {
             if (m_blocks[size_t(i)].kind == TreeBlock::Delete)
@@ -485,11 +552,20 @@ QList<const TreeBlock *> GameTree::overridesOf(const QString &name) const
 
 QStringList GameTree::parentsOf(const QString &name) const
 {
-    const TreeBlock *block = section(name);
+    return parentsLower(name.toLower());
+}
+
+QStringList GameTree::parentsLower(const QString &name) const
+{
+    const TreeBlock *block = sectionLower(name);
     if (!block)
         return {};
+    const auto overrides = m_overrides.constFind(name);
+    if (overrides == m_overrides.constEnd())
+        return block->parents;
     QStringList parents = block->parents;
-    for (const TreeBlock *o : overridesOf(name)) {
+    for (int i : *overrides) {
+        const TreeBlock *o = &m_blocks[size_t(i)];
         for (const QString &p : o->parents) {
             if (!parents.contains(p))
                 parents.append(p);
@@ -512,14 +588,14 @@ QString GameTree::keyValue(const TreeKey &key) const
 
 EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, int depth) const
 {
-    const TreeBlock *own = section.isEmpty() || depth > MaxDepth ? nullptr : this->section(section);
+    const TreeBlock *own = section.isEmpty() || depth > MaxDepth ? nullptr : sectionLower(section);
     if (!own)
         return {};
     QList<const TreeBlock *> chain{own};
     chain += overridesOf(section);
 
     const auto inherited = [&] {
-        const QStringList parents = parentsOf(section);
+        const QStringList parents = parentsLower(section);
         for (qsizetype i = parents.size() - 1; i >= 0; --i) {
             EffectiveValue v = resolve(parents[i], key, depth + 1);
             if (v.found)
@@ -570,10 +646,10 @@ EffectiveValue GameTree::value(const QString &section, const QString &key) const
 
 void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const
 {
-    const TreeBlock *own = depth > MaxDepth ? nullptr : this->section(section);
+    const TreeBlock *own = depth > MaxDepth ? nullptr : sectionLower(section);
     if (!own)
         return;
-    for (const QString &parent : parentsOf(section))
+    for (const QString &parent : parentsLower(section))
         collectKeys(parent, keys, depth + 1);
     QList<const TreeBlock *> chain{own};
     chain += overridesOf(section);

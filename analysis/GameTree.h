@@ -131,6 +131,9 @@ public:
 
 private:
     friend class TreeLoader;
+    // The same for a name already lower-cased.
+    const TreeBlock *sectionLower(const QString &name) const;
+    QStringList parentsLower(const QString &name) const;
     EffectiveValue resolve(const QString &section, const QByteArray &key, int depth) const;
     void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
 

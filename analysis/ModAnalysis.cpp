@@ -50,20 +50,20 @@ QString ModAnalysis::ConfigFolder(int edition)
     return editionAt(edition).configFolder;
 }
 
-bool ModAnalysis::readFile(const QString &path, QByteArray &bytes, bool triedAsWritten)
+bool ModAnalysis::readFile(const QString &path, QByteArray &bytes, QString &identity, bool triedAsWritten)
 {
     // The path as written first: most are spelled as on disk, and a failed
     // open costs less than looking the path up. A folder does not open.
-    if (!triedAsWritten && openForReading(path, bytes))
+    if (!triedAsWritten && openForReading(path, bytes, identity))
         return true;
     const QString resolved = resolveExistingPath(path);
     return !resolved.isEmpty() && resolved != path && QFileInfo(resolved).isFile()
-           && openForReading(resolved, bytes);
+           && openForReading(resolved, bytes, identity);
 }
 
-bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes)
+bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes, QString &identity)
 {
-    return readRegularFile(resolvedPath, bytes);
+    return readRegularFile(resolvedPath, bytes, &identity);
 }
 
 bool ModAnalysis::open(int edition)
@@ -77,18 +77,12 @@ bool ModAnalysis::open(int edition)
     m_identities.clear();
     m_walked.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
-    if (!readFile(m_startFile, m_startBytes)) {
+    if (!readFile(m_startFile, m_startBytes, m_startIdentity)) {
         m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
         return false;
     }
     m_view.setBusyText(Texts::Waiting);
     return true;
-}
-
-QString ModAnalysis::identityOf(const QString &path)
-{
-    const QString resolved = resolveExistingPath(path);
-    return resolved.isEmpty() ? path : QFileInfo(resolved).canonicalFilePath();
 }
 
 void ModAnalysis::collectIncludes(const ConfigScan &found, int mode, const QString &path)
@@ -124,7 +118,7 @@ void ModAnalysis::walk()
     // includes and keeps the lines that the catalogue pass will look at.
     // A file's includes are walked once: named again, the file is listed
     // again but brings nothing new, which ends include cycles.
-    m_walked.insert(identityOf(m_startFile));
+    m_walked.insert(m_startIdentity);
     collectIncludes(scanConfigFile(m_startBytes), 1, m_startFile);
     m_startBytes.clear();
     st.LevelStart = 1;
@@ -141,9 +135,8 @@ void ModAnalysis::walk()
                 if (file.known)
                     continue; // read and walked before: its digest is kept
                 QByteArray bytes;
-                if (!file.read && readFile(path, bytes, true)) {
+                if (!file.read && readFile(path, bytes, file.identity, true)) {
                     file.scan = scanConfigFile(bytes);
-                    file.identity = identityOf(path);
                     file.read = true;
                 }
                 if (file.read) {
@@ -207,9 +200,8 @@ std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
                 continue;
             const QString &path = m_state.FileList[size_t(first) + i];
             QByteArray bytes;
-            if (openForReading(path, bytes)) {
+            if (openForReading(path, bytes, files[i].identity)) {
                 files[i].scan = scanConfigFile(bytes);
-                files[i].identity = QFileInfo(path).canonicalFilePath();
                 files[i].read = true;
             }
         }
@@ -260,7 +252,8 @@ void ModAnalysis::buildCatalogue()
         if (kept == m_digests.constEnd()) {
             // Not read by the walk (it could not be opened then): read it now.
             QByteArray bytes;
-            if (!readFile(path, bytes)) {
+            QString identity;
+            if (!readFile(path, bytes, identity)) {
                 m_view.showError(Texts::FileOpenError + path);
                 return;
             }

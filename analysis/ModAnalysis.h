@@ -59,7 +59,8 @@ public:
 protected:
     // Reads a file's bytes from disk; false when it cannot be opened. Called
     // from several threads at once.
-    virtual bool openForReading(const QString &resolvedPath, QByteArray &bytes);
+    // `identity` names the file's place on disk (see readRegularFile).
+    virtual bool openForReading(const QString &resolvedPath, QByteArray &bytes, QString &identity);
 
 private:
     struct LevelFile
@@ -69,7 +70,6 @@ private:
         ConfigScan scan;
         QString identity; // the file's place on disk
     };
-    static QString identityOf(const QString &path);
     void collectIncludes(const ConfigScan &found, int mode, const QString &path);
     // Reads and scans the files of slots first..last of FileList side by
     // side, on all cores; the walk then uses them in slot order, so what it
@@ -77,7 +77,7 @@ private:
     std::vector<LevelFile> readLevel(int first, int last);
     // Reads the file of a game path (any letter case); `triedAsWritten`: the
     // path as written failed to open already.
-    bool readFile(const QString &path, QByteArray &bytes, bool triedAsWritten = false);
+    bool readFile(const QString &path, QByteArray &bytes, QString &identity, bool triedAsWritten = false);
     void readModVersion();
 
     // Folders are listed once per analysis for the case-insensitive lookups.
@@ -86,6 +86,7 @@ private:
     AnalysisView &m_view;
     QString m_startFile;
     QByteArray m_startBytes;
+    QString m_startIdentity;
     // Per file read by the walk, what the catalogue pass needs of it: the
     // lines that can hold an item header, and whether it mentions mod_ver.
     // Never whole files: memory grows with the headers, not the tree.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace Kvelar {
 namespace {
@@ -19,12 +20,17 @@ qsizetype lastSeparator(const QString &path)
 // by their lower-cased names as the engines sort them.
 QStringList filesSorted(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const QString la = a.toLower(), lb = b.toLower();
-        return la != lb ? la < lb : a < b;
-    });
-    return names;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    std::vector<std::pair<QString, QString>> keyed; // lower-cased, as on disk
+    keyed.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keyed.emplace_back(name.toLower(), name);
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto &[lower, name] : keyed)
+        sorted.append(std::move(name));
+    return sorted;
 }
 
 bool fitsFolded(QStringView name, QStringView mask)

@@ -1,10 +1,16 @@
-// Times the analysis against merely reading the same files once, and
-// measures its peak memory (each analysis runs in a fresh process).
-//   bench-analysis                       two generated trees (512 files, ~50 MB each)
+// Times the analysis, and loading the game-tree model, against merely
+// reading the same files once, and measures their peak memory (each runs in
+// a fresh process).
+//   bench-analysis                       three generated trees: plain and commented
+//                                        (512 files, ~50 MB each), GAMMA-sized
 //   bench-analysis GAME_DIR [soc|cs|cop] a real tree as well
-//   bench-analysis --generate DIR        only writes the two trees (DIR/plain, DIR/commented)
+//   bench-analysis --generate DIR        only writes the trees (DIR/plain, DIR/commented, DIR/gamma)
 #include "analysis/AnalysisReport.h"
 #include "bench/BenchCommon.h"
+#include "bench/GammaTree.h"
+#include "analysis/GameTree.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
 #include "core/Editions.h"
 #include "analysis/ModAnalysis.h"
 #include "core/WorkingState.h"
@@ -106,47 +112,85 @@ qint64 analyseOnce(const QString &game, int edition, AnalysisReport &report)
     return timer.nsecsElapsed();
 }
 
-// The worker: analyses a few times, prints the best time, the files it
-// read, its items and its peak memory.
-int work(const QString &game, int edition)
+// The workers: analyse (or load the model) a few times, print the best
+// time, the files read, the items (or sections) and the peak memory.
+int work(const QString &game, int edition, bool model)
 {
     qint64 best = std::numeric_limits<qint64>::max();
-    AnalysisReport report;
+    QStringList files;
+    qsizetype count = 0;
     // Best of many: the figures are of a warm file cache on a quiet machine.
-    for (int i = 0; i < 15; ++i) {
-        report = AnalysisReport();
-        best = std::min(best, analyseOnce(game, edition, report));
+    for (int i = 0; i < (model ? 7 : 15); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (model) {
+            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+            best = std::min(best, timer.nsecsElapsed());
+            files = tree.files();
+            files.removeFirst(); // the start file, as the analysis lists it nowhere
+            count = tree.sectionCount();
+        } else {
+            AnalysisReport report;
+            best = std::min(best, analyseOnce(game, edition, report));
+            files = report.processed;
+            count = report.items.size();
+        }
     }
     QTextStream out(stdout);
-    out << best << ' ' << peakMegabytes() << ' ' << report.items.size() << '\n';
-    for (const QString &path : report.processed)
+    out << best << ' ' << peakMegabytes() << ' ' << count << '\n';
+    for (const QString &path : files)
         out << path << '\n';
     return 0;
 }
 
-void measure(QTextStream &out, const QString &label, const QString &game, int edition)
+struct Figures
+{
+    qint64 time = 0, floor = 0, bytes = 0;
+    double peak = 0;
+    QString count;
+    qsizetype files = 0;
+};
+
+Figures runWorker(const QString &mode, const QString &game, int edition)
 {
     QProcess worker;
-    worker.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--work"), game, QString::number(edition)});
+    worker.start(QCoreApplication::applicationFilePath(), {mode, game, QString::number(edition)});
     worker.waitForFinished(-1);
     QStringList lines = QString::fromUtf8(worker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QStringList figures = lines.value(0).split(' ');
     lines.removeFirst();
-    const qint64 analysis = figures.value(0).toLongLong();
-    const double peak = figures.value(1).toDouble();
-
+    Figures f;
+    f.time = figures.value(0).toLongLong();
+    f.peak = figures.value(1).toDouble();
+    f.count = figures.value(2);
+    f.files = lines.size();
     // The same files, read once each, best of several warm runs.
-    qint64 bytes = 0, floor = std::numeric_limits<qint64>::max();
+    f.floor = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 15; ++i)
-        floor = std::min(floor, readAllOnce(lines, &bytes));
-    const double mb = bytes / (1024.0 * 1024.0);
-    out << label << ": " << lines.size() << " files, " << QString::number(mb, 'f', 1) << " MB, "
-        << figures.value(2) << " items\n"
-        << "  analysis   " << QString::number(analysis / 1e6, 'f', 1) << " ms\n"
-        << "  read once  " << QString::number(floor / 1e6, 'f', 1) << " ms\n"
-        << "  ratio      " << QString::number(double(analysis) / double(floor), 'f', 2) << " (target: at most 1.50)\n"
-        << "  peak       " << QString::number(peak, 'f', 1) << " MB (target: at most 64 for a 52 MB tree)\n";
+        f.floor = std::min(f.floor, readAllOnce(lines, &f.bytes));
+    return f;
+}
+
+void measure(QTextStream &out, const QString &label, const QString &game, int edition, bool model = false)
+{
+    const Figures a = runWorker(QStringLiteral("--work"), game, edition);
+    const double mb = a.bytes / (1024.0 * 1024.0);
+    out << label << ": " << a.files << " files, " << QString::number(mb, 'f', 1) << " MB, " << a.count << " items\n"
+        << "  analysis   " << QString::number(a.time / 1e6, 'f', 1) << " ms\n"
+        << "  read once  " << QString::number(a.floor / 1e6, 'f', 1) << " ms\n"
+        << "  ratio      " << QString::number(double(a.time) / double(a.floor), 'f', 2) << " (target: at most 1.50)\n"
+        << "  peak       " << QString::number(a.peak, 'f', 1) << " MB\n";
+    if (model) {
+        const Figures m = runWorker(QStringLiteral("--work-model"), game, edition);
+        const double treeMb = m.bytes / (1024.0 * 1024.0);
+        out << "  game-tree model: " << m.files + 1 << " files, " << QString::number(treeMb, 'f', 1) << " MB, "
+            << m.count << " sections\n"
+            << "    load       " << QString::number(m.time / 1e6, 'f', 1) << " ms\n"
+            << "    read once  " << QString::number(m.floor / 1e6, 'f', 1) << " ms\n"
+            << "    ratio      " << QString::number(double(m.time) / double(m.floor), 'f', 2) << " (target: at most 3.00)\n"
+            << "    peak       " << QString::number(m.peak, 'f', 1) << " MB = "
+            << QString::number(m.peak / treeMb, 'f', 2) << " x the tree (target: at most 2.00)\n";
+    }
     out.flush();
 }
 
@@ -156,12 +200,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--work"))
-        return work(args.value(2), args.value(3).toInt());
+    if (args.value(1) == QLatin1String("--work") || args.value(1) == QLatin1String("--work-model"))
+        return work(args.value(2), args.value(3).toInt(), args.value(1) == QLatin1String("--work-model"));
 
     if (args.value(1) == QLatin1String("--generate")) {
         plainTree(args.value(2) + "/plain");
         commentedTree(args.value(2) + "/commented");
+        gammaTree(args.value(2) + "/gamma");
         return 0;
     }
     QTextStream out(stdout);
@@ -170,9 +215,11 @@ int main(int argc, char *argv[])
     measure(out, "generated tree", dir.filePath("plain"), 0);
     commentedTree(dir.filePath("commented"));
     measure(out, "generated tree, comments with colons", dir.filePath("commented"), 2);
+    gammaTree(dir.filePath("gamma"));
+    measure(out, "generated GAMMA-sized tree (wildcards, 550 DLTX mod files)", dir.filePath("gamma"), 2, true);
     if (args.size() >= 2) {
         const int edition = args.size() >= 3 ? editionIndex(args[2]) : 0;
-        measure(out, "real tree " + args[1], args[1], qMax(0, edition));
+        measure(out, "real tree " + args[1], args[1], qMax(0, edition), true);
     }
     return 0;
 }

@@ -5,13 +5,16 @@
 
 namespace Kvelar {
 
+// The system's own name for an open file (GamePathsPosix/Windows.cpp).
+QString openFileIdentity(const QFile &file);
+
 bool gameFileExists(const QString &path)
 {
     const QString resolved = resolveExistingPath(path);
     return !resolved.isEmpty() && QFileInfo(resolved).isFile();
 }
 
-bool readRegularFile(const QString &path, QByteArray &bytes)
+bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
 {
     // Judged before opening: opening a FIFO for reading blocks until a
     // writer comes.
@@ -22,6 +25,8 @@ bool readRegularFile(const QString &path, QByteArray &bytes)
         return false;
     const qint64 size = file.size();
     bytes = file.read(size);
+    if (identity)
+        *identity = openFileIdentity(file);
     return true;
 }
 

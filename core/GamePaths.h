@@ -34,7 +34,9 @@ bool gameFileExists(const QString &path);
 // it was opened: a FIFO, a device or a folder is no file (it could block
 // for good or never end), nor is a file that grows while it is read read
 // past that size. False when the path is no regular file or cannot be opened.
-bool readRegularFile(const QString &path, QByteArray &bytes);
+// `identity`, when given, gets a text that is the same for every path that
+// leads to this file (links, "..", letter case), to tell files apart cheaply.
+bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity = nullptr);
 
 // While one exists, the lookups above list each folder once and remember
 // the listing, so that many wrongly cased names in a large folder cost one

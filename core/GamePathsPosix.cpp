@@ -2,7 +2,10 @@
 #include "core/GamePaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Kvelar {
 namespace {
@@ -68,6 +71,14 @@ QString FolderListingCache::match(const QString &folder, const QString &name)
         listing = m_folders.insert(folder, byName);
     }
     return listing->value(name.toCaseFolded());
+}
+
+QString openFileIdentity(const QFile &file)
+{
+    struct stat info;
+    if (::fstat(file.handle(), &info) != 0)
+        return QFileInfo(file.fileName()).canonicalFilePath();
+    return QString::number(quint64(info.st_dev)) + QLatin1Char(':') + QString::number(quint64(info.st_ino));
 }
 
 QString nativeGamePath(const QString &gamePath)

@@ -3,9 +3,15 @@
 #include "core/GamePaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Kvelar {
+
+QString openFileIdentity(const QFile &file)
+{
+    return QFileInfo(file.fileName()).canonicalFilePath().toCaseFolded();
+}
 
 QString nativeGamePath(const QString &gamePath)
 {

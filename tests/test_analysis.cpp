@@ -27,11 +27,11 @@ namespace {
 struct LockingAnalysis : ModAnalysis
 {
     using ModAnalysis::ModAnalysis;
-    bool openForReading(const QString &path, QByteArray &bytes) override
+    bool openForReading(const QString &path, QByteArray &bytes, QString &identity) override
     {
         if (QFileInfo(path).fileName().startsWith("locked"))
             return false;
-        return ModAnalysis::openForReading(path, bytes);
+        return ModAnalysis::openForReading(path, bytes, identity);
     }
 };
 
