@@ -4,13 +4,58 @@
 #include "core/GamePaths.h"
 #include "core/TextCodec.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace Kvelar {
+
+// One key line as kept: its name and value in the file's text.
+struct TreeKey
+{
+    quint32 textAt = 0; // name, then value
+    quint32 line : 30 = 0;
+    quint32 op : 2 = TreeKeyLine::Set;
+    quint16 nameSize = 0;
+    quint16 valueSize = 0;
+};
+static_assert(sizeof(TreeKey) == 12);
+
+// What one file's lines hold, read without regard to the files around it:
+// so the files of a tree are read side by side and each read once.
+struct ParsedTreeFile
+{
+    bool read = false;
+    QString identity;
+    QByteArray text; // UTF-8 names and values
+    std::vector<TreeKey> keys;
+    std::vector<TreeBlock> blocks; // file index unset; moved into the tree by its first reading
+    std::vector<int> placed;       // where the tree holds each block
+    bool moved = false;
+    struct Include
+    {
+        int line = 0;
+        QString name;
+        bool vanillaMask = false; // a mask the released engines do not expand
+        bool mask = false;
+        QStringList targets;      // the files found, resolved
+    };
+    std::vector<Include> includes;
+    // In line order: >= 0 a header opens blocks[step], < 0 includes[-step - 1].
+    std::vector<qint32> steps;
+    std::vector<LoadNote> notes; // file index unset
+    bool dltxFeature = false;
+    bool bom = false;
+};
+
 namespace {
 
 // The engines stop on a line this long or longer.
@@ -19,7 +64,6 @@ constexpr qsizetype LongLine = 4095;
 constexpr int MaxDepth = 64;
 // Includes nested deeper than this are taken for a cycle.
 constexpr qsizetype MaxIncludeDepth = 128;
-
 
 bool isAscii(const char *begin, const char *end)
 {
@@ -32,33 +76,8 @@ bool isAscii(const char *begin, const char *end)
 
 QString folderOf(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
-}
-
-// The bytes a line's scan stops at: a comment may start there, or a quote.
-struct StopBytes
-{
-    bool at[256] = {};
-    StopBytes() { at[uchar(';')] = at[uchar('/')] = at[uchar('"')] = true; }
-};
-const StopBytes stops;
-
-// The first ';' or "//" outside double quotes; `open` tells whether a quote
-// was left open before it (or before the end).
-const char *commentStart(const char *begin, const char *end, bool &open)
-{
-    open = false;
-    for (const char *p = begin; p < end; ++p) {
-        if (!stops.at[uchar(*p)])
-            continue;
-        const char c = *p;
-        if (c == '"')
-            open = !open;
-        else if (!open && (c == ';' || (p + 1 < end && p[1] == '/')))
-            return p;
-    }
-    return end;
 }
 
 // Where a line ends: at the first CR or LF.
@@ -78,189 +97,216 @@ void trim(const char *&begin, const char *&end)
         --end;
 }
 
-} // namespace
+// The bytes a line's scan must look at: line ends, quotes, '=' and the
+// starts of comments.
+struct LineBytes
+{
+    bool at[256] = {};
+    LineBytes() { at[uchar('\n')] = at[uchar('\r')] = at[uchar(';')] = at[uchar('/')] = at[uchar('"')] = at[uchar('=')] = true; }
+};
+const LineBytes lineBytes;
 
-// Loads one tree; its state lives for the load only.
-class TreeLoader
+// The first byte at or after `p` that the line scan must look at.
+const char *nextLineByte(const char *p, const char *end)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), semi = _mm_set1_epi8(';'),
+                  slash = _mm_set1_epi8('/'), quote = _mm_set1_epi8('"'), eq = _mm_set1_epi8('=');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, slash))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, eq)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (p < end && !lineBytes.at[uchar(*p)])
+        ++p;
+    return p;
+}
+
+// Reads one file's lines into a ParsedTreeFile, in one pass over its bytes.
+class FileParser
 {
 public:
-    TreeLoader(GameTree &tree, bool dltx)
-        : t(tree)
+    FileParser(ParsedTreeFile &file, bool dltx)
+        : f(file)
         , m_dltx(dltx)
     {
     }
 
-    bool sawDltxFeature = false;
-    bool sawBom = false;
-
-    bool loadRoot(const QString &rootFile)
+    void parse(QByteArray bytes)
     {
-        const QString resolved = resolveExistingPath(nativeGamePath(rootFile));
-        QByteArray bytes;
-        QString identity;
-        if (resolved.isEmpty() || !readRegularFile(resolved, bytes, &identity))
-            return false;
-        loadBytes(resolved, bytes, identity);
-        const QStringList mods = modFilesOf(resolved);
-        if (!mods.isEmpty())
-            sawDltxFeature = true;
-        if (m_dltx) {
-            for (const QString &mod : mods)
-                loadFile(mod, -1, 0, QString());
-        }
-        return true;
-    }
-
-private:
-    struct Open
-    {
-        int block = -1;
-        QStringList missingParents; // not defined when the header was read
-    };
-
-    void loadFile(const QString &path, int fromFile, int fromLine, const QString &asWritten)
-    {
-        const QString resolved = resolveExistingPath(path);
-        QByteArray bytes;
-        QString identity;
-        if (resolved.isEmpty() || !readRegularFile(resolved, bytes, &identity)) {
-            note(LoadEvent::MissingInclude, fromFile, fromLine, asWritten);
-            return;
-        }
-        if (m_stack.contains(identity) || m_stack.size() >= MaxIncludeDepth) {
-            note(LoadEvent::IncludeCycle, fromFile, fromLine, asWritten);
-            return;
-        }
-        loadBytes(resolved, bytes, identity);
-    }
-
-    void loadBytes(const QString &path, QByteArray bytes, const QString &identity)
-    {
-        m_stack.insert(identity);
-        const int file = int(t.m_files.size());
-        t.m_files.append(path);
-        t.m_bytesRead += bytes.size();
-
         DetectedEncoding enc = detectEncoding(bytes);
         qsizetype start = 0;
         if (enc.encoding == Encoding::Utf16LE || enc.encoding == Encoding::Utf16BE) {
             bytes = decodeText(QByteArrayView(bytes).sliced(enc.bomLength), enc.encoding).toUtf8();
             enc = {Encoding::Utf8, 0};
         } else if (enc.encoding == Encoding::Utf8) {
-            sawBom = true;
-            note(LoadEvent::Utf8Bom, file, 1, QString());
+            f.bom = true;
+            note(LoadEvent::Utf8Bom, 1, QString());
             // The released engines read the mark as part of the first line.
             if (m_dltx)
                 start = enc.bomLength;
         }
         m_utf8 = enc.encoding == Encoding::Utf8;
+        m_end = bytes.constData() + bytes.size();
+        // Kept text is never longer than the file but for Windows-1251
+        // letters turned into UTF-8, which make room for themselves.
+        f.text.resize(bytes.size() + 16);
+        m_out = 0;
+        m_loneCr = hasLoneCr(bytes.constData() + start);
 
-        Open current;
-        const char *data = bytes.constData();
-        const char *end = data + bytes.size();
-        const char *p = data + start;
+        const char *p = bytes.constData() + start;
         int line = 0;
-        while (p < end) {
+        while (p < m_end) {
             ++line;
-            const char *lineStop = lineEnd(p, end);
-            const char *next = lineStop;
-            if (next < end) {
-                if (*next == '\r' && next + 1 < end && next[1] == '\n')
-                    ++next;
-                ++next;
+            const char *lineStart = p;
+            while (p < m_end && uchar(*p) <= 0x20 && *p != '\n' && *p != '\r')
+                ++p;
+            if (p == m_end)
+                break;
+            const char c = *p;
+            if (c == '\n' || c == '\r') {
+                p = next(p);
+                continue;
             }
-            if (lineStop - p >= LongLine)
-                note(LoadEvent::LineTooLong, file, line, QString(), QString::number(lineStop - p));
-            readLine(p, lineStop, file, line, path, current);
-            p = next;
+            if (c == ';' || (c == '/' && p + 1 < m_end && p[1] == '/')) {
+                const char *stop = lineEnd(p);
+                if (stop - lineStart >= LongLine)
+                    note(LoadEvent::LineTooLong, line, QString(), QString::number(stop - lineStart));
+                p = next(stop);
+                continue;
+            }
+            // One scan to the line's end or its comment.
+            const char *q = p;
+            const char *eq = nullptr;
+            bool open = false;
+            const char *cut = nullptr;
+            for (; (q = nextLineByte(q, m_end)) < m_end; ++q) {
+                const uchar u = uchar(*q);
+                if (u == '\n' || u == '\r')
+                    break;
+                if (u == '"') {
+                    open = !open;
+                } else if (u == '=') {
+                    if (!eq)
+                        eq = q;
+                } else if (!open && (u == ';' || (u == '/' && q + 1 < m_end && q[1] == '/'))) {
+                    cut = q;
+                    break;
+                }
+            }
+            const char *stop = cut ? lineEnd(cut) : q;
+            if (stop - lineStart >= LongLine)
+                note(LoadEvent::LineTooLong, line, QString(), QString::number(stop - lineStart));
+            const char *ce = cut ? cut : q;
+            while (ce > p && uchar(ce[-1]) <= 0x20)
+                --ce;
+            readLine(p, ce, cut ? stop : ce, eq, open, line);
+            p = next(stop);
         }
-        close(current);
-        m_stack.remove(identity);
+        f.text.resize(m_out);
+        f.text.squeeze();
+        f.keys.shrink_to_fit();
+        f.blocks.shrink_to_fit();
     }
 
-    void readLine(const char *b, const char *e, int file, int line, const QString &path, Open &current)
+private:
+    bool hasLoneCr(const char *p) const
     {
-        trim(b, e);
-        if (b == e || *b == ';' || (*b == '/' && e - b > 1 && b[1] == '/'))
-            return;
-        bool quoteOpen = false;
-        const char *cut = commentStart(b, e, quoteOpen);
-        const char *ce = cut;
-        trim(b, ce);
-        if (b == ce)
+        while ((p = static_cast<const char *>(std::memchr(p, '\r', size_t(m_end - p))))) {
+            if (p + 1 == m_end || p[1] != '\n')
+                return true;
+            p += 2;
+        }
+        return false;
+    }
+
+    // Where the line that holds `p` ends: at the first CR or LF.
+    const char *lineEnd(const char *p) const
+    {
+        if (m_loneCr)
+            return Kvelar::lineEnd(p, m_end);
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
+        if (!lf)
+            return m_end;
+        return lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+    }
+
+    // The start of the line after the end `stop`.
+    const char *next(const char *stop) const
+    {
+        if (stop >= m_end)
+            return m_end;
+        if (*stop == '\r' && stop + 1 < m_end && stop[1] == '\n')
+            return stop + 2;
+        return stop + 1;
+    }
+
+    // b..e: the line without its comment, trimmed; `full`: where the text
+    // the include name may take ends.
+    void readLine(const char *b, const char *e, const char *full, const char *eq, bool quoteOpen, int line)
+    {
+        if (b == e)
             return;
         if (*b == '#') {
-            const QByteArrayView text(b, ce - b);
-            if (text.indexOf(QByteArrayView("#include")) >= 0)
-                include(QByteArrayView(b, e - b), file, line, path);
+            if (QByteArrayView(b, e - b).indexOf(QByteArrayView("#include")) >= 0)
+                include(QByteArrayView(b, full - b), line);
             return;
         }
         TreeBlock::Kind kind = TreeBlock::Define;
         const char *h = b;
-        if (m_dltx && *b == '!' && ce - b > 2 && b[1] == '!' && b[2] == '[') {
-            kind = TreeBlock::Delete;
-            h = b + 2;
-        } else if (m_dltx && *b == '!' && ce - b > 1 && b[1] == '[') {
-            kind = TreeBlock::Override;
-            h = b + 1;
-        } else if (m_dltx && *b == '@' && ce - b > 1 && b[1] == '[') {
-            kind = TreeBlock::OverrideOrCreate;
-            h = b + 1;
-        } else if (!m_dltx && (*b == '!' || *b == '@') && ce - b > 1 && (b[1] == '[' || b[1] == '!')) {
-            // Seen by a tree the vanilla rules were asked for.
-            sawDltxFeature = true;
+        if (*b == '!' || *b == '@') {
+            if (*b == '!' && e - b > 2 && b[1] == '!' && b[2] == '[') {
+                kind = TreeBlock::Delete;
+                h = b + 2;
+            } else if (e - b > 1 && b[1] == '[') {
+                kind = *b == '!' ? TreeBlock::Override : TreeBlock::OverrideOrCreate;
+                h = b + 1;
+            }
+            if (kind != TreeBlock::Define)
+                f.dltxFeature = true;
+            if (!m_dltx) // the released engines see a key line
+                kind = TreeBlock::Define, h = b;
         }
         if (*h == '[') {
-            if (kind != TreeBlock::Define)
-                sawDltxFeature = true;
-            header(h, ce, kind, file, line, current);
+            header(h, e, kind, line);
             return;
         }
-        keyLine(b, ce, quoteOpen, file, line, current);
+        keyLine(b, e, eq && eq < e ? eq : nullptr, quoteOpen, line);
     }
 
-    void include(QByteArrayView text, int file, int line, const QString &path)
+    void include(QByteArrayView text, int line)
     {
         const qsizetype open = text.indexOf('"');
         const qsizetype close = open < 0 ? -1 : text.indexOf('"', open + 1);
-        QString name;
+        ParsedTreeFile::Include inc;
+        inc.line = line;
         if (close > open)
-            name = decode(text.sliced(open + 1, close - open - 1));
+            inc.name = decode(text.sliced(open + 1, close - open - 1));
         else
-            name = decode(text.sliced(text.indexOf(QByteArrayView("#include")) + 8)).trimmed();
-        const QString joined = joinGamePath(folderOf(path), name);
-        if (isIncludeMask(joined)) {
-            sawDltxFeature = true;
-            if (!m_dltx) {
-                note(LoadEvent::WildcardInclude, file, line, name);
-                return;
-            }
-            // DLTX leaves the including file in; a mask that names it
-            // recurses, which the stack reports as a cycle.
-            const QStringList matches = includeMaskMatches(joined, QString());
-            if (matches.isEmpty())
-                note(LoadEvent::MissingInclude, file, line, name);
-            for (const QString &match : matches)
-                loadFile(match, file, line, name);
-            return;
-        }
-        loadFile(joined, file, line, name);
+            inc.name = decode(text.sliced(text.indexOf(QByteArrayView("#include")) + 8)).trimmed();
+        f.steps.push_back(-qint32(f.includes.size()) - 1);
+        f.includes.push_back(std::move(inc));
     }
 
-    void header(const char *b, const char *e, TreeBlock::Kind kind, int file, int line, Open &current)
+    void header(const char *b, const char *e, TreeBlock::Kind kind, int line)
     {
-        close(current);
+        m_open = -1;
         const char *bracket = static_cast<const char *>(std::memchr(b, ']', size_t(e - b)));
         if (!bracket) {
-            note(LoadEvent::BadHeader, file, line, decode(QByteArrayView(b, e - b)));
+            note(LoadEvent::BadHeader, line, decode(QByteArrayView(b, e - b)));
             return;
         }
         TreeBlock block;
         block.kind = kind;
-        block.file = file;
         block.line = line;
         block.name = lowerName(b + 1, bracket);
-        block.firstKey = quint32(t.m_keys.size());
+        block.firstKey = quint32(f.keys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
             for (const char *from = rest + 1; from < e;) {
@@ -271,60 +317,47 @@ private:
                 trim(pb, pe);
                 if (pb == pe)
                     continue;
-                const QString parent = lowerName(pb, pe);
-                if (kind != TreeBlock::Define && parent.startsWith(QLatin1Char('!')))
-                    block.removedParents.append(parent.mid(1));
+                if (kind != TreeBlock::Define && *pb == '!')
+                    block.removedParents.append(parentName(pb + 1, pe));
                 else
-                    block.parents.append(parent);
+                    block.parents.append(parentName(pb, pe));
             }
         } else if (QByteArrayView(rest, e - rest).contains(':')) {
-            note(LoadEvent::ParentsDropped, file, line, block.name);
+            note(LoadEvent::ParentsDropped, line, block.name);
         }
-        if (kind == TreeBlock::Define) {
-            // The released engines copy the parents' keys here: a parent
-            // must be complete already.
-            for (const QString &parent : std::as_const(block.parents)) {
-                if (!t.m_defined.contains(parent))
-                    current.missingParents.append(parent);
-            }
-        }
-        current.block = int(t.m_blocks.size());
-        t.m_blocks.push_back(std::move(block));
+        m_open = qint32(f.blocks.size());
+        f.steps.push_back(m_open);
+        f.blocks.push_back(std::move(block));
     }
 
-    void keyLine(const char *b, const char *e, bool quoteOpen, int file, int line, Open &current)
+    void keyLine(const char *b, const char *e, const char *eq, bool quoteOpen, int line)
     {
-        if (current.block < 0) {
-            const char *eq = static_cast<const char *>(std::memchr(b, '=', size_t(e - b)));
-            const char *ne = eq ? eq : e;
-            trim(b, ne);
-            note(LoadEvent::KeyBeforeSection, file, line, decode(QByteArrayView(b, ne - b)));
-            return;
-        }
-        TreeBlock &block = t.m_blocks[size_t(current.block)];
-        const char *eq = static_cast<const char *>(std::memchr(b, '=', size_t(e - b)));
         const char *nb = b, *ne = eq ? eq : e;
         trim(nb, ne);
+        if (m_open < 0) {
+            note(LoadEvent::KeyBeforeSection, line, decode(QByteArrayView(nb, ne - nb)));
+            return;
+        }
+        TreeBlock &block = f.blocks[size_t(m_open)];
         TreeKey key;
         if (block.kind != TreeBlock::Define && nb < ne) {
             if (*nb == '!')
-                key.op = TreeKey::Remove;
+                key.op = TreeKeyLine::Remove;
             else if (*nb == '>')
-                key.op = TreeKey::Append;
+                key.op = TreeKeyLine::Append;
             else if (*nb == '<')
-                key.op = TreeKey::RemoveFromList;
-            if (key.op != TreeKey::Set)
+                key.op = TreeKeyLine::RemoveFromList;
+            if (key.op != TreeKeyLine::Set)
                 ++nb;
         }
-        key.line = quint32(line);
-        key.textAt = quint32(t.m_text.size());
+        key.line = quint32(line) & 0x3FFFFFFF;
+        key.textAt = quint32(m_out);
         appendText(nb, ne);
-        key.nameSize = quint16(qMin<qsizetype>(t.m_text.size() - key.textAt, 0xFFFF));
+        key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
         if (eq) {
             // Whitespace outside double quotes is no part of the value.
-            const qsizetype valueAt = t.m_text.size();
-            t.m_text.resize(valueAt + (e - eq - 1));
-            char *out = t.m_text.data() + valueAt;
+            const qsizetype valueAt = m_out;
+            char *out = f.text.data() + m_out;
             bool inQuotes = false;
             bool ascii = true;
             for (const char *p = eq + 1; p < e; ++p) {
@@ -336,54 +369,276 @@ private:
                 ascii &= uchar(c) < 0x80;
                 *out++ = c;
             }
-            t.m_text.resize(out - t.m_text.constData());
+            m_out = out - f.text.constData();
             if (!ascii && !m_utf8) {
-                const QByteArray raw = t.m_text.sliced(valueAt);
-                t.m_text.resize(valueAt);
+                const QByteArray raw(f.text.constData() + valueAt, m_out - valueAt);
+                m_out = valueAt;
                 appendText(raw.constBegin(), raw.constEnd());
             }
-            key.valueSize = quint16(qMin<qsizetype>(t.m_text.size() - valueAt, 0xFFFF));
+            key.valueSize = quint16(qMin<qsizetype>(m_out - valueAt, 0xFFFF));
             if (quoteOpen)
-                note(LoadEvent::UnclosedQuote, file, line, keyNameOf(key));
+                note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(f.text.constData() + key.textAt, key.nameSize));
         }
-        t.m_keys.push_back(key);
+        f.keys.push_back(key);
         ++block.keyCount;
     }
 
-    // A section enters the game's table when the next header starts or its
-    // file ends.
-    void close(Open &current)
+    void note(LoadEvent event, int line, const QString &subject, const QString &detail = QString())
     {
-        if (current.block < 0)
-            return;
-        const TreeBlock &block = t.m_blocks[size_t(current.block)];
-        if (block.kind == TreeBlock::Define) {
-            const auto first = t.m_defined.constFind(block.name);
-            if (first != t.m_defined.constEnd()) {
-                const TreeBlock &earlier = t.m_blocks[size_t(*first)];
-                note(LoadEvent::DuplicateSection, block.file, block.line, block.name, QString(), earlier.file, earlier.line);
-            } else {
-                t.m_defined.insert(block.name, current.block);
-                if (!current.missingParents.isEmpty())
-                    m_parentsAtHeader.insert(current.block, current.missingParents);
-            }
-        } else {
-            t.m_overrides[block.name].append(current.block);
-        }
-        current = Open();
+        f.notes.push_back({event, -1, line, subject, detail, -1, 0});
     }
 
+    QString decode(QByteArrayView bytes) const
+    {
+        return m_utf8 ? QString::fromUtf8(bytes) : decodeText(bytes, Encoding::Cp1251);
+    }
+
+    // A section name as the game keys it: lower-cased.
+    QString lowerName(const char *b, const char *e) const
+    {
+        if (!isAscii(b, e))
+            return decode(QByteArrayView(b, e - b)).toLower();
+        QString name(e - b, Qt::Uninitialized);
+        QChar *out = name.data();
+        for (const char *p = b; p < e; ++p)
+            *out++ = QLatin1Char(*p >= 'A' && *p <= 'Z' ? char(*p + 32) : *p);
+        return name;
+    }
+
+    // Parents repeat from section to section: one copy of each name.
+    QString parentName(const char *b, const char *e)
+    {
+        const QByteArrayView bytes(b, e - b);
+        for (const QString &known : m_parents) {
+            if (known.size() == bytes.size() && QLatin1StringView(bytes).compare(known, Qt::CaseInsensitive) == 0
+                && isAscii(b, e))
+                return known;
+        }
+        QString name = lowerName(b, e);
+        if (m_parents.size() < 16)
+            m_parents.append(name);
+        return name;
+    }
+
+    // The text is UTF-8 whatever the file's encoding.
+    void appendText(const char *b, const char *e)
+    {
+        if (m_utf8 || isAscii(b, e)) {
+            std::memcpy(f.text.data() + m_out, b, size_t(e - b));
+            m_out += e - b;
+            return;
+        }
+        const QByteArray utf8 = decodeText(QByteArrayView(b, e - b), Encoding::Cp1251).toUtf8();
+        if (f.text.size() < m_out + utf8.size() + (m_end - e) + 16)
+            f.text.resize(m_out + utf8.size() + (m_end - e) * 2 + 16);
+        std::memcpy(f.text.data() + m_out, utf8.constData(), size_t(utf8.size()));
+        m_out += utf8.size();
+    }
+
+    ParsedTreeFile &f;
+    const bool m_dltx;
+    bool m_utf8 = false;
+    bool m_loneCr = false;
+    const char *m_end = nullptr;
+    qsizetype m_out = 0; // the text's length so far
+    qint32 m_open = -1;
+    QStringList m_parents;
+};
+
+// Reads and parses the files of a tree on all cores, ahead of the loader:
+// as soon as a file is parsed, the files its includes name are queued.
+class Prefetcher
+{
 public:
+    explicit Prefetcher(bool dltx)
+        : m_dltx(dltx)
+    {
+        // The loader reads too while it waits: one core is its own.
+        const unsigned n = qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
+        for (unsigned i = 0; i < n; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~Prefetcher()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    void queue(const QString &path)
+    {
+        std::lock_guard lock(m_mutex);
+        queueLocked(path);
+    }
+
+    // The parsed file; waits until a worker has it.
+    // The parsed file. While it is not ready, the caller reads files of
+    // the queue itself, the one it waits for first.
+    std::shared_ptr<ParsedTreeFile> get(const QString &path)
+    {
+        std::unique_lock lock(m_mutex);
+        queueLocked(path);
+        for (;;) {
+            if (auto ready = m_results.value(path))
+                return ready;
+            if (m_queue.empty()) {
+                m_done.wait(lock);
+                continue;
+            }
+            const auto own = std::find(m_queue.begin(), m_queue.end(), path);
+            QString next;
+            if (own != m_queue.end()) {
+                next = std::move(*own);
+                m_queue.erase(own);
+            } else {
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            lock.unlock();
+            auto parsed = readAndParse(next);
+            lock.lock();
+            publishLocked(next, std::move(parsed));
+        }
+    }
+
+private:
+    void queueLocked(const QString &path)
+    {
+        if (m_results.contains(path))
+            return;
+        m_results.insert(path, nullptr);
+        m_queue.push_back(path);
+        m_wake.notify_one();
+    }
+
+    void work()
+    {
+        for (;;) {
+            QString path;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                path = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            auto parsed = readAndParse(path);
+            std::lock_guard lock(m_mutex);
+            publishLocked(path, std::move(parsed));
+        }
+    }
+
+    std::shared_ptr<ParsedTreeFile> readAndParse(const QString &path) const
+    {
+        auto parsed = std::make_shared<ParsedTreeFile>();
+        QByteArray bytes;
+        // As written first: most includes are spelled as on disk.
+        bool read = readRegularFile(path, bytes, &parsed->identity);
+        if (!read) {
+            const QString resolved = resolveExistingPath(path);
+            read = !resolved.isEmpty() && resolved != path && readRegularFile(resolved, bytes, &parsed->identity);
+        }
+        if (read) {
+            parsed->read = true;
+            FileParser(*parsed, m_dltx).parse(std::move(bytes));
+            resolveIncludes(*parsed, path);
+        }
+        return parsed;
+    }
+
+    void publishLocked(const QString &path, std::shared_ptr<ParsedTreeFile> parsed)
+    {
+        for (const ParsedTreeFile::Include &inc : parsed->includes) {
+            for (const QString &target : inc.targets)
+                queueLocked(target);
+        }
+        m_results.insert(path, std::move(parsed));
+        m_done.notify_all();
+    }
+
+    void resolveIncludes(ParsedTreeFile &file, const QString &path) const
+    {
+        const QString folder = folderOf(path);
+        for (ParsedTreeFile::Include &inc : file.includes) {
+            const QString joined = joinGamePath(folder, inc.name);
+            if (isIncludeMask(joined)) {
+                file.dltxFeature = true;
+                inc.mask = true;
+                // DLTX leaves the including file in: a mask that names it
+                // recurses, which the loader reports as a cycle.
+                if (m_dltx)
+                    inc.targets = includeMaskMatches(joined, QString());
+                else
+                    inc.vanillaMask = true;
+                continue;
+            }
+            inc.targets.append(joined);
+        }
+    }
+
+    const bool m_dltx;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<QString> m_queue;
+    QHash<QString, std::shared_ptr<ParsedTreeFile>> m_results;
+    std::vector<std::thread> m_threads;
+    bool m_stop = false;
+};
+
+} // namespace
+
+// Puts the parsed files together as the engine loads them: depth first in
+// include order, a section entering the table when its file's next header
+// starts or the file ends.
+class TreeAssembler
+{
+public:
+    TreeAssembler(GameTree &tree, bool dltx)
+        : t(tree)
+        , m_dltx(dltx)
+        , m_files(dltx)
+    {
+    }
+
+    bool sawDltxFeature = false;
+    bool sawBom = false;
+
+    bool loadRoot(const QString &rootFile)
+    {
+        const QString resolved = resolveExistingPath(nativeGamePath(rootFile));
+        if (resolved.isEmpty())
+            return false;
+        const QStringList mods = modFilesOf(resolved);
+        m_files.queue(resolved);
+        if (m_dltx) {
+            for (const QString &mod : mods)
+                m_files.queue(mod);
+        }
+        const auto root = m_files.get(resolved);
+        if (!root->read)
+            return false;
+        assemble(resolved, root);
+        if (!mods.isEmpty())
+            sawDltxFeature = true;
+        if (m_dltx) {
+            for (const QString &mod : mods)
+                load(mod, -1, 0, QString());
+        }
+        return true;
+    }
+
     // Judges what depends on the rules once the whole tree is read.
     void finish(TreeRules rules)
     {
         t.m_rules = rules;
         if (rules == TreeRules::Vanilla) {
-            for (auto it = m_parentsAtHeader.cbegin(); it != m_parentsAtHeader.cend(); ++it) {
-                const TreeBlock &block = t.m_blocks[size_t(it.key())];
-                for (const QString &parent : it.value())
-                    note(LoadEvent::ParentNotDefined, block.file, block.line, block.name, parent);
-            }
+            t.m_notes.insert(t.m_notes.end(), m_earlyParents.begin(), m_earlyParents.end());
             sortNotes();
             return;
         }
@@ -405,48 +660,172 @@ public:
             }
         }
         // Parents are resolved once everything is read: one must exist
-        // somewhere, and no section may inherit itself.
-        QHash<QString, int> visit; // 1: on the path being followed, 2: done
+        // somewhere, and no section may inherit itself. Sections are
+        // numbered by their defining block for the walk.
+        Edges parents;
+        parents.start.assign(t.m_blocks.size(), 0);
+        parents.count.assign(t.m_blocks.size(), 0);
+        std::vector<int> defined;
+        defined.reserve(size_t(t.m_defined.size()));
+        // Parent names are shared between the sections of a file: look
+        // each one up once.
+        QHash<const QChar *, int> found;
         for (auto it = t.m_defined.cbegin(); it != t.m_defined.cend(); ++it) {
             const TreeBlock &block = t.m_blocks[size_t(it.value())];
-            for (const QString &parent : t.parentsLower(it.key())) {
-                if (!t.sectionLower(parent))
+            const bool overridden = t.m_overrides.contains(it.key());
+            if (block.parents.isEmpty() && !overridden)
+                continue; // no parent, no cycle through it
+            defined.push_back(it.value());
+            parents.start[size_t(it.value())] = int(parents.to.size());
+            for (const QString &parent : overridden ? t.parentsLower(it.key()) : block.parents) {
+                auto known = found.constFind(parent.constData());
+                if (known == found.constEnd()) {
+                    const TreeBlock *b = t.sectionLower(parent);
+                    known = found.insert(parent.constData(), b ? int(b - t.m_blocks.data()) : -1);
+                }
+                if (*known >= 0) {
+                    parents.to.push_back(*known);
+                    ++parents.count[size_t(it.value())];
+                } else
                     note(LoadEvent::ParentNotDefined, block.file, block.line, block.name, parent);
             }
-            if (block.parents.isEmpty() && !t.m_overrides.contains(it.key()))
-                continue; // no parent, no cycle through it
-            QStringList path;
-            findCycles(it.key(), visit, path);
         }
+        std::sort(defined.begin(), defined.end());
+        std::vector<char> visit(t.m_blocks.size(), 0); // 1: on the path being followed, 2: done
+        std::vector<char> inCycle(t.m_blocks.size(), 0);
+        std::vector<int> path;
+        for (int block : defined)
+            findCycles(block, parents, visit, inCycle, path);
         sortNotes();
     }
 
 private:
     // Depth first through the parents; a section met again on the path
     // being followed inherits itself, and so do those after it on the path.
-    void findCycles(const QString &name, QHash<QString, int> &visit, QStringList &path)
+    // Parents as block numbers: those of block b are to[start[b] .. + count[b]].
+    struct Edges
     {
-        const int state = visit.value(name);
-        if (state == 2)
+        std::vector<int> start, count, to;
+    };
+
+    void findCycles(int block, const Edges &parents, std::vector<char> &visit,
+                    std::vector<char> &inCycle, std::vector<int> &path)
+    {
+        if (visit[size_t(block)] == 2)
             return;
-        if (state == 1) {
-            for (qsizetype i = path.indexOf(name); i >= 0 && i < path.size(); ++i) {
-                const TreeBlock *block = t.sectionLower(path[i]);
-                if (!m_inCycle.contains(path[i]) && block) {
-                    m_inCycle.insert(path[i]);
-                    note(LoadEvent::ParentCycle, block->file, block->line, block->name);
+        if (visit[size_t(block)] == 1) {
+            for (auto at = std::find(path.begin(), path.end(), block); at != path.end(); ++at) {
+                if (!inCycle[size_t(*at)]) {
+                    inCycle[size_t(*at)] = 1;
+                    const TreeBlock &b = t.m_blocks[size_t(*at)];
+                    note(LoadEvent::ParentCycle, b.file, b.line, b.name);
                 }
             }
             return;
         }
-        if (path.size() > MaxDepth)
+        if (path.size() > size_t(MaxDepth))
             return;
-        visit.insert(name, 1);
-        path.append(name);
-        for (const QString &parent : t.parentsLower(name))
-            findCycles(parent, visit, path);
-        path.removeLast();
-        visit[name] = 2;
+        visit[size_t(block)] = 1;
+        path.push_back(block);
+        for (int i = 0; i < parents.count[size_t(block)]; ++i)
+            findCycles(parents.to[size_t(parents.start[size_t(block)] + i)], parents, visit, inCycle, path);
+        path.pop_back();
+        visit[size_t(block)] = 2;
+    }
+
+    void load(const QString &path, int fromFile, int fromLine, const QString &asWritten)
+    {
+        const auto parsed = m_files.get(path);
+        if (!parsed->read) {
+            note(LoadEvent::MissingInclude, fromFile, fromLine, asWritten);
+            return;
+        }
+        if (m_stack.contains(parsed->identity) || m_stack.size() >= MaxIncludeDepth) {
+            note(LoadEvent::IncludeCycle, fromFile, fromLine, asWritten);
+            return;
+        }
+        assemble(path, parsed);
+    }
+
+    void assemble(const QString &path, const std::shared_ptr<ParsedTreeFile> &parsed)
+    {
+        m_stack.insert(parsed->identity);
+        const int file = int(t.m_files.size());
+        t.m_files.append(path);
+        t.m_parsed.push_back(parsed);
+        sawDltxFeature |= parsed->dltxFeature;
+        sawBom |= parsed->bom;
+        for (LoadNote n : parsed->notes) {
+            n.file = file;
+            t.m_notes.push_back(std::move(n));
+        }
+
+        const bool again = parsed->moved;
+        if (!again)
+            parsed->placed.resize(parsed->blocks.size());
+        int open = -1; // the block whose header came last in this file
+        for (const qint32 step : parsed->steps) {
+            if (step >= 0) {
+                close(open);
+                // A file read again copies the blocks of its first reading.
+                TreeBlock block = again ? t.m_blocks[size_t(parsed->placed[size_t(step)])] : std::move(parsed->blocks[size_t(step)]);
+                block.file = file;
+                if (!again)
+                    parsed->placed[size_t(step)] = int(t.m_blocks.size());
+                // The released engines copy the parents' keys here: a
+                // parent must be complete already. Kept aside until the
+                // rules are known.
+                if (block.kind == TreeBlock::Define) {
+                    for (const QString &parent : std::as_const(block.parents)) {
+                        if (m_seenDefined.contains(parent.constData()))
+                            continue;
+                        if (t.m_defined.contains(parent))
+                            m_seenDefined.insert(parent.constData());
+                        else
+                            m_earlyParents.push_back({LoadEvent::ParentNotDefined, file, block.line, block.name, parent, -1, 0});
+                    }
+                }
+                open = int(t.m_blocks.size());
+                t.m_blocks.push_back(std::move(block));
+                continue;
+            }
+            const ParsedTreeFile::Include &inc = parsed->includes[size_t(-step - 1)];
+            if (inc.vanillaMask) {
+                note(LoadEvent::WildcardInclude, file, inc.line, inc.name);
+            } else if (inc.mask && inc.targets.isEmpty()) {
+                note(LoadEvent::MissingInclude, file, inc.line, inc.name);
+            } else {
+                for (const QString &target : inc.targets)
+                    load(target, file, inc.line, inc.name);
+            }
+        }
+        close(open);
+        if (!again) {
+            parsed->moved = true;
+            parsed->blocks = {};
+        }
+        m_stack.remove(parsed->identity);
+    }
+
+    // A section enters the game's table when the next header starts or its
+    // file ends.
+    void close(int block)
+    {
+        if (block < 0)
+            return;
+        const TreeBlock &b = t.m_blocks[size_t(block)];
+        if (b.kind != TreeBlock::Define) {
+            t.m_overrides[b.name].append(block);
+            return;
+        }
+        const auto first = t.m_defined.constFind(b.name);
+        if (first == t.m_defined.constEnd()) {
+            t.m_defined.insert(b.name, block);
+            return;
+        }
+
+        const TreeBlock &earlier = t.m_blocks[size_t(*first)];
+        note(LoadEvent::DuplicateSection, b.file, b.line, b.name, QString(), earlier.file, earlier.line);
     }
 
     // Notes in load order: file, then line.
@@ -463,46 +842,19 @@ private:
         t.m_notes.push_back({event, file, line, subject, detail, otherFile, otherLine});
     }
 
-    // A section name as the game keys it: lower-cased.
-    QString lowerName(const char *b, const char *e) const
-    {
-        if (!isAscii(b, e))
-            return decode(QByteArrayView(b, e - b)).toLower();
-        QString name(e - b, Qt::Uninitialized);
-        QChar *out = name.data();
-        for (const char *p = b; p < e; ++p)
-            *out++ = QLatin1Char(*p >= 'A' && *p <= 'Z' ? char(*p + 32) : *p);
-        return name;
-    }
-
-    QString decode(QByteArrayView bytes) const
-    {
-        return m_utf8 ? QString::fromUtf8(bytes) : decodeText(bytes, Encoding::Cp1251);
-    }
-
-    // The tree's text is UTF-8 whatever the file's encoding.
-    void appendText(const char *b, const char *e)
-    {
-        if (m_utf8 || isAscii(b, e))
-            t.m_text.append(b, e - b);
-        else
-            t.m_text.append(decodeText(QByteArrayView(b, e - b), Encoding::Cp1251).toUtf8());
-    }
-
-    QString keyNameOf(const TreeKey &key) const { return t.keyName(key); }
-
     GameTree &t;
     const bool m_dltx;
-    bool m_utf8 = false;
+    Prefetcher m_files;
     QSet<QString> m_stack;
-    QSet<QString> m_inCycle;
-    QHash<int, QStringList> m_parentsAtHeader;
+    std::vector<LoadNote> m_earlyParents;
+    // Parent names already found defined (a defined section stays so).
+    QSet<const QChar *> m_seenDefined;
 };
 
 GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
 {
     GameTree tree;
-    TreeLoader loader(tree, rules != RulesChoice::Vanilla);
+    TreeAssembler loader(tree, rules != RulesChoice::Vanilla);
     tree.m_ok = loader.loadRoot(rootFile);
     if (rules == RulesChoice::Dltx || (rules == RulesChoice::ByTree && loader.sawDltxFeature)) {
         loader.finish(TreeRules::Dltx);
@@ -512,7 +864,7 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         // Read again as the released engines read it: they do not skip a
         // UTF-8 byte order mark.
         GameTree vanilla;
-        TreeLoader again(vanilla, false);
+        TreeAssembler again(vanilla, false);
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
         return vanilla;
@@ -565,25 +917,28 @@ QStringList GameTree::parentsLower(const QString &name) const
         return block->parents;
     QStringList parents = block->parents;
     for (int i : *overrides) {
-        const TreeBlock *o = &m_blocks[size_t(i)];
-        for (const QString &p : o->parents) {
+        const TreeBlock &o = m_blocks[size_t(i)];
+        for (const QString &p : o.parents) {
             if (!parents.contains(p))
                 parents.append(p);
         }
-        for (const QString &p : o->removedParents)
+        for (const QString &p : o.removedParents)
             parents.removeAll(p);
     }
     return parents;
 }
 
-QString GameTree::keyName(const TreeKey &key) const
+QList<TreeKeyLine> GameTree::keysOf(const TreeBlock &block) const
 {
-    return QString::fromUtf8(m_text.constData() + key.textAt, key.nameSize);
-}
-
-QString GameTree::keyValue(const TreeKey &key) const
-{
-    return QString::fromUtf8(m_text.constData() + key.textAt + key.nameSize, key.valueSize);
+    QList<TreeKeyLine> lines;
+    const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+    for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+        const TreeKey &key = file.keys[k];
+        const char *text = file.text.constData() + key.textAt;
+        lines.append({QString::fromUtf8(text, key.nameSize), QString::fromUtf8(text + key.nameSize, key.valueSize),
+                      int(key.line), TreeKeyLine::Op(key.op)});
+    }
+    return lines;
 }
 
 EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, int depth) const
@@ -592,7 +947,8 @@ EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, 
     if (!own)
         return {};
     QList<const TreeBlock *> chain{own};
-    chain += overridesOf(section);
+    for (int i : m_overrides.value(section))
+        chain.append(&m_blocks[size_t(i)]);
 
     const auto inherited = [&] {
         const QStringList parents = parentsLower(section);
@@ -606,25 +962,28 @@ EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, 
 
     EffectiveValue result;
     for (const TreeBlock *block : chain) {
+        const ParsedTreeFile &file = *m_parsed[size_t(block->file)];
         for (quint32 k = block->firstKey; k < block->firstKey + block->keyCount; ++k) {
-            const TreeKey &line = m_keys[k];
-            if (line.nameSize != key.size() || std::memcmp(m_text.constData() + line.textAt, key.constData(), size_t(key.size())) != 0)
+            const TreeKey &line = file.keys[k];
+            const char *text = file.text.constData() + line.textAt;
+            if (line.nameSize != key.size() || std::memcmp(text, key.constData(), size_t(key.size())) != 0)
                 continue;
-            const QString value = keyValue(line);
+            const QString value = QString::fromUtf8(text + line.nameSize, line.valueSize);
             const EffectiveValue here{true, value, block->name, block->file, int(line.line)};
-            switch (line.op) {
-            case TreeKey::Set:
+            const auto op = TreeKeyLine::Op(line.op);
+            switch (op) {
+            case TreeKeyLine::Set:
                 result = here;
                 break;
-            case TreeKey::Remove:
+            case TreeKeyLine::Remove:
                 result = {};
                 break;
-            case TreeKey::Append:
-            case TreeKey::RemoveFromList: {
+            case TreeKeyLine::Append:
+            case TreeKeyLine::RemoveFromList: {
                 const EffectiveValue base = result.found ? result : inherited();
                 QStringList items = base.value.isEmpty() ? QStringList() : base.value.split(QLatin1Char(','));
                 for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                    if (line.op == TreeKey::Append)
+                    if (op == TreeKeyLine::Append)
                         items.append(item);
                     else
                         items.removeAll(item);
@@ -652,12 +1011,12 @@ void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, in
     for (const QString &parent : parentsLower(section))
         collectKeys(parent, keys, depth + 1);
     QList<const TreeBlock *> chain{own};
-    chain += overridesOf(section);
+    for (int i : m_overrides.value(section))
+        chain.append(&m_blocks[size_t(i)]);
     for (const TreeBlock *block : chain) {
-        for (quint32 k = block->firstKey; k < block->firstKey + block->keyCount; ++k) {
-            const QString name = keyName(m_keys[k]);
-            if (!std::any_of(keys.cbegin(), keys.cend(), [&](const EffectiveKey &e) { return e.key == name; }))
-                keys.append({name, {}});
+        for (const TreeKeyLine &line : keysOf(*block)) {
+            if (!std::any_of(keys.cbegin(), keys.cend(), [&](const EffectiveKey &e) { return e.key == line.name; }))
+                keys.append({line.name, {}});
         }
     }
 }

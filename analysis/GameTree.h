@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace Kvelar {
@@ -46,13 +47,12 @@ struct LoadNote
 
 // One key line of a section as the game stores it: the value cut at its
 // comment and without whitespace outside double quotes.
-struct TreeKey
+struct TreeKeyLine
 {
-    enum Op : quint8 { Set, Remove, Append, RemoveFromList }; // the last three in DLTX overrides
-    quint32 textAt = 0; // name, then value, in the tree's text
-    quint32 line = 0;
-    quint16 nameSize = 0;
-    quint16 valueSize = 0;
+    enum Op { Set, Remove, Append, RemoveFromList }; // the last three in DLTX overrides
+    QString name;
+    QString value;
+    int line = 0;
     Op op = Set;
 };
 
@@ -65,10 +65,12 @@ struct TreeBlock
     QStringList removedParents; // "![a]:!p"
     int file = -1;
     int line = 0;
-    quint32 firstKey = 0;
+    quint32 firstKey = 0; // in its file's key lines
     quint32 keyCount = 0;
     Kind kind = Define;
 };
+
+struct ParsedTreeFile;
 
 // A key's value as the game finally has it, and where it comes from.
 struct EffectiveValue
@@ -124,13 +126,11 @@ public:
     // appearance (inherited keys first).
     QList<EffectiveKey> effectiveKeys(const QString &section) const;
 
-    // A block's key lines, as text.
-    QString keyName(const TreeKey &key) const;
-    QString keyValue(const TreeKey &key) const;
-    const TreeKey &keyAt(quint32 index) const { return m_keys[index]; }
+    // A block's key lines, in file order.
+    QList<TreeKeyLine> keysOf(const TreeBlock &block) const;
 
 private:
-    friend class TreeLoader;
+    friend class TreeAssembler;
     // The same for a name already lower-cased.
     const TreeBlock *sectionLower(const QString &name) const;
     QStringList parentsLower(const QString &name) const;
@@ -142,8 +142,8 @@ private:
     QStringList m_files;
     std::vector<LoadNote> m_notes;
     std::vector<TreeBlock> m_blocks;
-    std::vector<TreeKey> m_keys;
-    QByteArray m_text; // UTF-8
+    // Per file read, what its lines hold (shared by the reads of one file).
+    std::vector<std::shared_ptr<ParsedTreeFile>> m_parsed;
     QHash<QString, int> m_defined; // name -> defining block
     QHash<QString, QList<int>> m_overrides;
     qint64 m_bytesRead = 0;

@@ -80,13 +80,30 @@ namespace {
 qsizetype findMark(const QString &text, const QString &mark)
 {
     for (qsizetype at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
-        if (QStringView(text).sliced(at).startsWith(mark))
+        // The letter after the ':' first: it tells most markers apart.
+        if (at + 1 < text.size() && text[at + 1] == mark[1] && QStringView(text).sliced(at).startsWith(mark))
             return at;
     }
     return -1;
 }
 
 } // namespace
+
+quint32 marksIn(const QString &text)
+{
+    quint32 found = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
+        if (at + 1 >= text.size())
+            break;
+        const QChar letter = text[at + 1];
+        const QStringView rest = QStringView(text).sliced(at);
+        for (size_t i = 0; i < ItemParentMarks.size(); ++i) {
+            if (ItemParentMarks[i][1] == letter && rest.startsWith(ItemParentMarks[i]))
+                found |= 1u << i;
+        }
+    }
+    return found;
+}
 
 ItemHeader ExtractItemName(QString &text, const QString &mark)
 {

@@ -29,6 +29,10 @@ IncludeResult CollectInclude(const QString &line, const QString &directive, int 
 // needs no state); `directiveAt` is where the directive starts.
 QString includeName(const QString &line, qsizetype directiveAt, qsizetype directiveLength);
 
+// Which markers of ItemParentMarks stand anywhere in the text, as bits in
+// table order: a marker that is not there cannot give a header.
+quint32 marksIn(const QString &text);
+
 enum class ItemHeader { None, Item, Excluded };
 
 // Judges one line for an item section header of parent `mark`. For a header,

@@ -29,12 +29,28 @@ QString folderOf(const QString &path)
     return path.left(slash);
 }
 
-// Keeps of a file's scan what the catalogue pass needs.
-ConfigScan digestOf(ConfigScan scan)
+// The item names of a file's header lines, in line and marker order.
+QStringList itemNames(const QStringList &headerLines)
 {
-    scan.includeLines.clear();
-    scan.headerLines.squeeze();
-    return scan;
+    QStringList names;
+    for (const QString &line : headerLines) {
+        if (isOverrideHeader(line))
+            continue; // it changes a section defined elsewhere
+        QString text = line;
+        // Until a marker matches, the text is the line: a marker that is
+        // not in it is skipped without a search.
+        const quint32 present = marksIn(line);
+        bool cut = false;
+        for (size_t i = 0; i < ItemParentMarks.size(); ++i) {
+            if (!cut && !(present & (1u << i)))
+                continue;
+            const ItemHeader found = ExtractItemName(text, ItemParentMarks[i]);
+            cut |= found != ItemHeader::None;
+            if (found == ItemHeader::Item)
+                names.append(text);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -137,6 +153,7 @@ void ModAnalysis::walk()
                 QByteArray bytes;
                 if (!file.read && readFile(path, bytes, file.identity, true)) {
                     file.scan = scanConfigFile(bytes);
+                    file.items = itemNames(file.scan.headerLines);
                     file.read = true;
                 }
                 if (file.read) {
@@ -146,7 +163,7 @@ void ModAnalysis::walk()
                     }
                     m_identities.insert(path, file.identity);
                     if (!m_digests.contains(path))
-                        m_digests.insert(path, digestOf(std::move(file.scan)));
+                        m_digests.insert(path, {std::move(file.items), file.scan.mentionsModVer});
                 } else if (!gameFileExists(path)) {
                     m_view.addMissingFile(path);
                     st.FileList[size_t(slot)] = QStringLiteral("$");
@@ -202,6 +219,7 @@ std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
             QByteArray bytes;
             if (openForReading(path, bytes, files[i].identity)) {
                 files[i].scan = scanConfigFile(bytes);
+                files[i].items = itemNames(files[i].scan.headerLines);
                 files[i].read = true;
             }
         }
@@ -257,22 +275,15 @@ void ModAnalysis::buildCatalogue()
                 m_view.showError(Texts::FileOpenError + path);
                 return;
             }
-            kept = m_digests.insert(path, digestOf(scanConfigFile(bytes)));
+            const ConfigScan scan = scanConfigFile(bytes);
+            kept = m_digests.insert(path, {itemNames(scan.headerLines), scan.mentionsModVer});
         }
         if (kept->mentionsModVer)
             st.ModVerFile = path;
-        for (const QString &line : kept->headerLines) {
-            if (isOverrideHeader(line))
-                continue; // it changes a section defined elsewhere
-            st.CurrentLine = line;
-            QString text = line;
-            for (const QString &mark : ItemParentMarks) {
-                if (ExtractItemName(text, mark) == ItemHeader::Item) {
-                    m_view.addItem(text);
-                    st.ItemCatalogue.push_back({path, false});
-                    ++st.ItemCount;
-                }
-            }
+        for (const QString &name : kept->items) {
+            m_view.addItem(name);
+            st.ItemCatalogue.push_back({path, false});
+            ++st.ItemCount;
         }
         m_view.setItemCount(st.ItemCount);
         readModVersion();

@@ -68,7 +68,8 @@ private:
         bool known = false; // read and walked earlier in this analysis
         bool read = false;
         ConfigScan scan;
-        QString identity; // the file's place on disk
+        QStringList items; // its catalogue rows, found beside the reading
+        QString identity;  // the file's place on disk
     };
     void collectIncludes(const ConfigScan &found, int mode, const QString &path);
     // Reads and scans the files of slots first..last of FileList side by
@@ -87,10 +88,15 @@ private:
     QString m_startFile;
     QByteArray m_startBytes;
     QString m_startIdentity;
-    // Per file read by the walk, what the catalogue pass needs of it: the
-    // lines that can hold an item header, and whether it mentions mod_ver.
-    // Never whole files: memory grows with the headers, not the tree.
-    QHash<QString, ConfigScan> m_digests;
+    // Per file read by the walk, what the catalogue pass needs of it: its
+    // item names, and whether it mentions mod_ver. Never whole files:
+    // memory grows with the items, not the tree.
+    struct Digest
+    {
+        QStringList items;
+        bool mentionsModVer = false;
+    };
+    QHash<QString, Digest> m_digests;
     QHash<QString, QString> m_identities; // path as named -> place on disk
     QSet<QString> m_walked;               // places whose includes were walked
     QString m_modVerRead; // the file the shown version was read from

@@ -20,6 +20,20 @@ inline double peakMegabytes()
     return -1;
 }
 
+// Resident memory of this process now, in MB (-1 where the system does
+// not say).
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // Writes a generated file, making its folders.
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {

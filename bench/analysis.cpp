@@ -119,6 +119,7 @@ int work(const QString &game, int edition, bool model)
     qint64 best = std::numeric_limits<qint64>::max();
     QStringList files;
     qsizetype count = 0;
+    const double before = residentMegabytes();
     // Best of many: the figures are of a warm file cache on a quiet machine.
     for (int i = 0; i < (model ? 7 : 15); ++i) {
         QElapsedTimer timer;
@@ -137,7 +138,7 @@ int work(const QString &game, int edition, bool model)
         }
     }
     QTextStream out(stdout);
-    out << best << ' ' << peakMegabytes() << ' ' << count << '\n';
+    out << best << ' ' << peakMegabytes() << ' ' << count << ' ' << before << '\n';
     for (const QString &path : files)
         out << path << '\n';
     return 0;
@@ -146,7 +147,7 @@ int work(const QString &game, int edition, bool model)
 struct Figures
 {
     qint64 time = 0, floor = 0, bytes = 0;
-    double peak = 0;
+    double peak = 0, base = 0;
     QString count;
     qsizetype files = 0;
 };
@@ -163,6 +164,7 @@ Figures runWorker(const QString &mode, const QString &game, int edition)
     f.time = figures.value(0).toLongLong();
     f.peak = figures.value(1).toDouble();
     f.count = figures.value(2);
+    f.base = figures.value(3).toDouble();
     f.files = lines.size();
     // The same files, read once each, best of several warm runs.
     f.floor = std::numeric_limits<qint64>::max();
@@ -188,8 +190,9 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
             << "    load       " << QString::number(m.time / 1e6, 'f', 1) << " ms\n"
             << "    read once  " << QString::number(m.floor / 1e6, 'f', 1) << " ms\n"
             << "    ratio      " << QString::number(double(m.time) / double(m.floor), 'f', 2) << " (target: at most 3.00)\n"
-            << "    peak       " << QString::number(m.peak, 'f', 1) << " MB = "
-            << QString::number(m.peak / treeMb, 'f', 2) << " x the tree (target: at most 2.00)\n";
+            << "    peak       " << QString::number(m.peak, 'f', 1) << " MB, of which the model "
+            << QString::number(m.peak - m.base, 'f', 1) << " MB = " << QString::number((m.peak - m.base) / treeMb, 'f', 2)
+            << " x the tree (target: at most 2.00; the rest is the program before loading)\n";
     }
     out.flush();
 }

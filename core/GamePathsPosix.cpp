@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kvelar {
 namespace {
@@ -73,12 +76,32 @@ QString FolderListingCache::match(const QString &folder, const QString &name)
     return listing->value(name.toCaseFolded());
 }
 
-QString openFileIdentity(const QFile &file)
+bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
 {
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat info;
-    if (::fstat(file.handle(), &info) != 0)
-        return QFileInfo(file.fileName()).canonicalFilePath();
-    return QString::number(quint64(info.st_dev)) + QLatin1Char(':') + QString::number(quint64(info.st_ino));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // shorter than it was: what is there
+        got += n;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (identity)
+        *identity = QString::number(quint64(info.st_dev)) + QLatin1Char(':') + QString::number(quint64(info.st_ino));
+    return true;
 }
 
 QString nativeGamePath(const QString &gamePath)

@@ -8,9 +8,18 @@
 
 namespace Kvelar {
 
-QString openFileIdentity(const QFile &file)
+bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
 {
-    return QFileInfo(file.fileName()).canonicalFilePath().toCaseFolded();
+    // Judged before opening: a device or a pipe is no file to read whole.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.read(file.size());
+    if (identity)
+        *identity = QFileInfo(path).canonicalFilePath().toCaseFolded();
+    return true;
 }
 
 QString nativeGamePath(const QString &gamePath)
