@@ -45,9 +45,12 @@ QStringList itemNames(const QStringList &headerLines)
             if (!cut && !(present & (1u << i)))
                 continue;
             const ItemHeader found = ExtractItemName(text, ItemParentMarks[i]);
-            cut |= found != ItemHeader::None;
             if (found == ItemHeader::Item)
                 names.append(text);
+            // Once cut to a name without ':', no further marker can match.
+            if (found != ItemHeader::None && !text.contains(QLatin1Char(':')))
+                break;
+            cut |= found != ItemHeader::None;
         }
     }
     return names;

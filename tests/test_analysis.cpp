@@ -620,6 +620,10 @@ void TestAnalysis::windowMatchesCommandLine()
         {"gamedata/configs/items/weapons.ltx", "#include \"ammo.ltx\"\r\n[wpn_pm]:wpn_base ; pistol: yes\r\ncost = 1500 ; price: old\r\n"
                                                "[]:wpn_x\r\nk = v ; [wpn_no]:wpn_base\r\n"},
         {"gamedata/configs/items/ammo.ltx", cp1251("[патрон]:ammo_base ; калибр: 9\r\n[mod_ver]\r\ntitle = Demo \r\nbuild = 2\r\n")},
+        // Today's forms: a weapons folder by mask, a DLTX mod file.
+        {"gamedata/configs/items/weapons/w_ak74.ltx", "[wpn_ak74]:wpn_base\r\n"},
+        {"gamedata/configs/items/weapons/W_Abakan.ltx", "[wpn_abakan]:wpn_base\r\n![wpn_pm]\r\ncost = 1\r\n"},
+        {"gamedata/configs/mod_system_gun.ltx", "#include \"items\\weapons\\w_*.ltx\"\r\n[wpn_new]:wpn_ak74\r\n"},
     });
     QTemporaryDir exe;
     writeBytes(exe.filePath("Kvelar.ini"), ("[CoP]\r\nGamePath=" + game + "\r\n").toUtf8());
@@ -644,7 +648,8 @@ void TestAnalysis::windowMatchesCommandLine()
     QCOMPARE(ui.ListBox1->texts(), texts("processed"));
     QCOMPARE(ui.ListBox2->texts(), texts("missing"));
     QCOMPARE(ui.CheckListBox1->texts(), texts("items"));
-    QCOMPARE(ui.CheckListBox1->texts(), (QStringList{"wpn_pm", "патрон"}));
+    QCOMPARE(ui.CheckListBox1->texts(), (QStringList{"wpn_pm", "патрон", "wpn_new", "wpn_abakan", "wpn_ak74"}));
+    QCOMPARE(ui.ListBox1->count(), 5);
     QCOMPARE(ui.Label2->text(), report.value("processed_label").toString());
     QCOMPARE(ui.Label4->text(), report.value("missing_label").toString());
     QCOMPARE(ui.Label9->text(), report.value("items_label").toString());
