@@ -9,6 +9,7 @@
 #include "bench/BenchCommon.h"
 #include "bench/GammaTree.h"
 #include "analysis/GameTree.h"
+#include "check/ModCheck.h"
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
 #include "core/Editions.h"
@@ -114,8 +115,11 @@ qint64 analyseOnce(const QString &game, int edition, AnalysisReport &report)
 
 // The workers: analyse (or load the model) a few times, print the best
 // time, the files read, the items (or sections) and the peak memory.
-int work(const QString &game, int edition, bool model)
+enum class Work { Analysis, Model, Check };
+
+int work(const QString &game, int edition, Work what)
 {
+    const bool model = what != Work::Analysis;
     qint64 best = std::numeric_limits<qint64>::max();
     QStringList files;
     qsizetype count = 0;
@@ -124,7 +128,14 @@ int work(const QString &game, int edition, bool model)
     for (int i = 0; i < (model ? 7 : 15); ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (model) {
+        if (what == Work::Check) {
+            const CheckReport report = runModCheck({game, edition, {}, RulesChoice::ByTree});
+            best = std::min(best, timer.nsecsElapsed());
+            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+            files = tree.files();
+            files.removeFirst();
+            count = report.findings.size();
+        } else if (model) {
             const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
             best = std::min(best, timer.nsecsElapsed());
             files = tree.files();
@@ -193,6 +204,13 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
             << "    peak       " << QString::number(m.peak, 'f', 1) << " MB, of which the model "
             << QString::number(m.peak - m.base, 'f', 1) << " MB = " << QString::number((m.peak - m.base) / treeMb, 'f', 2)
             << " x the tree (target: at most 2.00; the rest is the program before loading)\n";
+        const Figures c = runWorker(QStringLiteral("--work-check"), game, edition);
+        out << "  mod check: " << c.count << " findings\n"
+            << "    check      " << QString::number(c.time / 1e6, 'f', 1) << " ms\n"
+            << "    ratio      " << QString::number(double(c.time) / double(m.floor), 'f', 2) << " (target: at most 3.00)\n"
+            << "    peak       " << QString::number(c.peak, 'f', 1) << " MB, of which the check "
+            << QString::number(c.peak - c.base, 'f', 1) << " MB = " << QString::number((c.peak - c.base) / treeMb, 'f', 2)
+            << " x the tree (target: at most 2.00)\n";
     }
     out.flush();
 }
@@ -203,8 +221,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--work") || args.value(1) == QLatin1String("--work-model"))
-        return work(args.value(2), args.value(3).toInt(), args.value(1) == QLatin1String("--work-model"));
+    if (args.value(1) == QLatin1String("--work"))
+        return work(args.value(2), args.value(3).toInt(), Work::Analysis);
+    if (args.value(1) == QLatin1String("--work-model"))
+        return work(args.value(2), args.value(3).toInt(), Work::Model);
+    if (args.value(1) == QLatin1String("--work-check"))
+        return work(args.value(2), args.value(3).toInt(), Work::Check);
 
     if (args.value(1) == QLatin1String("--generate")) {
         plainTree(args.value(2) + "/plain");

@@ -14,5 +14,6 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 int runIni(const QStringList &args, QTextStream &out, QTextStream &err);
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSection(const QStringList &args, QTextStream &out, QTextStream &err);
+int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

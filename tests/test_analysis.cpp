@@ -360,8 +360,9 @@ void TestAnalysis::walkCycleEnds()
     const QString cfg = QDir::toNativeSeparators(game + "/gamedata/config/");
     QVERIFY(run.view.errors.isEmpty());
     QVERIFY(run.view.missing.isEmpty());
+    // Paths as the includes write them.
     QCOMPARE(run.view.processed, (QStringList{cfg + "a.ltx", cfg + "self.ltx", cfg + "b.ltx", cfg + "self.ltx",
-                                               QDir::toNativeSeparators(cfg + "../config/system.ltx"), cfg + "A.ltx"}));
+                                               cfg + "../config/system.ltx", cfg + "A.ltx"}));
     QCOMPARE(run.view.processedLabel, QString("6"));
     // A.ltx is a.ltx on a case-insensitive lookup: its items count again.
     QCOMPARE(run.view.items, (QStringList{"wpn_a", "wpn_a"}));

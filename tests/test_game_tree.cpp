@@ -31,6 +31,12 @@ QString eventName(LoadEvent event)
     return {};
 }
 
+// A file of the tree relative to the tree's folder, with '/' on every system.
+QString relative(const QString &root, const QString &file)
+{
+    return QDir::fromNativeSeparators(QFileInfo(root).absoluteDir().relativeFilePath(file));
+}
+
 } // namespace
 
 class TestGameTree : public QObject
@@ -123,8 +129,7 @@ void TestGameTree::notes()
     const QString root = makeTree(files);
     const GameTree tree = GameTree::load(root, rules);
     QVERIFY(tree.ok());
-    const QString folder = QFileInfo(root).absolutePath() + "/";
-    const auto rel = [&](int file) { return QString(tree.files().value(file)).remove(folder); };
+    const auto rel = [&](int file) { return relative(root, tree.files().value(file)); };
     QStringList seen;
     for (const LoadNote &note : tree.notes()) {
         QString text = eventName(note.event) + " " + rel(note.file) + ":" + QString::number(note.line) + " " + note.subject;
@@ -189,8 +194,7 @@ void TestGameTree::values()
     const GameTree tree = GameTree::load(root);
     const EffectiveValue found = tree.value(section, key);
     QCOMPARE(found.found ? found.value : QString("-"), value);
-    const QString folder = QFileInfo(root).absolutePath() + "/";
-    QCOMPARE(found.found ? "[" + found.from + "] " + QString(tree.files().value(found.file)).remove(folder) + ":"
+    QCOMPARE(found.found ? "[" + found.from + "] " + relative(root, tree.files().value(found.file)) + ":"
                                + QString::number(found.line)
                          : QString(),
              source);
@@ -222,13 +226,13 @@ void TestGameTree::loadOrder()
                                    "a1.ltx\t", "w/B.ltx\t", "w/a.ltx\t", "mod_system_b.ltx\t", "Mod_System_A.ltx\t#include \"m.ltx\"\n",
                                    "m.ltx\t"});
     const GameTree tree = GameTree::load(root);
-    const QString folder = QFileInfo(root).absolutePath() + "/";
-    QStringList files = tree.files();
-    files.replaceInStrings(folder, "");
+    QStringList files;
+    for (const QString &file : tree.files())
+        files << relative(root, file);
     QCOMPARE(files, (QStringList{"system.ltx", "a.ltx", "a1.ltx", "w/a.ltx", "w/B.ltx", "Mod_System_A.ltx", "m.ltx",
                                  "mod_system_b.ltx"}));
     QCOMPARE(tree.sectionCount(), 1);
-    QVERIFY(!GameTree::load(folder + "none/system.ltx").ok());
+    QVERIFY(!GameTree::load(QFileInfo(root).absolutePath() + "/none/system.ltx").ok());
 }
 
 void TestGameTree::realTree()

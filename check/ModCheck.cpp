@@ -1,0 +1,544 @@
+#include "check/ModCheck.h"
+
+#include "analysis/LineRules.h"
+#include "analysis/ModAnalysis.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace Kvelar {
+namespace {
+
+// What every rule sees: the request, the system tree, the traders' trees.
+struct CheckContext
+{
+    const CheckRequest &request;
+    const GameTree &tree;
+    QList<Finding> &findings;
+    struct Trader
+    {
+        QString file;
+        GameTree tree;
+    };
+    std::vector<Trader> traders;
+
+    bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
+    bool callOfPripyat() const { return request.edition == 2; }
+
+    QString fileOf(const GameTree &t, int index) const { return t.files().value(index); }
+
+    void add(Severity severity, const char *code, const QString &file, int line, const QString &message)
+    {
+        findings.append({severity, QString::fromLatin1(code), file, line, message});
+    }
+
+    // Every load note of one kind, of the system tree and the traders'.
+    template<typename Fn>
+    void forNotes(LoadEvent event, Fn &&fn)
+    {
+        const auto over = [&](const GameTree &t) {
+            for (const LoadNote &note : t.notes()) {
+                if (note.event == event)
+                    fn(t, note);
+            }
+        };
+        over(tree);
+        for (const Trader &trader : traders)
+            over(trader.tree);
+    }
+};
+
+// --- Loading -------------------------------------------------------------
+
+void missingInclude(CheckContext &c)
+{
+    c.forNotes(LoadEvent::MissingInclude, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "missing-include", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Включаемый файл «%1» не найден: игра остановится при загрузке (Can't find include file).")
+                  .arg(n.subject));
+    });
+}
+
+void includeCycle(CheckContext &c)
+{
+    c.forNotes(LoadEvent::IncludeCycle, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "include-cycle", c.fileOf(t, n.file), n.line,
+              QStringLiteral("«%1» включает файл, внутри которого стоит это включение: игра зациклится при загрузке.")
+                  .arg(n.subject));
+    });
+}
+
+void wildcardInclude(CheckContext &c)
+{
+    c.forNotes(LoadEvent::WildcardInclude, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "wildcard-include", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Маска «%1» во #include: движок этой редакции масок не читает и остановится "
+                             "(маски читают OGSR и движки с DLTX: Anomaly, GAMMA, IX-Ray).")
+                  .arg(n.subject));
+    });
+}
+
+void badHeader(CheckContext &c)
+{
+    c.forNotes(LoadEvent::BadHeader, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "bad-header", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Заголовок секции «%1» без «]»: игра остановится (Bad ini section found).").arg(n.subject));
+    });
+}
+
+void duplicateSection(CheckContext &c)
+{
+    c.forNotes(LoadEvent::DuplicateSection, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "duplicate-section", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Секция [%1] уже есть в %2:%3: игра остановится (Duplicate section).")
+                  .arg(n.subject, shownPath(c.fileOf(t, n.otherFile), c.request.gamePath))
+                  .arg(n.otherLine));
+    });
+}
+
+void parentNotDefined(CheckContext &c)
+{
+    c.forNotes(LoadEvent::ParentNotDefined, [&](const GameTree &t, const LoadNote &n) {
+        const QString where = t.rules() == TreeRules::Vanilla ? QStringLiteral("не определён до неё")
+                                                               : QStringLiteral("не определён нигде");
+        c.add(Severity::Error, "parent-not-defined", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Родитель [%1] секции [%2] %3: игра остановится (Can't find section).")
+                  .arg(n.detail, n.subject, where));
+    });
+    c.forNotes(LoadEvent::ParentCycle, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "parent-not-defined", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Секция [%1] наследует сама себя: игра остановится.").arg(n.subject));
+    });
+}
+
+void lineTooLong(CheckContext &c)
+{
+    c.forNotes(LoadEvent::LineTooLong, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Error, "line-too-long", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Строка длиной %1 символов (игра читает меньше 4095): игра остановится.").arg(n.detail));
+    });
+}
+
+void unclosedQuote(CheckContext &c)
+{
+    // The first game reads one line only; the later ones read on to the
+    // closing quote and stop where there is none.
+    const bool firstGame = c.request.edition == 0;
+    c.forNotes(LoadEvent::UnclosedQuote, [&](const GameTree &t, const LoadNote &n) {
+        c.add(firstGame ? Severity::Warning : Severity::Error, "unclosed-quote", c.fileOf(t, n.file), n.line,
+              firstGame ? QStringLiteral("Кавычка в значении «%1» не закрыта.").arg(n.subject)
+                        : QStringLiteral("Кавычка в значении «%1» не закрыта: игра прочтёт следующие строки как часть "
+                                         "значения и остановится, если кавычка так и не закроется.")
+                              .arg(n.subject));
+    });
+}
+
+void parentsDropped(CheckContext &c)
+{
+    c.forNotes(LoadEvent::ParentsDropped, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Warning, "parents-dropped", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Между «]» и «:» в заголовке [%1] стоит текст: игра не увидит родителей секции.").arg(n.subject));
+    });
+}
+
+void utf8Bom(CheckContext &c)
+{
+    c.forNotes(LoadEvent::Utf8Bom, [&](const GameTree &t, const LoadNote &n) {
+        if (t.rules() == TreeRules::Vanilla)
+            c.add(Severity::Warning, "utf8-bom", c.fileOf(t, n.file), n.line,
+                  QStringLiteral("Файл начинается с метки UTF-8 (BOM): игра не увидит его первую строку."));
+    });
+}
+
+void keyBeforeSection(CheckContext &c)
+{
+    c.forNotes(LoadEvent::KeyBeforeSection, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Warning, "key-before-section", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Ключ «%1» стоит до первой секции файла: игра его не прочтёт.").arg(n.subject));
+    });
+}
+
+void overrideMissing(CheckContext &c)
+{
+    c.forNotes(LoadEvent::OverrideMissing, [&](const GameTree &t, const LoadNote &n) {
+        c.add(Severity::Warning, "override-missing", c.fileOf(t, n.file), n.line,
+              QStringLiteral("Переопределение секции [%1], которой нет нигде: игра его пропустит.").arg(n.subject));
+    });
+}
+
+// A DLTX mod file is read only beside its root.
+void modFileIgnored(CheckContext &c)
+{
+    if (c.vanilla() || c.tree.files().isEmpty())
+        return;
+    const QString root = c.tree.files().first();
+    const QString folder = QFileInfo(root).absolutePath();
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).absolutePath() == folder)
+            continue;
+        const QString name = it.fileName().toLower();
+        if (name.startsWith(QLatin1String("mod_system_")) && name.endsWith(QLatin1String(".ltx")))
+            c.add(Severity::Warning, "mod-file-ignored", path, 0,
+                  QStringLiteral("Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.").arg(it.fileName()));
+    }
+}
+
+// --- Items of the catalogue ------------------------------------------------
+
+// The catalogue's rule on a section of the tree: a definition whose first
+// parent begins with a parent marker, and whose name is no excluded one.
+bool isCatalogueItem(const TreeBlock &block)
+{
+    if (block.kind != TreeBlock::Define || block.parents.isEmpty() || block.name.isEmpty())
+        return false;
+    const QString &parent = block.parents.first();
+    const bool marked = std::any_of(ItemParentMarks.cbegin(), ItemParentMarks.cend(),
+                                    [&](const QString &mark) { return parent.startsWith(QStringView(mark).sliced(1)); });
+    return marked && std::none_of(ExcludeMarks.cbegin(), ExcludeMarks.cend(),
+                                  [&](const QString &mark) { return block.name.contains(mark); });
+}
+
+template<typename Fn>
+void forItems(CheckContext &c, Fn &&fn)
+{
+    for (const TreeBlock &block : c.tree.blocks()) {
+        if (isCatalogueItem(block) && c.tree.section(block.name) == &block)
+            fn(block);
+    }
+}
+
+void itemWithoutCost(CheckContext &c)
+{
+    forItems(c, [&](const TreeBlock &item) {
+        if (c.tree.value(item.name, QStringLiteral("class")).found && !c.tree.value(item.name, QStringLiteral("cost")).found)
+            c.add(Severity::Error, "item-without-cost", c.fileOf(c.tree, item.file), item.line,
+                  QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
+                                 "когда он появится (торговец, тайник, лут).")
+                      .arg(item.name));
+    });
+}
+
+bool isUnsignedNumber(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit() && ch.unicode() < 128; });
+}
+
+void costNotNumber(CheckContext &c)
+{
+    forItems(c, [&](const TreeBlock &item) {
+        const EffectiveValue cost = c.tree.value(item.name, QStringLiteral("cost"));
+        if (!cost.found || isUnsignedNumber(cost.value) || cost.from != item.name)
+            return;
+        qsizetype digits = 0;
+        while (digits < cost.value.size() && cost.value[digits].isDigit())
+            ++digits;
+        const QString read = digits ? cost.value.left(digits) : QStringLiteral("0");
+        c.add(Severity::Warning, "cost-not-number", c.fileOf(c.tree, cost.file), cost.line,
+              QStringLiteral("Цена предмета [%1] «%2» — не целое число: игра прочтёт %3.").arg(item.name, cost.value, read));
+    });
+}
+
+void questFlagReadsFalse(CheckContext &c)
+{
+    static const QStringList known{QStringLiteral("on"), QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("1"),
+                                   QStringLiteral("off"), QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0")};
+    forItems(c, [&](const TreeBlock &item) {
+        const EffectiveValue quest = c.tree.value(item.name, QStringLiteral("quest_item"));
+        if (!quest.found || quest.from != item.name || known.contains(quest.value, Qt::CaseInsensitive))
+            return;
+        c.add(Severity::Warning, "quest-flag-reads-false", c.fileOf(c.tree, quest.file), quest.line,
+              QStringLiteral("quest_item = «%1» у предмета [%2]: игра прочтёт «нет» (да — только on, yes, true, 1).")
+                  .arg(quest.value, item.name));
+    });
+}
+
+void keyCase(CheckContext &c)
+{
+    static const QStringList keys{QStringLiteral("cost"), QStringLiteral("slot"), QStringLiteral("quest_item")};
+    forItems(c, [&](const TreeBlock &item) {
+        for (const TreeKeyLine &line : c.tree.keysOf(item)) {
+            for (const QString &key : keys) {
+                if (line.name != key && line.name.compare(key, Qt::CaseInsensitive) == 0)
+                    c.add(Severity::Warning, "key-case", c.fileOf(c.tree, item.file), line.line,
+                          QStringLiteral("Ключ «%1» у предмета [%2]: игра различает регистр букв и не увидит в нём «%3».")
+                              .arg(line.name, item.name, key));
+            }
+        }
+    });
+}
+
+// --- Traders ---------------------------------------------------------------
+
+// The sections a trader's key names: a list whose entries may carry
+// conditions ("{+info} supplies_a, supplies_b", "%=effect%").
+QStringList namedSections(const QString &value)
+{
+    QStringList names;
+    for (QString part : value.split(QLatin1Char(','))) {
+        for (const auto &[open, close] : {std::pair{u'{', u'}'}, std::pair{u'%', u'%'}}) {
+            for (qsizetype at = part.indexOf(QChar(open)); at >= 0; at = part.indexOf(QChar(open))) {
+                const qsizetype end = part.indexOf(QChar(close), at + 1);
+                part.remove(at, end < 0 ? part.size() - at : end - at + 1);
+            }
+        }
+        part = part.trimmed();
+        if (!part.isEmpty())
+            names.append(part.toLower());
+    }
+    return names;
+}
+
+struct TraderSections
+{
+    QStringList conditions, supplies;
+};
+
+TraderSections traderSections(const GameTree &t)
+{
+    TraderSections s;
+    for (const char *key : {"buy_condition", "sell_condition"})
+        s.conditions += namedSections(t.value(QStringLiteral("trader"), QLatin1String(key)).value);
+    s.supplies = namedSections(t.value(QStringLiteral("trader"), QStringLiteral("buy_supplies")).value);
+    s.conditions.removeDuplicates();
+    s.supplies.removeDuplicates();
+    return s;
+}
+
+void traderSectionMissing(CheckContext &c)
+{
+    for (const CheckContext::Trader &trader : c.traders) {
+        const GameTree &t = trader.tree;
+        const TreeBlock *head = t.section(QStringLiteral("trader"));
+        if (!head) {
+            c.add(Severity::Error, "trader-section-missing", trader.file, 0,
+                  QStringLiteral("В файле торговца нет секции [trader]: торговля не начнётся."));
+            continue;
+        }
+        for (const char *key : {"buy_condition", "sell_condition", "buy_supplies"}) {
+            const EffectiveValue value = t.value(QStringLiteral("trader"), QLatin1String(key));
+            if (!value.found) {
+                if (qstrcmp(key, "buy_supplies") != 0)
+                    c.add(Severity::Error, "trader-section-missing", c.fileOf(t, head->file), head->line,
+                          QStringLiteral("В секции [trader] нет ключа %1: скрипт торговли остановится.").arg(QLatin1String(key)));
+                continue;
+            }
+            for (const QString &name : namedSections(value.value)) {
+                if (!t.section(name))
+                    c.add(Severity::Error, "trader-section-missing", c.fileOf(t, value.file), value.line,
+                          QStringLiteral("%1 называет секцию [%2], которой нет в файле торговца: игра остановится "
+                                         "(cannot find section).")
+                              .arg(QLatin1String(key), name));
+            }
+        }
+    }
+}
+
+// Each key line of the trader's sections once, where it stands.
+template<typename Fn>
+void forTradeLines(CheckContext &c, bool supplies, Fn &&fn)
+{
+    for (const CheckContext::Trader &trader : c.traders) {
+        const GameTree &t = trader.tree;
+        QSet<QPair<int, int>> seen;
+        const TraderSections sections = traderSections(t);
+        for (const QString &section : supplies ? sections.supplies : sections.conditions) {
+            for (const EffectiveKey &key : t.effectiveKeys(section)) {
+                if (seen.contains({key.value.file, key.value.line}))
+                    continue;
+                seen.insert({key.value.file, key.value.line});
+                fn(t, key);
+            }
+        }
+    }
+}
+
+void tradeItemUndefined(CheckContext &c)
+{
+    forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
+        if (c.tree.section(key.key))
+            return;
+        if (c.vanilla())
+            c.add(Severity::Error, "trade-item-undefined", c.fileOf(t, key.value.file), key.value.line,
+                  QStringLiteral("Предмета «%1» нет в конфигурации игры: игра остановится, когда торговец его завезёт.").arg(key.key));
+        else
+            c.add(Severity::Warning, "trade-item-undefined", c.fileOf(t, key.value.file), key.value.line,
+                  QStringLiteral("Предмета «%1» нет в конфигурации игры: торговец его пропустит.").arg(key.key));
+    });
+}
+
+void tradedItemWithoutCost(CheckContext &c)
+{
+    forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
+        if (c.tree.section(key.key) && !c.tree.value(key.key, QStringLiteral("cost")).found)
+            c.add(Severity::Error, "traded-item-without-cost", c.fileOf(t, key.value.file), key.value.line,
+                  QStringLiteral("У предмета [%1] нет цены (cost): игра остановится, когда торговец его завезёт.").arg(key.key));
+    });
+}
+
+void supplyValues(CheckContext &c)
+{
+    forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
+        const QStringList fields = key.value.value.split(QLatin1Char(','));
+        const QString file = c.fileOf(t, key.value.file);
+        const int line = key.value.line;
+        const auto never = [&](const QString &why) {
+            c.add(Severity::Warning, "supply-never-stocked", file, line,
+                  QStringLiteral("Предмет «%1» никогда не появится у торговца: %2.").arg(key.key, why));
+        };
+        bool countOk = false, probabilityOk = false;
+        const int count = fields.value(0).toInt(&countOk);
+        const double probability = fields.value(1).toDouble(&probabilityOk);
+        if (countOk && count == 0)
+            never(QStringLiteral("количество 0"));
+        else if (fields.size() < 2 && c.vanilla() && c.callOfPripyat())
+            never(QStringLiteral("вероятность не задана, а «Зов Припяти» читает её как 0"));
+        else if (probabilityOk && probability == 0)
+            never(QStringLiteral("вероятность 0"));
+        if (probabilityOk && probability > 1)
+            c.add(Severity::Warning, "supply-probability-above-one", file, line,
+                  QStringLiteral("Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.").arg(fields.value(1), key.key));
+    });
+}
+
+void conditionLines(CheckContext &c)
+{
+    forTradeLines(c, false, [&](const GameTree &t, const EffectiveKey &key) {
+        const QString file = c.fileOf(t, key.value.file);
+        if (!c.tree.section(key.key))
+            c.add(Severity::Warning, "condition-item-undefined", file, key.value.line,
+                  QStringLiteral("Предмета «%1» нет в конфигурации игры: условие торговли ни на что не влияет.").arg(key.key));
+        if (key.value.value.isEmpty())
+            c.add(Severity::Warning, "condition-disables-item", file, key.value.line,
+                  QStringLiteral("Условие «%1» без значения: торговец не будет торговать этим предметом.").arg(key.key));
+    });
+}
+
+// One table: adding a rule is one line here.
+struct Rule
+{
+    const char *codes; // the codes it reports, for the reader
+    void (*run)(CheckContext &);
+};
+
+const Rule rules[] = {
+    {"missing-include", missingInclude},
+    {"include-cycle", includeCycle},
+    {"wildcard-include", wildcardInclude},
+    {"bad-header", badHeader},
+    {"duplicate-section", duplicateSection},
+    {"parent-not-defined", parentNotDefined},
+    {"line-too-long", lineTooLong},
+    {"unclosed-quote", unclosedQuote},
+    {"parents-dropped", parentsDropped},
+    {"utf8-bom", utf8Bom},
+    {"key-before-section", keyBeforeSection},
+    {"override-missing", overrideMissing},
+    {"mod-file-ignored", modFileIgnored},
+    {"item-without-cost", itemWithoutCost},
+    {"cost-not-number", costNotNumber},
+    {"quest-flag-reads-false", questFlagReadsFalse},
+    {"key-case", keyCase},
+    {"trader-section-missing", traderSectionMissing},
+    {"trade-item-undefined", tradeItemUndefined},
+    {"traded-item-without-cost", tradedItemWithoutCost},
+    {"supply-never-stocked supply-probability-above-one", supplyValues},
+    {"condition-item-undefined condition-disables-item", conditionLines},
+};
+
+} // namespace
+
+int CheckReport::errors() const
+{
+    return int(std::count_if(findings.cbegin(), findings.cend(), [](const Finding &f) { return f.severity == Severity::Error; }));
+}
+
+int CheckReport::warnings() const
+{
+    return int(findings.size()) - errors();
+}
+
+CheckReport runModCheck(const CheckRequest &request)
+{
+    CheckReport report;
+    const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
+    const GameTree tree = GameTree::load(root, request.rules);
+    if (!tree.ok()) {
+        report.error = Texts::FileOpenError + Texts::SystemLtx;
+        return report;
+    }
+    report.ran = true;
+    report.rules = tree.rules();
+    report.files = int(tree.files().size());
+    report.sections = tree.sectionCount();
+
+    CheckContext context{request, tree, report.findings, {}};
+    // A trade file is its own tree, read by the system tree's rules.
+    const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
+    for (const QString &file : request.traderFiles) {
+        GameTree trader = GameTree::load(file, traderRules);
+        if (!trader.ok()) {
+            report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
+                                    QStringLiteral("Файл торговца не читается или его нет.")});
+            continue;
+        }
+        context.traders.push_back({trader.files().first(), std::move(trader)});
+    }
+    for (const Rule &rule : rules)
+        rule.run(context);
+
+    // By file as loaded (system tree first), then line; equal places keep
+    // the rules' order.
+    QHash<QString, int> order;
+    const auto place = [&](const QString &file) {
+        const auto it = order.constFind(file);
+        return it == order.constEnd() ? std::numeric_limits<int>::max() : *it;
+    };
+    for (const QString &file : tree.files())
+        order.insert(file, int(order.size()));
+    for (const CheckContext::Trader &trader : context.traders) {
+        for (const QString &file : trader.tree.files())
+            order.insert(file, int(order.size()));
+    }
+    std::stable_sort(report.findings.begin(), report.findings.end(), [&](const Finding &a, const Finding &b) {
+        const int pa = place(a.file), pb = place(b.file);
+        if (pa != pb)
+            return pa < pb;
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.line < b.line;
+    });
+    return report;
+}
+
+QString shownPath(const QString &file, const QString &gamePath)
+{
+    if (gamePath.isEmpty())
+        return QDir::toNativeSeparators(file);
+    const QString relative = QDir(gamePath).relativeFilePath(file);
+    return QDir::toNativeSeparators(relative.startsWith(QLatin1String("../")) ? file : relative);
+}
+
+QString findingLine(const Finding &finding, const QString &gamePath)
+{
+    return QStringLiteral("%1:%2: %3: %4 [%5]")
+        .arg(shownPath(finding.file, gamePath))
+        .arg(finding.line)
+        .arg(finding.severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning"), finding.message,
+             finding.code);
+}
+
+QString findingSummary(const CheckReport &report)
+{
+    return QStringLiteral("%1 ошибок, %2 предупреждений").arg(report.errors()).arg(report.warnings());
+}
+
+} // namespace Kvelar

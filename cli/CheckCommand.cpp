@@ -1,0 +1,104 @@
+#include "cli/Commands.h"
+
+#include "check/ModCheck.h"
+#include "core/Editions.h"
+#include "core/TIniFile.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace Kvelar::Cli {
+namespace {
+
+const char *const kUsage =
+    "usage: kvelar-cli check --game DIR --edition soc|cs|cop [--settings FILE] [--trader FILE]...\n"
+    "                        [--rules vanilla|dltx] [--json]\n";
+
+const char *const kHelp =
+    "Checks a mod before the game starts: loads the edition's configuration tree\n"
+    "as its engine loads it and reports what the game would stop on (error) or\n"
+    "read otherwise than written (warning), each with its file and line.\n"
+    "  --settings FILE  the traders of the edition's section of a Kvelar.ini\n"
+    "  --trader FILE    a trade file to check (may be given more than once)\n"
+    "  --rules R        vanilla (the released engines) or dltx (Anomaly and its\n"
+    "                   descendants); by default dltx for a tree with mod files,\n"
+    "                   override headers or wildcard includes\n"
+    "  --json           one JSON object: rules, files, sections, errors, warnings,\n"
+    "                   problems [{severity, code, file, line, message}]\n"
+    "Text: one finding a line, path:line: error|warning: message [code], then\n"
+    "\"N ошибок, M предупреждений\". Paths are relative to DIR.\n"
+    "Exit codes: 0 no error, 1 errors found, 2 the check could not run.\n";
+
+} // namespace
+
+int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption traderOption(QStringLiteral("trader"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption rulesOption(QStringLiteral("rules"), QString(), QStringLiteral("RULES"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QString());
+    parser.addOptions({help, gameOption, editionOption, settingsOption, traderOption, rulesOption, jsonOption});
+    if (!parser.parse(QStringList{QStringLiteral("check")} + args)) {
+        err << kUsage;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << kUsage << '\n' << kHelp;
+        return 0;
+    }
+    CheckRequest request;
+    request.gamePath = parser.value(gameOption);
+    request.edition = editionIndex(parser.value(editionOption));
+    const QString rules = parser.value(rulesOption);
+    if (request.gamePath.isEmpty() || request.edition < 0 || !parser.positionalArguments().isEmpty()
+        || !(rules.isEmpty() || rules == QLatin1String("vanilla") || rules == QLatin1String("dltx"))) {
+        err << kUsage;
+        return 2;
+    }
+    request.rules = rules.isEmpty() ? RulesChoice::ByTree : rules == QLatin1String("dltx") ? RulesChoice::Dltx : RulesChoice::Vanilla;
+    if (parser.isSet(settingsOption)) {
+        const TIniFile settings(parser.value(settingsOption));
+        const QString section = QStringLiteral("Traders_") + editionAt(request.edition).key;
+        for (const QString &name : settings.ReadSection(section))
+            request.traderFiles.append(settings.ReadString(section, name, QString()));
+    }
+    request.traderFiles += parser.values(traderOption);
+
+    const CheckReport report = runModCheck(request);
+    if (!report.ran) {
+        err << report.error << '\n';
+        return 2;
+    }
+    if (parser.isSet(jsonOption)) {
+        QJsonArray problems;
+        for (const Finding &f : report.findings)
+            problems.append(QJsonObject{{"severity", f.severity == Severity::Error ? "error" : "warning"},
+                                        {"code", f.code},
+                                        {"file", shownPath(f.file, request.gamePath)},
+                                        {"line", f.line},
+                                        {"message", f.message}});
+        const QJsonObject json{
+            {"rules", report.rules == TreeRules::Dltx ? "dltx" : "vanilla"},
+            {"files", report.files},
+            {"sections", report.sections},
+            {"errors", report.errors()},
+            {"warnings", report.warnings()},
+            {"problems", problems},
+        };
+        out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+    } else {
+        for (const Finding &f : report.findings)
+            out << findingLine(f, request.gamePath) << '\n';
+        out << findingSummary(report) << '\n';
+    }
+    return report.errors() > 0 ? 1 : 0;
+}
+
+} // namespace Kvelar::Cli
