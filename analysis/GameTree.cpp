@@ -65,6 +65,18 @@ constexpr int MaxDepth = 64;
 // Includes nested deeper than this are taken for a cycle.
 constexpr qsizetype MaxIncludeDepth = 128;
 
+// The item keys in TreeBlock::ItemKey order.
+constexpr std::array<QByteArrayView, TreeBlock::ItemKeyCount> itemKeyNames{"class", "cost", "slot", "quest_item"};
+
+int itemKeyOf(QByteArrayView name)
+{
+    for (size_t i = 0; i < itemKeyNames.size(); ++i) {
+        if (name == itemKeyNames[i])
+            return int(i);
+    }
+    return -1;
+}
+
 bool isAscii(const char *begin, const char *end)
 {
     for (const char *p = begin; p < end; ++p) {
@@ -354,6 +366,17 @@ private:
         key.textAt = quint32(m_out);
         appendText(nb, ne);
         key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
+        if (key.nameSize >= 4 && key.nameSize <= 10) {
+            const QByteArrayView name(f.text.constData() + key.textAt, key.nameSize);
+            for (size_t i = 0; i < itemKeyNames.size(); ++i) {
+                if (name.size() != itemKeyNames[i].size())
+                    continue;
+                if (name == itemKeyNames[i])
+                    block.itemKeys[i] = qint32(f.keys.size());
+                else if (qstrnicmp(name.data(), itemKeyNames[i].data(), size_t(name.size())) == 0)
+                    block.itemKeyCase = true;
+            }
+        }
         if (eq) {
             // Whitespace outside double quotes is no part of the value.
             const qsizetype valueAt = m_out;
@@ -858,6 +881,7 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
     tree.m_ok = loader.loadRoot(rootFile);
     if (rules == RulesChoice::Dltx || (rules == RulesChoice::ByTree && loader.sawDltxFeature)) {
         loader.finish(TreeRules::Dltx);
+        tree.buildLinks();
         return tree;
     }
     if (rules == RulesChoice::ByTree && loader.sawBom) {
@@ -867,10 +891,12 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         TreeAssembler again(vanilla, false);
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
+        vanilla.buildLinks();
         return vanilla;
     }
     // Without DLTX features the tree reads the same under both rules.
     loader.finish(TreeRules::Vanilla);
+    tree.buildLinks();
     return tree;
 }
 
@@ -941,19 +967,59 @@ QList<TreeKeyLine> GameTree::keysOf(const TreeBlock &block) const
     return lines;
 }
 
-EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, int depth) const
+void GameTree::buildLinks()
 {
-    const TreeBlock *own = section.isEmpty() || depth > MaxDepth ? nullptr : sectionLower(section);
-    if (!own)
-        return {};
-    QList<const TreeBlock *> chain{own};
-    for (int i : m_overrides.value(section))
-        chain.append(&m_blocks[size_t(i)]);
+    m_links.assign(m_blocks.size(), Links());
+    m_linkIds.clear();
+    // Parent names are shared between the sections of a file: look each
+    // one up once.
+    QHash<const QChar *, int> found;
+    for (auto it = m_defined.cbegin(); it != m_defined.cend(); ++it) {
+        Links &links = m_links[size_t(it.value())];
+        const auto overrides = m_overrides.constFind(it.key());
+        links.overridesAt = int(m_linkIds.size());
+        links.defines = true;
+        if (overrides != m_overrides.constEnd()) {
+            m_linkIds.insert(m_linkIds.end(), overrides->cbegin(), overrides->cend());
+            links.overrideCount = int(overrides->size());
+            links.defines = std::none_of(overrides->cbegin(), overrides->cend(),
+                                         [&](int i) { return m_blocks[size_t(i)].kind == TreeBlock::Delete; });
+        }
+        links.parentsAt = int(m_linkIds.size());
+        const QStringList parents = overrides == m_overrides.constEnd() ? m_blocks[size_t(it.value())].parents
+                                                                       : parentsLower(it.key());
+        for (const QString &parent : parents) {
+            auto known = found.constFind(parent.constData());
+            if (known == found.constEnd())
+                known = found.insert(parent.constData(), blockOf(parent));
+            if (*known >= 0) {
+                m_linkIds.push_back(*known);
+                ++links.parentCount;
+            }
+        }
+    }
+}
 
+bool GameTree::isDefinition(const TreeBlock &block) const
+{
+    const qsizetype index = &block - m_blocks.data();
+    return index >= 0 && size_t(index) < m_links.size() && m_links[size_t(index)].defines;
+}
+
+int GameTree::blockOf(const QString &lowerName) const
+{
+    const TreeBlock *block = sectionLower(lowerName);
+    return block ? int(block - m_blocks.data()) : -1;
+}
+
+EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, int depth) const
+{
+    if (index < 0 || depth > MaxDepth)
+        return {};
+    const Links &links = m_links[size_t(index)];
     const auto inherited = [&] {
-        const QStringList parents = parentsLower(section);
-        for (qsizetype i = parents.size() - 1; i >= 0; --i) {
-            EffectiveValue v = resolve(parents[i], key, depth + 1);
+        for (int i = links.parentCount - 1; i >= 0; --i) {
+            EffectiveValue v = resolveAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
             if (v.found)
                 return v;
         }
@@ -961,15 +1027,26 @@ EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, 
     };
 
     EffectiveValue result;
-    for (const TreeBlock *block : chain) {
-        const ParsedTreeFile &file = *m_parsed[size_t(block->file)];
-        for (quint32 k = block->firstKey; k < block->firstKey + block->keyCount; ++k) {
+    for (int b = -1; b < links.overrideCount; ++b) {
+        const TreeBlock &block = m_blocks[size_t(b < 0 ? index : m_linkIds[size_t(links.overridesAt + b)])];
+        const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+        if (itemKey >= 0 && block.kind == TreeBlock::Define) {
+            // A definition's item keys are known from its reading.
+            const qint32 k = block.itemKeys[size_t(itemKey)];
+            if (k >= 0) {
+                const TreeKey &line = file.keys[size_t(k)];
+                const char *text = file.text.constData() + line.textAt;
+                result = {true, QString::fromUtf8(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line)};
+            }
+            continue;
+        }
+        for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
             const TreeKey &line = file.keys[k];
             const char *text = file.text.constData() + line.textAt;
-            if (line.nameSize != key.size() || std::memcmp(text, key.constData(), size_t(key.size())) != 0)
+            if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
                 continue;
             const QString value = QString::fromUtf8(text + line.nameSize, line.valueSize);
-            const EffectiveValue here{true, value, block->name, block->file, int(line.line)};
+            const EffectiveValue here{true, value, block.name, block.file, int(line.line)};
             const auto op = TreeKeyLine::Op(line.op);
             switch (op) {
             case TreeKeyLine::Set:
@@ -1000,7 +1077,27 @@ EffectiveValue GameTree::resolve(const QString &section, const QByteArray &key, 
 
 EffectiveValue GameTree::value(const QString &section, const QString &key) const
 {
-    return resolve(section.toLower(), key.toUtf8(), 0);
+    const QByteArray bytes = key.toUtf8();
+    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
+}
+
+EffectiveValue GameTree::valueOf(const TreeBlock &section, QByteArrayView key) const
+{
+    return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);
+}
+
+QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wanted) const
+{
+    QList<TreeKeyLine> lines;
+    const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+    for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+        const TreeKey &key = file.keys[k];
+        const char *text = file.text.constData() + key.textAt;
+        if (key.nameSize == wanted.size() && qstrnicmp(text, wanted.data(), size_t(key.nameSize)) == 0)
+            lines.append({QString::fromUtf8(text, key.nameSize), QString::fromUtf8(text + key.nameSize, key.valueSize),
+                          int(key.line), TreeKeyLine::Op(key.op)});
+    }
+    return lines;
 }
 
 void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,11 @@ struct TreeBlock
     quint32 firstKey = 0; // in its file's key lines
     quint32 keyCount = 0;
     Kind kind = Define;
+    // The item keys the checks and the editor ask for most, found while
+    // reading: the last line of each (in its file's key lines), or -1.
+    enum ItemKey { Class, Cost, Slot, QuestItem, ItemKeyCount };
+    std::array<qint32, ItemKeyCount> itemKeys{-1, -1, -1, -1};
+    bool itemKeyCase = false; // a line spells one of them in another letter case
 };
 
 struct ParsedTreeFile;
@@ -114,6 +120,9 @@ public:
     // The block that defines a section (any letter case); null when the
     // game has no such section (or a DLTX tree deletes it).
     const TreeBlock *section(const QString &name) const;
+    // True for the block that defines its section as the game has it (not
+    // a duplicate, an override, or a section a DLTX tree deletes).
+    bool isDefinition(const TreeBlock &block) const;
     // The overrides of a section, in load order.
     QList<const TreeBlock *> overridesOf(const QString &name) const;
     // The parents the game resolves for a section, overrides applied.
@@ -122,19 +131,35 @@ public:
     // The key's value as the game uses it: own value, then the overrides
     // in load order, else the parents' values, the last parent first.
     EffectiveValue value(const QString &section, const QString &key) const;
+    // The same for a section's defining block (see section()), without
+    // looking its name up: for checks over many sections.
+    EffectiveValue valueOf(const TreeBlock &section, QByteArrayView key) const;
     // Every key of a section as the game has it, in the order of first
     // appearance (inherited keys first).
     QList<EffectiveKey> effectiveKeys(const QString &section) const;
 
     // A block's key lines, in file order.
     QList<TreeKeyLine> keysOf(const TreeBlock &block) const;
+    // Those of its key lines whose name is `name` (UTF-8) in any letter case.
+    QList<TreeKeyLine> keysNamed(const TreeBlock &block, QByteArrayView name) const;
 
 private:
     friend class TreeAssembler;
     // The same for a name already lower-cased.
     const TreeBlock *sectionLower(const QString &name) const;
     QStringList parentsLower(const QString &name) const;
-    EffectiveValue resolve(const QString &section, const QByteArray &key, int depth) const;
+    // Sections as block numbers, for lookups that follow parents without
+    // looking names up again: built once the tree is read.
+    struct Links
+    {
+        int parentsAt = 0, parentCount = 0;     // in m_linkIds
+        int overridesAt = 0, overrideCount = 0; // in m_linkIds, load order
+        bool defines = false;
+    };
+    void buildLinks();
+    // `itemKey`: the key's place among TreeBlock::ItemKey, or -1.
+    EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
+    int blockOf(const QString &lowerName) const;
     void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
 
     bool m_ok = false;
@@ -146,6 +171,8 @@ private:
     std::vector<std::shared_ptr<ParsedTreeFile>> m_parsed;
     QHash<QString, int> m_defined; // name -> defining block
     QHash<QString, QList<int>> m_overrides;
+    std::vector<Links> m_links; // per block; only defining blocks are filled
+    std::vector<int> m_linkIds;
     qint64 m_bytesRead = 0;
 };
 

@@ -16,6 +16,15 @@
 namespace Kvelar {
 namespace {
 
+// What the item rules ask of every item, looked up once.
+struct ItemFacts
+{
+    const TreeBlock *block;
+    bool spawnable; // it has a class, own or inherited
+    EffectiveValue cost;
+    EffectiveValue quest;
+};
+
 // What every rule sees: the request, the system tree, the traders' trees.
 struct CheckContext
 {
@@ -28,6 +37,9 @@ struct CheckContext
         GameTree tree;
     };
     std::vector<Trader> traders;
+    // The catalogue's items, found once for the item rules.
+    std::vector<ItemFacts> items;
+    bool itemsFound = false;
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -210,16 +222,23 @@ bool isCatalogueItem(const TreeBlock &block)
 template<typename Fn>
 void forItems(CheckContext &c, Fn &&fn)
 {
-    for (const TreeBlock &block : c.tree.blocks()) {
-        if (isCatalogueItem(block) && c.tree.section(block.name) == &block)
-            fn(block);
+    if (!c.itemsFound) {
+        for (const TreeBlock &block : c.tree.blocks()) {
+            if (isCatalogueItem(block) && c.tree.isDefinition(block))
+                c.items.push_back({&block, c.tree.valueOf(block, "class").found, c.tree.valueOf(block, "cost"),
+                                   c.tree.valueOf(block, "quest_item")});
+        }
+        c.itemsFound = true;
     }
+    for (const ItemFacts &item : c.items)
+        fn(item);
 }
 
 void itemWithoutCost(CheckContext &c)
 {
-    forItems(c, [&](const TreeBlock &item) {
-        if (c.tree.value(item.name, QStringLiteral("class")).found && !c.tree.value(item.name, QStringLiteral("cost")).found)
+    forItems(c, [&](const ItemFacts &facts) {
+        const TreeBlock &item = *facts.block;
+        if (facts.spawnable && !facts.cost.found)
             c.add(Severity::Error, "item-without-cost", c.fileOf(c.tree, item.file), item.line,
                   QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
                                  "когда он появится (торговец, тайник, лут).")
@@ -234,8 +253,9 @@ bool isUnsignedNumber(const QString &text)
 
 void costNotNumber(CheckContext &c)
 {
-    forItems(c, [&](const TreeBlock &item) {
-        const EffectiveValue cost = c.tree.value(item.name, QStringLiteral("cost"));
+    forItems(c, [&](const ItemFacts &facts) {
+        const TreeBlock &item = *facts.block;
+        const EffectiveValue &cost = facts.cost;
         if (!cost.found || isUnsignedNumber(cost.value) || cost.from != item.name)
             return;
         qsizetype digits = 0;
@@ -251,8 +271,9 @@ void questFlagReadsFalse(CheckContext &c)
 {
     static const QStringList known{QStringLiteral("on"), QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("1"),
                                    QStringLiteral("off"), QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0")};
-    forItems(c, [&](const TreeBlock &item) {
-        const EffectiveValue quest = c.tree.value(item.name, QStringLiteral("quest_item"));
+    forItems(c, [&](const ItemFacts &facts) {
+        const TreeBlock &item = *facts.block;
+        const EffectiveValue &quest = facts.quest;
         if (!quest.found || quest.from != item.name || known.contains(quest.value, Qt::CaseInsensitive))
             return;
         c.add(Severity::Warning, "quest-flag-reads-false", c.fileOf(c.tree, quest.file), quest.line,
@@ -263,14 +284,16 @@ void questFlagReadsFalse(CheckContext &c)
 
 void keyCase(CheckContext &c)
 {
-    static const QStringList keys{QStringLiteral("cost"), QStringLiteral("slot"), QStringLiteral("quest_item")};
-    forItems(c, [&](const TreeBlock &item) {
-        for (const TreeKeyLine &line : c.tree.keysOf(item)) {
-            for (const QString &key : keys) {
-                if (line.name != key && line.name.compare(key, Qt::CaseInsensitive) == 0)
+    forItems(c, [&](const ItemFacts &facts) {
+        const TreeBlock &item = *facts.block;
+        if (!item.itemKeyCase)
+            return;
+        for (const char *key : {"cost", "slot", "quest_item"}) {
+            for (const TreeKeyLine &line : c.tree.keysNamed(item, key)) {
+                if (line.name != QLatin1String(key))
                     c.add(Severity::Warning, "key-case", c.fileOf(c.tree, item.file), line.line,
                           QStringLiteral("Ключ «%1» у предмета [%2]: игра различает регистр букв и не увидит в нём «%3».")
-                              .arg(line.name, item.name, key));
+                              .arg(line.name, item.name, QLatin1String(key)));
             }
         }
     });
@@ -480,7 +503,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}};
+    CheckContext context{request, tree, report.findings, {}, {}, false};
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
     for (const QString &file : request.traderFiles) {
