@@ -1,0 +1,239 @@
+// The mod check: one fixture tree per rule, whose expected findings stand
+// in the fixture itself as comments the game ignores ("; expect: error
+// duplicate-section" on the line concerned, "; expect-file: ..." for the
+// file as a whole); the command line's forms and exit codes.
+#include "check/ModCheck.h"
+#include "cli/Commands.h"
+#include "tests/TestFiles.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Kvelar;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(KVELAR_FIXTURES "/check");
+
+struct Fixture
+{
+    CheckRequest request;
+    QStringList expected; // "path:line: severity code", sorted
+};
+
+Fixture loadFixture(const QString &name)
+{
+    Fixture f;
+    const QString dir = kFixtures + "/" + name;
+    f.request.gamePath = dir;
+    f.request.edition = 2;
+    for (const QString &option : QString::fromUtf8(readBytes(dir + "/check.txt")).split('\n', Qt::SkipEmptyParts)) {
+        if (option == "edition soc")
+            f.request.edition = 0;
+        if (option == "rules vanilla")
+            f.request.rules = RulesChoice::Vanilla;
+    }
+    static const QRegularExpression expect("; expect(-file)?: (.*)$");
+    QDirIterator files(dir, {"*.ltx"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(dir).relativeFilePath(path);
+        if (QFileInfo(path).fileName().startsWith("trade_"))
+            f.request.traderFiles.append(path);
+        const QList<QByteArray> lines = readBytes(path).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = expect.match(QString::fromUtf8(lines[i]).trimmed());
+            if (!m.hasMatch())
+                continue;
+            for (const QString &entry : m.captured(2).split(',')) {
+                f.expected << QString("%1:%2: %3").arg(relative).arg(m.capturedLength(1) ? 0 : i + 1).arg(entry.trimmed());
+            }
+        }
+    }
+    f.request.traderFiles.sort();
+    f.expected.sort();
+    return f;
+}
+
+struct CliResult
+{
+    int code = -1;
+    QString out, err;
+};
+
+CliResult cli(const QStringList &args)
+{
+    CliResult r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = Cli::run(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+} // namespace
+
+class TestCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtures_data();
+    void fixtures();
+    void commandLine();
+    void commandLineRefusals_data();
+    void commandLineRefusals();
+    void realTree();
+};
+
+void TestCheck::fixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : QDir(kFixtures).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestCheck::fixtures()
+{
+    QFETCH(QString, name);
+    const Fixture f = loadFixture(name);
+    const CheckReport report = runModCheck(f.request);
+    QVERIFY(report.ran);
+    QStringList found;
+    for (const Finding &finding : report.findings) {
+        found << QString("%1:%2: %3 %4")
+                     .arg(QDir::fromNativeSeparators(QDir(f.request.gamePath).relativeFilePath(finding.file)))
+                     .arg(finding.line)
+                     .arg(finding.severity == Severity::Error ? "error" : "warning", finding.code);
+        QVERIFY2(!finding.message.isEmpty(), qPrintable(finding.code));
+    }
+    found.sort();
+    QCOMPARE(found, f.expected);
+    if (name == "clean")
+        QVERIFY(f.expected.isEmpty()); // a vanilla-shaped tree gives nothing
+}
+
+void TestCheck::commandLine()
+{
+    const QString game = kFixtures + "/trade-item-undefined";
+    const QString trade = game + "/gamedata/configs/misc/trade_a.ltx";
+
+    const CliResult text = cli({"check", "--game", game, "--edition", "cop", "--trader", trade});
+    QCOMPARE(text.code, 1);
+    const QString path = QDir::toNativeSeparators("gamedata/configs/misc/trade_a.ltx");
+    QVERIFY2(text.out.startsWith(path + ":13: error: Предмета «wpn_none» нет в конфигурации игры"), qPrintable(text.out));
+    QVERIFY(text.out.contains("[trade-item-undefined]\n"));
+    QVERIFY(text.out.endsWith("1 ошибок, 0 предупреждений\n"));
+
+    const CliResult json = cli({"check", "--game", game, "--edition", "cop", "--trader", trade, "--json"});
+    QCOMPARE(json.code, 1);
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(report.keys(), (QStringList{"errors", "files", "problems", "rules", "sections", "warnings"}));
+    QCOMPARE(report["rules"].toString(), QString("vanilla"));
+    QCOMPARE(report["errors"].toInt(), 1);
+    QCOMPARE(report["files"].toInt(), 1);
+    const QJsonObject problem = report["problems"].toArray().first().toObject();
+    QCOMPARE(problem["severity"].toString(), QString("error"));
+    QCOMPARE(problem["code"].toString(), QString("trade-item-undefined"));
+    QCOMPARE(problem["file"].toString(), path);
+    QCOMPARE(problem["line"].toInt(), 13);
+
+    // The same trader from a settings file; DLTX rules make it a warning.
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("Kvelar.ini"), ("[Traders_CoP]\r\nSidor=" + trade + "\r\n").toUtf8());
+    const CliResult dltx = cli({"check", "--game", game, "--edition", "cop", "--settings", dir.filePath("Kvelar.ini"),
+                                "--rules", "dltx"});
+    QCOMPARE(dltx.code, 0);
+    QVERIFY2(dltx.out.contains("warning: Предмета «wpn_none»"), qPrintable(dltx.out));
+
+    const CliResult clean = cli({"check", "--game", kFixtures + "/clean", "--edition", "cop"});
+    QCOMPARE(clean.code, 0);
+    QCOMPARE(clean.out, QString("0 ошибок, 0 предупреждений\n"));
+}
+
+void TestCheck::commandLineRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("no game") << QStringList{"check", "--edition", "cop"} << "usage: kvelar-cli check";
+    QTest::newRow("unknown rules") << QStringList{"check", "--game", "x", "--edition", "cop", "--rules", "ogsr"}
+                                   << "usage: kvelar-cli check";
+    QTest::newRow("no system.ltx") << QStringList{"check", "--game", "/nonexistent", "--edition", "soc"}
+                                   << "Ошибка открытия файла system.ltx";
+}
+
+void TestCheck::commandLineRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+    const CliResult r = cli(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.startsWith(err), qPrintable(r.err));
+}
+
+void TestCheck::realTree()
+{
+    const QString game = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(game + "/gamedata/config/system.ltx"))
+        QSKIP("the real game tree is not here");
+    CheckRequest request{game, 0, {}, RulesChoice::ByTree};
+    for (const QString &trade : QDir(game + "/gamedata/config/misc").entryList({"trade_*.ltx"}))
+        request.traderFiles << game + "/gamedata/config/misc/" + trade;
+    // The game loads this tree and its traders: no error.
+    const CheckReport report = runModCheck(request);
+    QVERIFY(report.ran);
+    QCOMPARE(report.rules, TreeRules::Vanilla);
+    QCOMPARE(report.errors(), 0);
+
+    // Seeded defects on a copy, one per error rule, each found where it is.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("soc");
+    QDirIterator it(game, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        writeBytes(copy + "/" + QDir(game).relativeFilePath(from), readBytes(from));
+    }
+    const QString config = copy + "/gamedata/config/";
+    const auto append = [&](const QString &file, const QByteArray &text) {
+        writeBytes(config + file, readBytes(config + file) + text);
+        return int(readBytes(config + file).count('\n'));
+    };
+    struct Seed
+    {
+        QString code, file;
+        int line;
+    };
+    QList<Seed> seeds;
+    seeds << Seed{"missing-include", "system.ltx", append("system.ltx", "#include \"gone.ltx\"\n")};
+    seeds << Seed{"duplicate-section", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_ak74]\n")};
+    seeds << Seed{"bad-header", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[broken\n")};
+    seeds << Seed{"parent-not-defined", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_seed]:wpn_nowhere\n")};
+    seeds << Seed{"line-too-long", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[seed_long]\nk = " + QByteArray(5000, 'x') + "\n")};
+    seeds << Seed{"item-without-cost", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_nocost]:identity_immunities\nclass = WP_PM\n") - 1};
+    seeds << Seed{"include-cycle", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "#include \"w_pm.ltx\"\n")};
+    seeds << Seed{"wildcard-include", "system.ltx", append("system.ltx", "#include \"weapons\\w_*.ltx\"\n")};
+    seeds << Seed{"unclosed-quote", "weapons/w_pm.ltx", -1}; // a warning in the first game
+    seeds << Seed{"trader-section-missing", "misc/trade_seed.ltx", append("misc/trade_seed.ltx", "[trader]\nbuy_condition = none\n") - 1};
+    append("misc/trade_sold.ltx", "[trader]\nbuy_condition = b\nsell_condition = b\nbuy_supplies = s\n[b]\n[s]\n");
+    seeds << Seed{"trade-item-undefined", "misc/trade_sold.ltx", append("misc/trade_sold.ltx", "wpn_nowhere = 1, 1\n")};
+    seeds << Seed{"traded-item-without-cost", "misc/trade_sold.ltx", append("misc/trade_sold.ltx", "wpn_nocost = 1, 1\n")};
+    request.gamePath = copy;
+    request.rules = RulesChoice::Vanilla;
+    request.traderFiles = {config + "misc/trade_trader.ltx", config + "misc/trade_seed.ltx", config + "misc/trade_sold.ltx"};
+    const CheckReport seeded = runModCheck(request);
+    for (const Seed &seed : seeds) {
+        if (seed.line < 0)
+            continue;
+        const bool found = std::any_of(seeded.findings.cbegin(), seeded.findings.cend(), [&](const Finding &f) {
+            return f.code == seed.code && f.line == seed.line && QFileInfo(f.file).canonicalFilePath() == QFileInfo(config + seed.file).canonicalFilePath();
+        });
+        QVERIFY2(found, qPrintable(seed.code + " at " + seed.file + ":" + QString::number(seed.line)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCheck)
+#include "test_check.moc"
