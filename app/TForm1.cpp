@@ -7,6 +7,10 @@
 #include "core/Platform.h"
 #include "ui_TForm1.h"
 
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidget>
+
 using namespace Kvelar;
 
 TForm1::TForm1(Platform &platform, QWidget *parent)
@@ -40,6 +44,7 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
         list->setUniformItemSizes(true);
     }
     decorate();
+    buildCheckPage();
     bindEvents();
     Create();
 }
@@ -92,6 +97,9 @@ void TForm1::bindEvents()
     bind(ui->BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
     bind(ui->RadioGroup1, &TRadioGroup::clicked, &TForm1::RadioGroupClick);
     bind(ui->Label24, &TLabel::clicked, &TForm1::SendEMail);
+    bind(m_checkButton, &QPushButton::clicked, &TForm1::CheckButtonClick);
+    bind(m_checkList, &QTreeWidget::itemDoubleClicked, &TForm1::CheckListDoubleClick);
+    bind(m_checkCopy, &QShortcut::activated, &TForm1::CopyFindings);
 }
 
 void TForm1::decorate()

@@ -5,8 +5,14 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
+class QPushButton;
+class QShortcut;
+class QTreeWidget;
+
 namespace Kvelar {
 class Platform;
+struct CheckReport;
 }
 namespace Ui {
 class TForm1;
@@ -69,8 +75,17 @@ public:
     void OnChange1();
     void OnChange2();
 
+    // Mod check.
+    void CheckButtonClick();
+    void CheckListDoubleClick();
+    void CopyFindings();
+
     // About page.
     void SendEMail();
+
+signals:
+    // The mod check has shown its findings.
+    void checkFinished();
 
 private:
     // The analysis clears the editor's trader choice and sale list.
@@ -83,6 +98,8 @@ private:
     // the file the sale list was read from.
     QString currentTraderFile() const;
     void bindEvents();
+    void buildCheckPage();
+    void showCheckReport(const Kvelar::CheckReport &report, const QString &gamePath);
     void decorate();
     // Runs a handler; an error it lets through is shown and the window goes on.
     template<typename Handler>
@@ -93,4 +110,10 @@ private:
     Kvelar::WorkingState m_state;
     bool m_analysisRunning = false;
     int m_analysisEdition = 0; // the edition the running analysis took
+    QPushButton *m_checkButton = nullptr;
+    QLabel *m_checkSummary = nullptr;
+    QTreeWidget *m_checkList = nullptr;
+    QShortcut *m_checkCopy = nullptr; // Ctrl+C on the findings
+    bool m_checkRunning = false;
+    QString m_checkGamePath; // the game folder the shown findings belong to
 };

@@ -2,15 +2,21 @@
 // in the fixture itself as comments the game ignores ("; expect: error
 // duplicate-section" on the line concerned, "; expect-file: ..." for the
 // file as a whole); the command line's forms and exit codes.
+#include "app/TForm1.h"
 #include "check/ModCheck.h"
 #include "cli/Commands.h"
+#include "tests/ScriptedPlatform.h"
 #include "tests/TestFiles.h"
+#include "ui_TForm1.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Kvelar;
@@ -88,6 +94,7 @@ private slots:
     void commandLineRefusals_data();
     void commandLineRefusals();
     void realTree();
+    void page();
 };
 
 void TestCheck::fixtures_data()
@@ -235,5 +242,60 @@ void TestCheck::realTree()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCheck)
+void TestCheck::page()
+{
+    // Settings for «Зов Припяти» with the fixture's game folder and trader.
+    const QString game = kFixtures + "/supply-values";
+    const QString trade = game + "/gamedata/configs/misc/trade_a.ltx";
+    QTemporaryDir exe;
+    writeBytes(exe.filePath("Kvelar.ini"), ("[CoP]\r\nGamePath=" + game + "\r\n[Traders_CoP]\r\nSidor=" + trade + "\r\n").toUtf8());
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    Ui::TForm1 &ui = *form.controls();
+    ui.RadioGroup1->setItemIndex(2);
+    auto *button = form.findChild<QPushButton *>("CheckButton");
+    auto *list = form.findChild<QTreeWidget *>("CheckList");
+    auto *summary = form.findChild<QLabel *>("CheckSummary");
+    QVERIFY(button && list && summary);
+
+    QSignalSpy done(&form, &TForm1::checkFinished);
+    button->click();
+    QVERIFY(!button->isEnabled()); // one check at a time
+    QVERIFY(done.wait(10000));
+    QVERIFY(button->isEnabled());
+    QVERIFY2(summary->text().contains("Ошибок: 0") && summary->text().contains("Предупреждений: 4"), qPrintable(summary->text()));
+    QCOMPARE(list->topLevelItemCount(), 4);
+    const QTreeWidgetItem *first = list->topLevelItem(0);
+    QCOMPARE(first->text(1), QDir::toNativeSeparators("gamedata/configs/misc/trade_a.ltx"));
+    QCOMPARE(first->text(2), QString("13"));
+    QVERIFY(first->text(3).endsWith("[supply-never-stocked]"));
+
+    // Double-click: the file in the viewer.
+    list->setCurrentItem(list->topLevelItem(3));
+    emit list->itemDoubleClicked(list->topLevelItem(3), 1);
+    QCOMPARE(platform.viewerStarts, QStringList{trade});
+
+    // Ctrl+C: the selected rows as the command line prints them.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ui.PageControl1->setCurrentWidget(form.findChild<QWidget *>("CheckSheet"));
+    list->selectAll();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const CliResult cliText = cli({"check", "--game", game, "--edition", "cop", "--trader", trade});
+    QStringList lines = cliText.out.split('\n', Qt::SkipEmptyParts);
+    lines.removeLast(); // the summary
+    QCOMPARE(platform.clipboard, lines.join('\n') + '\n');
+
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        list->clearSelection();
+        QCoreApplication::processEvents();
+        QVERIFY(form.grab().save(shots + "/check-page.png"));
+    }
+}
+
+QTEST_MAIN(TestCheck)
 #include "test_check.moc"

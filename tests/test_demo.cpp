@@ -114,7 +114,7 @@ void TestDemo::walkThroughTheDemoMod()
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         form.show();
-        ui.PageControl1->setCurrentIndex(1);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet2);
         ui.CheckListBox1->setItemIndex(int(catalogue.indexOf("wpn_ak74")));
         ui.CheckListBox1->setChecked(int(catalogue.indexOf("exo_outfit")), true);
         emit ui.CheckListBox1->clickCheck();

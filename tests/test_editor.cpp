@@ -532,7 +532,7 @@ void TestEditor::buttonsFollowCheckMarks()
     QVERIFY(!ui->BitBtn9->isEnabled());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    ui->PageControl1->setCurrentIndex(1);
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     ui->CheckBox1->setFocus(Qt::TabFocusReason);
     QVERIFY(ui->BitBtn9->isEnabled());
     // Showing an item never marks the slot as edited; the user's keys do.

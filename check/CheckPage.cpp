@@ -1,0 +1,166 @@
+// The page «Проверка»: runs the mod check on the game folder, edition and
+// traders of the settings page, off the window's thread, and lists what it
+// found.
+#include "app/TForm1.h"
+#include "check/ModCheck.h"
+#include "core/Platform.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Kvelar;
+
+namespace {
+
+// Rows sort by line as numbers, the rest as text.
+class FindingItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 0 || column == 2)
+            return data(column, Qt::UserRole).toLongLong() < other.data(column, Qt::UserRole).toLongLong();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
+} // namespace
+
+void TForm1::buildCheckPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("CheckSheet"));
+    ui->PageControl1->insertTab(1, page, QStringLiteral("Проверка"));
+
+    auto *layout = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    m_checkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Проверить"));
+    m_checkButton->setObjectName(QStringLiteral("CheckButton"));
+    m_checkButton->setToolTip(QStringLiteral("Найти то, на чём игра остановится, до её запуска"));
+    m_checkSummary = new QLabel;
+    m_checkSummary->setObjectName(QStringLiteral("CheckSummary"));
+    top->addWidget(m_checkButton);
+    top->addWidget(m_checkSummary, 1);
+    layout->addLayout(top);
+
+    m_checkList = new QTreeWidget;
+    m_checkList->setObjectName(QStringLiteral("CheckList"));
+    m_checkList->setHeaderLabels({QString(), QStringLiteral("Файл"), QStringLiteral("Строка"), QStringLiteral("Сообщение")});
+    m_checkList->setRootIsDecorated(false);
+    m_checkList->setUniformRowHeights(true);
+    m_checkList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_checkList->setSortingEnabled(true);
+    m_checkList->sortByColumn(0, Qt::AscendingOrder);
+    m_checkList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_checkList->header()->resizeSection(1, 190);
+    m_checkList->header()->resizeSection(2, 50);
+    m_checkList->setWordWrap(false);
+    layout->addWidget(m_checkList, 1);
+    m_checkCopy = new QShortcut(QKeySequence::Copy, m_checkList, nullptr, nullptr, Qt::WidgetShortcut);
+}
+
+void TForm1::CheckButtonClick()
+{
+    if (m_checkRunning)
+        return;
+    CheckRequest request;
+    request.gamePath = m_state.GamePath;
+    request.edition = ui->RadioGroup1->itemIndex();
+    for (int i = 0; i < m_state.TraderCount; ++i)
+        request.traderFiles.append(m_state.Traders[size_t(i)].TraderPath);
+
+    m_checkRunning = true;
+    m_checkButton->setEnabled(false);
+    m_checkSummary->setText(QStringLiteral("Ждите..."));
+    m_checkList->clear();
+    // The tree of a large mod takes a while to read: the window stays alive.
+    auto report = std::make_shared<CheckReport>();
+    QThread *worker = QThread::create([request, report] { *report = runModCheck(request); });
+    connect(worker, &QThread::finished, this, [this, worker, report, gamePath = request.gamePath] {
+        worker->deleteLater();
+        showCheckReport(*report, gamePath);
+        m_checkRunning = false;
+        m_checkButton->setEnabled(true);
+        emit checkFinished();
+    });
+    worker->start();
+}
+
+void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
+{
+    m_checkGamePath = gamePath;
+    if (!report.ran) {
+        m_checkSummary->setText(report.error);
+        return;
+    }
+    m_checkSummary->setText(QStringLiteral("Правила: %1   Файлов: %2   Секций: %3   Ошибок: %4   Предупреждений: %5")
+                                .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QStringLiteral("оригинальные"))
+                                .arg(report.files)
+                                .arg(report.sections)
+                                .arg(report.errors())
+                                .arg(report.warnings()));
+    const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(report.findings.size());
+    qint64 order = 0;
+    for (const Finding &f : report.findings) {
+        auto *row = new FindingItem;
+        const bool isError = f.severity == Severity::Error;
+        row->setIcon(0, isError ? error : warning);
+        row->setToolTip(0, isError ? QStringLiteral("ошибка") : QStringLiteral("предупреждение"));
+        // Errors first, then the order of the tree.
+        row->setData(0, Qt::UserRole, (isError ? 0 : (qint64(1) << 40)) + order++);
+        row->setText(1, shownPath(f.file, gamePath));
+        row->setData(1, Qt::UserRole + 1, f.file);
+        row->setText(2, QString::number(f.line));
+        row->setData(2, Qt::UserRole, f.line);
+        row->setText(3, f.message + QStringLiteral(" [") + f.code + QLatin1Char(']'));
+        row->setToolTip(3, f.message);
+        row->setData(3, Qt::UserRole + 2, static_cast<int>(f.severity));
+        row->setData(3, Qt::UserRole + 3, f.code);
+        row->setData(3, Qt::UserRole + 4, f.message);
+        rows.append(row);
+    }
+    m_checkList->setSortingEnabled(false);
+    m_checkList->addTopLevelItems(rows);
+    m_checkList->setSortingEnabled(true);
+}
+
+void TForm1::CheckListDoubleClick()
+{
+    const QTreeWidgetItem *row = m_checkList->currentItem();
+    if (!row)
+        return;
+    const QString file = row->data(1, Qt::UserRole + 1).toString();
+    if (!m_platform.startViewer(file))
+        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+}
+
+void TForm1::CopyFindings()
+{
+    // In the list's order, as the compilers print them: ready for a forum post.
+    QStringList lines;
+    for (int i = 0; i < m_checkList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_checkList->topLevelItem(i);
+        if (!row->isSelected())
+            continue;
+        const Finding f{static_cast<Severity>(row->data(3, Qt::UserRole + 2).toInt()), row->data(3, Qt::UserRole + 3).toString(),
+                        row->data(1, Qt::UserRole + 1).toString(), row->data(2, Qt::UserRole).toInt(),
+                        row->data(3, Qt::UserRole + 4).toString()};
+        lines.append(findingLine(f, m_checkGamePath));
+    }
+    if (!lines.isEmpty())
+        m_platform.setClipboardText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
