@@ -120,6 +120,15 @@ void TestDemo::walkThroughTheDemoMod()
         emit ui.CheckListBox1->clickCheck();
         QCoreApplication::processEvents();
         QVERIFY(form.grab().save(shots + "/demo-editor.png"));
+
+        // The check of the demo: it leaves the base game's parents out and
+        // misses a file on purpose.
+        QSignalSpy done(&form, &TForm1::checkFinished);
+        form.CheckButtonClick();
+        QVERIFY(done.wait(10000));
+        ui.PageControl1->setCurrentWidget(form.findChild<QWidget *>("CheckSheet"));
+        QCoreApplication::processEvents();
+        QVERIFY(form.grab().save(shots + "/demo-check.png"));
     }
 }
 
