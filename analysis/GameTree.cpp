@@ -662,20 +662,23 @@ public:
         t.m_rules = rules;
         if (rules == TreeRules::Vanilla) {
             t.m_notes.insert(t.m_notes.end(), m_earlyParents.begin(), m_earlyParents.end());
+            t.buildLinks();
             sortNotes();
             return;
         }
         // DLTX: "@[a]" creates what does not exist; an override of a
         // section defined nowhere is only logged.
-        for (auto it = t.m_overrides.begin(); it != t.m_overrides.end(); ++it) {
-            if (t.m_defined.contains(it.key()))
+        for (auto it = t.m_sections.begin(); it != t.m_sections.end(); ++it) {
+            GameTree::SectionEntry &entry = it.value();
+            if (entry.defined >= 0 || entry.overrides.isEmpty())
                 continue;
-            QList<int> &list = it.value();
+            QList<int> &list = entry.overrides;
             const qsizetype create = std::find_if(list.cbegin(), list.cend(), [&](int i) {
                                          return t.m_blocks[size_t(i)].kind == TreeBlock::OverrideOrCreate;
                                      }) - list.cbegin();
             if (create < list.size()) {
-                t.m_defined.insert(it.key(), list[create]);
+                entry.defined = list[create];
+                ++t.m_sectionCount;
                 list.remove(0, create + 1);
             } else {
                 const TreeBlock &first = t.m_blocks[size_t(list.first())];
@@ -683,56 +686,26 @@ public:
             }
         }
         // Parents are resolved once everything is read: one must exist
-        // somewhere, and no section may inherit itself. Sections are
-        // numbered by their defining block for the walk.
-        Edges parents;
-        parents.start.assign(t.m_blocks.size(), 0);
-        parents.count.assign(t.m_blocks.size(), 0);
-        std::vector<int> defined;
-        defined.reserve(size_t(t.m_defined.size()));
-        // Parent names are shared between the sections of a file: look
-        // each one up once.
-        QHash<const QChar *, int> found;
-        for (auto it = t.m_defined.cbegin(); it != t.m_defined.cend(); ++it) {
-            const TreeBlock &block = t.m_blocks[size_t(it.value())];
-            const bool overridden = t.m_overrides.contains(it.key());
-            if (block.parents.isEmpty() && !overridden)
-                continue; // no parent, no cycle through it
-            defined.push_back(it.value());
-            parents.start[size_t(it.value())] = int(parents.to.size());
-            for (const QString &parent : overridden ? t.parentsLower(it.key()) : block.parents) {
-                auto known = found.constFind(parent.constData());
-                if (known == found.constEnd()) {
-                    const TreeBlock *b = t.sectionLower(parent);
-                    known = found.insert(parent.constData(), b ? int(b - t.m_blocks.data()) : -1);
-                }
-                if (*known >= 0) {
-                    parents.to.push_back(*known);
-                    ++parents.count[size_t(it.value())];
-                } else
-                    note(LoadEvent::ParentNotDefined, block.file, block.line, block.name, parent);
-            }
+        // somewhere, and no section may inherit itself.
+        t.buildLinks();
+        for (const auto &[block, parent] : t.m_unresolved) {
+            const TreeBlock &b = t.m_blocks[size_t(block)];
+            note(LoadEvent::ParentNotDefined, b.file, b.line, b.name, parent);
         }
-        std::sort(defined.begin(), defined.end());
         std::vector<char> visit(t.m_blocks.size(), 0); // 1: on the path being followed, 2: done
         std::vector<char> inCycle(t.m_blocks.size(), 0);
         std::vector<int> path;
-        for (int block : defined)
-            findCycles(block, parents, visit, inCycle, path);
+        for (size_t block = 0; block < t.m_links.size(); ++block) {
+            if (t.m_links[block].parentCount > 0)
+                findCycles(int(block), visit, inCycle, path);
+        }
         sortNotes();
     }
 
 private:
     // Depth first through the parents; a section met again on the path
     // being followed inherits itself, and so do those after it on the path.
-    // Parents as block numbers: those of block b are to[start[b] .. + count[b]].
-    struct Edges
-    {
-        std::vector<int> start, count, to;
-    };
-
-    void findCycles(int block, const Edges &parents, std::vector<char> &visit,
-                    std::vector<char> &inCycle, std::vector<int> &path)
+    void findCycles(int block, std::vector<char> &visit, std::vector<char> &inCycle, std::vector<int> &path)
     {
         if (visit[size_t(block)] == 2)
             return;
@@ -750,8 +723,9 @@ private:
             return;
         visit[size_t(block)] = 1;
         path.push_back(block);
-        for (int i = 0; i < parents.count[size_t(block)]; ++i)
-            findCycles(parents.to[size_t(parents.start[size_t(block)] + i)], parents, visit, inCycle, path);
+        const GameTree::Links &links = t.m_links[size_t(block)];
+        for (int i = 0; i < links.parentCount; ++i)
+            findCycles(t.m_linkIds[size_t(links.parentsAt + i)], visit, inCycle, path);
         path.pop_back();
         visit[size_t(block)] = 2;
     }
@@ -802,7 +776,8 @@ private:
                     for (const QString &parent : std::as_const(block.parents)) {
                         if (m_seenDefined.contains(parent.constData()))
                             continue;
-                        if (t.m_defined.contains(parent))
+                        const auto entry = t.m_sections.constFind(parent);
+                        if (entry != t.m_sections.constEnd() && entry->defined >= 0)
                             m_seenDefined.insert(parent.constData());
                         else
                             m_earlyParents.push_back({LoadEvent::ParentNotDefined, file, block.line, block.name, parent, -1, 0});
@@ -837,17 +812,17 @@ private:
         if (block < 0)
             return;
         const TreeBlock &b = t.m_blocks[size_t(block)];
+        GameTree::SectionEntry &entry = t.m_sections[b.name];
         if (b.kind != TreeBlock::Define) {
-            t.m_overrides[b.name].append(block);
+            entry.overrides.append(block);
             return;
         }
-        const auto first = t.m_defined.constFind(b.name);
-        if (first == t.m_defined.constEnd()) {
-            t.m_defined.insert(b.name, block);
+        if (entry.defined < 0) {
+            entry.defined = block;
+            ++t.m_sectionCount;
             return;
         }
-
-        const TreeBlock &earlier = t.m_blocks[size_t(*first)];
+        const TreeBlock &earlier = t.m_blocks[size_t(entry.defined)];
         note(LoadEvent::DuplicateSection, b.file, b.line, b.name, QString(), earlier.file, earlier.line);
     }
 
@@ -881,7 +856,6 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
     tree.m_ok = loader.loadRoot(rootFile);
     if (rules == RulesChoice::Dltx || (rules == RulesChoice::ByTree && loader.sawDltxFeature)) {
         loader.finish(TreeRules::Dltx);
-        tree.buildLinks();
         return tree;
     }
     if (rules == RulesChoice::ByTree && loader.sawBom) {
@@ -891,12 +865,10 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         TreeAssembler again(vanilla, false);
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
-        vanilla.buildLinks();
         return vanilla;
     }
     // Without DLTX features the tree reads the same under both rules.
     loader.finish(TreeRules::Vanilla);
-    tree.buildLinks();
     return tree;
 }
 
@@ -907,23 +879,25 @@ const TreeBlock *GameTree::section(const QString &name) const
 
 const TreeBlock *GameTree::sectionLower(const QString &name) const
 {
-    const auto it = m_defined.constFind(name);
-    if (it == m_defined.constEnd())
+    const auto it = m_sections.constFind(name);
+    return it == m_sections.constEnd() ? nullptr : definitionOf(*it);
+}
+
+const TreeBlock *GameTree::definitionOf(const SectionEntry &entry) const
+{
+    if (entry.defined < 0)
         return nullptr;
-    const auto overrides = m_overrides.constFind(name);
-    if (overrides != m_overrides.constEnd()) {
-        for (int i : *overrides) {
-            if (m_blocks[size_t(i)].kind == TreeBlock::Delete)
-                return nullptr;
-        }
+    for (int i : entry.overrides) {
+        if (m_blocks[size_t(i)].kind == TreeBlock::Delete)
+            return nullptr;
     }
-    return &m_blocks[size_t(*it)];
+    return &m_blocks[size_t(entry.defined)];
 }
 
 QList<const TreeBlock *> GameTree::overridesOf(const QString &name) const
 {
     QList<const TreeBlock *> list;
-    for (int i : m_overrides.value(name.toLower()))
+    for (int i : m_sections.value(name.toLower()).overrides)
         list.append(&m_blocks[size_t(i)]);
     return list;
 }
@@ -935,14 +909,19 @@ QStringList GameTree::parentsOf(const QString &name) const
 
 QStringList GameTree::parentsLower(const QString &name) const
 {
-    const TreeBlock *block = sectionLower(name);
+    const auto it = m_sections.constFind(name);
+    return it == m_sections.constEnd() ? QStringList() : parentsOfEntry(*it);
+}
+
+QStringList GameTree::parentsOfEntry(const SectionEntry &entry) const
+{
+    const TreeBlock *block = definitionOf(entry);
     if (!block)
         return {};
-    const auto overrides = m_overrides.constFind(name);
-    if (overrides == m_overrides.constEnd())
+    if (entry.overrides.isEmpty())
         return block->parents;
     QStringList parents = block->parents;
-    for (int i : *overrides) {
+    for (int i : entry.overrides) {
         const TreeBlock &o = m_blocks[size_t(i)];
         for (const QString &p : o.parents) {
             if (!parents.contains(p))
@@ -971,30 +950,31 @@ void GameTree::buildLinks()
 {
     m_links.assign(m_blocks.size(), Links());
     m_linkIds.clear();
+    m_unresolved.clear();
     // Parent names are shared between the sections of a file: look each
     // one up once.
     QHash<const QChar *, int> found;
-    for (auto it = m_defined.cbegin(); it != m_defined.cend(); ++it) {
-        Links &links = m_links[size_t(it.value())];
-        const auto overrides = m_overrides.constFind(it.key());
+    for (auto it = m_sections.cbegin(); it != m_sections.cend(); ++it) {
+        const SectionEntry &entry = *it;
+        if (entry.defined < 0)
+            continue;
+        Links &links = m_links[size_t(entry.defined)];
         links.overridesAt = int(m_linkIds.size());
-        links.defines = true;
-        if (overrides != m_overrides.constEnd()) {
-            m_linkIds.insert(m_linkIds.end(), overrides->cbegin(), overrides->cend());
-            links.overrideCount = int(overrides->size());
-            links.defines = std::none_of(overrides->cbegin(), overrides->cend(),
-                                         [&](int i) { return m_blocks[size_t(i)].kind == TreeBlock::Delete; });
-        }
+        links.defines = definitionOf(entry) != nullptr;
+        m_linkIds.insert(m_linkIds.end(), entry.overrides.cbegin(), entry.overrides.cend());
+        links.overrideCount = int(entry.overrides.size());
         links.parentsAt = int(m_linkIds.size());
-        const QStringList parents = overrides == m_overrides.constEnd() ? m_blocks[size_t(it.value())].parents
-                                                                       : parentsLower(it.key());
-        for (const QString &parent : parents) {
+        if (!links.defines)
+            continue;
+        for (const QString &parent : parentsOfEntry(entry)) {
             auto known = found.constFind(parent.constData());
             if (known == found.constEnd())
                 known = found.insert(parent.constData(), blockOf(parent));
             if (*known >= 0) {
                 m_linkIds.push_back(*known);
                 ++links.parentCount;
+            } else {
+                m_unresolved.emplace_back(entry.defined, parent);
             }
         }
     }
@@ -1108,7 +1088,7 @@ void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, in
     for (const QString &parent : parentsLower(section))
         collectKeys(parent, keys, depth + 1);
     QList<const TreeBlock *> chain{own};
-    for (int i : m_overrides.value(section))
+    for (int i : m_sections.value(section).overrides)
         chain.append(&m_blocks[size_t(i)]);
     for (const TreeBlock *block : chain) {
         for (const TreeKeyLine &line : keysOf(*block)) {

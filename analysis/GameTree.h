@@ -114,7 +114,7 @@ public:
     const std::vector<LoadNote> &notes() const { return m_notes; }
     // Sections and overrides in load order.
     const std::vector<TreeBlock> &blocks() const { return m_blocks; }
-    int sectionCount() const { return int(m_defined.size()); }
+    int sectionCount() const { return m_sectionCount; }
     qint64 bytesRead() const { return m_bytesRead; }
 
     // The block that defines a section (any letter case); null when the
@@ -145,8 +145,18 @@ public:
 
 private:
     friend class TreeAssembler;
+    // Per section name: its defining block (-1: none yet) and its DLTX
+    // overrides in load order. One table, so that a name is hashed once.
+    struct SectionEntry
+    {
+        int defined = -1;
+        QList<int> overrides;
+    };
+
     // The same for a name already lower-cased.
     const TreeBlock *sectionLower(const QString &name) const;
+    const TreeBlock *definitionOf(const SectionEntry &entry) const;
+    QStringList parentsOfEntry(const SectionEntry &entry) const;
     QStringList parentsLower(const QString &name) const;
     // Sections as block numbers, for lookups that follow parents without
     // looking names up again: built once the tree is read.
@@ -169,8 +179,10 @@ private:
     std::vector<TreeBlock> m_blocks;
     // Per file read, what its lines hold (shared by the reads of one file).
     std::vector<std::shared_ptr<ParsedTreeFile>> m_parsed;
-    QHash<QString, int> m_defined; // name -> defining block
-    QHash<QString, QList<int>> m_overrides;
+    QHash<QString, SectionEntry> m_sections;
+    int m_sectionCount = 0;
+    // Parents that no section defines, as buildLinks finds them.
+    std::vector<std::pair<int, QString>> m_unresolved;
     std::vector<Links> m_links; // per block; only defining blocks are filled
     std::vector<int> m_linkIds;
     qint64 m_bytesRead = 0;
