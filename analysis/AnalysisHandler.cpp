@@ -70,6 +70,9 @@ void TForm1::BitBtn1Click()
     ui->UpDown1->setEnabled(true);
     ui->UpDown2->setEnabled(true);
 
+    // The editor reads the tree as the game loads it from the same root.
+    m_treeRoot = analysis.startFile();
+    m_trees.clear();
     ui->CheckListBox1->setUpdatesEnabled(false);
     analysis.walk();
     analysis.buildCatalogue();

@@ -1016,7 +1016,7 @@ EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, i
             if (k >= 0) {
                 const TreeKey &line = file.keys[size_t(k)];
                 const char *text = file.text.constData() + line.textAt;
-                result = {true, QString::fromUtf8(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line)};
+                result = {true, QString::fromUtf8(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line), false};
             }
             continue;
         }
@@ -1026,7 +1026,7 @@ EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, i
             if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
                 continue;
             const QString value = QString::fromUtf8(text + line.nameSize, line.valueSize);
-            const EffectiveValue here{true, value, block.name, block.file, int(line.line)};
+            const EffectiveValue here{true, value, block.name, block.file, int(line.line), block.kind != TreeBlock::Define};
             const auto op = TreeKeyLine::Op(line.op);
             switch (op) {
             case TreeKeyLine::Set:

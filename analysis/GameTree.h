@@ -86,6 +86,7 @@ struct EffectiveValue
     QString from; // the section whose line gives it
     int file = -1;
     int line = 0;
+    bool fromOverride = false; // the line stands under a DLTX override header
 };
 
 struct EffectiveKey

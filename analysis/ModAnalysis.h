@@ -52,6 +52,8 @@ public:
     // The catalogue pass. Stops, with the error shown, at a file it cannot
     // open.
     void buildCatalogue();
+    // The start file open() read.
+    QString startFile() const { return m_startFile; }
     // All three, without the window's pause: for the command line, the
     // tests and the benchmark.
     void run(int edition);

@@ -100,6 +100,9 @@ void TForm1::bindEvents()
     bind(m_checkButton, &QPushButton::clicked, &TForm1::CheckButtonClick);
     bind(m_checkList, &QTreeWidget::itemDoubleClicked, &TForm1::CheckListDoubleClick);
     bind(m_checkCopy, &QShortcut::activated, &TForm1::CopyFindings);
+    bind(ui->Edit7, &QLineEdit::textEdited, &TForm1::PriceChange);
+    m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    bind(m_undoKey, &QShortcut::activated, &TForm1::UndoClick);
 }
 
 void TForm1::decorate()
@@ -163,6 +166,8 @@ void TForm1::clearAnalysisAndEditor()
     ui->CheckListBox2->clearEntries();
     ui->ListBox1->clear();
     ui->ListBox2->clear();
+    m_treeRoot.clear();
+    m_trees.clear();
     // The check-mark counters follow the emptied lists.
     m_state.CheckedCatalogueCount = 0;
     m_state.CheckedSaleCount = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/WorkingState.h"
+#include "editor/GameTreeCache.h"
+#include "editor/UndoStack.h"
 
 #include <QWidget>
 #include <memory>
@@ -64,6 +66,9 @@ public:
     void OnChanging(bool &allowChange);
     void Edit7OnKeyPress(QChar &key);
     void SlotChange();
+    void PriceChange();
+    // Ctrl+Z on the editor page: takes back the editor's last change.
+    void UndoClick();
     void QuestChange();
     void CheckBox1Click();
     void BitBtn9Click();
@@ -97,6 +102,9 @@ private:
     // The chosen trader's file: the entry picked in the trader choice, else
     // the file the sale list was read from.
     QString currentTraderFile() const;
+    // The tree the last analysis walked, as the game loads it now; null
+    // before an analysis.
+    const Kvelar::GameTree *currentTree();
     void bindEvents();
     void buildCheckPage();
     void showCheckReport(const Kvelar::CheckReport &report, const QString &gamePath);
@@ -116,4 +124,8 @@ private:
     QShortcut *m_checkCopy = nullptr; // Ctrl+C on the findings
     bool m_checkRunning = false;
     QString m_checkGamePath; // the game folder the shown findings belong to
+    QString m_treeRoot;      // system.ltx of the last analysis
+    Kvelar::GameTreeCache m_trees;
+    Kvelar::UndoStack m_undo;
+    QShortcut *m_undoKey = nullptr;
 };

@@ -569,8 +569,37 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     writeAtomically(doc.path, {bytes.first(found.key->begin), bytes.sliced(found.key->next)});
 }
 
+bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QString &value)
+{
+    const Document doc = load(m_fileName);
+    const QString key = trimBlanks(keyArg);
+    if (!doc.exists || hasLineBreak(value))
+        return false;
+    std::optional<Span> target;
+    int number = 0;
+    doc.forEachLine([&](const Span &line) {
+        if (++number < lineNumber)
+            return true;
+        if (number == lineNumber)
+            target = line;
+        return false;
+    });
+    if (!target)
+        return false;
+    const LineInfo info = doc.classify(*target);
+    if (info.kind != LineKind::Key || !sameName(doc.decode(info.nameBegin, info.nameEnd), key))
+        return false;
+    replaceValue(doc, doc.path, *target, info, value);
+    return true;
+}
+
 void TIniFile::UpdateFile()
 {
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    writeAtomically(path, {QByteArrayView(bytes)});
 }
 
 } // namespace Kvelar

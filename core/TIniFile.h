@@ -33,6 +33,11 @@ private:
 // code page can hold it is the file's own question.
 bool isStorableKeyName(const QString &name);
 
+// Replaces a file's bytes as every write here does: a temporary file beside
+// it renamed over it, with the old file's permissions. Throws
+// EIniFileException when it cannot, the file then untouched.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
 class TIniFile
 {
 public:
@@ -65,6 +70,11 @@ public:
     void WriteDate(const QString &section, const QString &key, const QDate &value,
                    const QString &dateFormat);
     void DeleteKey(const QString &section, const QString &key);
+    // Writes `value` into the key line at `line` (counted from 1), which
+    // must be a line of `key` (any letter case): for lines no section
+    // header reaches, such as those under a DLTX override "![name]". False,
+    // with nothing written, when that line is no such key line.
+    bool WriteStringAtLine(int line, const QString &key, const QString &value);
     // Every write is on disk when it returns, so there is nothing left to do.
     void UpdateFile();
 

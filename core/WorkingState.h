@@ -57,6 +57,8 @@ struct WorkingState
     int ActiveList = 0; // 1: catalogue list, 0: sale list
     bool SettingsChanged = false;
     bool SlotEdited = false;
+    // The user changed the price field since an item was last shown.
+    bool PriceEdited = false;
     // The user changed the quest box since an item was last shown.
     bool QuestEdited = false;
 

@@ -1,26 +1,45 @@
 #include "editor/ItemValues.h"
 
+#include "analysis/GameTree.h"
 #include "core/FixedTexts.h"
 #include "core/Numbers.h"
-#include "core/TIniFile.h"
+
+#include <QDir>
 
 namespace Kvelar {
 
 QString gameValue(const QString &profileValue)
 {
-    const qsizetype comment = profileValue.indexOf(QLatin1Char(';'));
-    QStringView value = QStringView(profileValue).left(comment < 0 ? profileValue.size() : comment);
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (!value.isEmpty() && blank(value.front()))
-        value = value.mid(1);
-    while (!value.isEmpty() && blank(value.back()))
-        value.chop(1);
-    return value.toString();
+    QString value;
+    value.reserve(profileValue.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < profileValue.size(); ++i) {
+        const QChar c = profileValue[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (c == QLatin1Char(';') || (c == QLatin1Char('/') && profileValue.mid(i + 1, 1) == QLatin1String("/")))
+                break;
+            if (c.unicode() <= 0x20)
+                continue;
+        }
+        value.append(c);
+    }
+    return value;
+}
+
+bool questFlag(const QString &value)
+{
+    for (const char *yes : {"on", "yes", "true", "1"}) {
+        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 namespace {
 
-// The leading run of decimal digits: "1500 ; old" is "1500", "12.5" is "12".
+// The leading run of decimal digits: "1500" is "1500", "12.5" is "12".
 QString leadingDigits(const QString &text)
 {
     qsizetype n = 0;
@@ -31,22 +50,38 @@ QString leadingDigits(const QString &text)
 
 } // namespace
 
-bool questFlag(const QString &profileValue)
-{
-    return gameValue(profileValue).toLower() == Texts::True;
-}
-
-ItemProperties readItemProperties(const QString &file, const QString &item)
+ItemProperties readItemProperties(const GameTree &tree, const QString &item, const QString &definingFile)
 {
     ItemProperties properties;
-    const TIniFile ini(file);
-    // The default "]" tells a missing key from an empty one.
-    const QString cost = ini.ReadString(item, Texts::Cost, Texts::CloseBracket);
-    if (cost != Texts::CloseBracket)
-        properties.price = leadingDigits(cost);
-    if (ini.ValueExists(item, Texts::Slot))
-        properties.slot = parseInteger(gameValue(ini.ReadString(item, Texts::Slot, QString()))).value_or(0);
-    properties.quest = questFlag(ini.ReadString(item, Texts::QuestItem, QString()));
+    const TreeBlock *own = tree.section(item);
+    const QString ownFile = definingFile.isEmpty() && own ? tree.files().value(own->file) : definingFile;
+    const auto samePlace = [](const QString &a, const QString &b) {
+        return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
+                                                                      Qt::CaseInsensitive) == 0;
+    };
+    const auto note = [&](const EffectiveValue &value) {
+        // A value of the item's own section needs no word.
+        if (!own || (!value.fromOverride && value.from == own->name && samePlace(tree.files().value(value.file), ownFile)))
+            return;
+        const QString source = QStringLiteral("[%1] %2").arg(value.from, QDir::toNativeSeparators(tree.files().value(value.file)));
+        if (!properties.sources.contains(source))
+            properties.sources.append(source);
+    };
+    const EffectiveValue cost = tree.value(item, Texts::Cost);
+    if (cost.found) {
+        properties.price = leadingDigits(cost.value);
+        note(cost);
+    }
+    const EffectiveValue slot = tree.value(item, Texts::Slot);
+    if (slot.found) {
+        properties.slot = parseInteger(slot.value).value_or(0);
+        note(slot);
+    }
+    const EffectiveValue quest = tree.value(item, Texts::QuestItem);
+    if (quest.found) {
+        properties.quest = questFlag(quest.value);
+        note(quest);
+    }
     return properties;
 }
 

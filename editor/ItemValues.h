@@ -1,28 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Kvelar {
 
-// A value as the game's own reader takes it: the text before the first ';',
-// trimmed of blanks and tabs. "2 ; // secondary" is "2".
+class GameTree;
+
+// A value as the game's reader takes it: cut at the first ';' or "//"
+// outside double quotes, without whitespace outside them.
+// "2 ; // secondary" is "2", "12 500" is "12500".
 QString gameValue(const QString &profileValue);
 
-// What the editor shows of an item: its price, slot and quest flag, read
-// from the item's own section of its defining file (parents not followed).
+// A quest_item value as the game reads it: true for on, yes, true and 1 in
+// any letter case, false for anything else.
+bool questFlag(const QString &gameValue);
+
+// What the editor shows of an item: the price, slot and quest flag the game
+// uses for it, its own or, where it has none, its DLTX overrides' or its
+// parents'.
 struct ItemProperties
 {
-    std::optional<QString> price; // leading digits of `cost`; none when absent
-    std::optional<int> slot;      // none when the section has no `slot`; 0 when it is no integer
-    bool quest = false;           // `quest_item` is "true", in any letter case
+    std::optional<QString> price; // leading digits of `cost`; none when the game has none
+    std::optional<int> slot;      // none when the game has no `slot`; 0 when it is no integer
+    bool quest = false;
+    // Where the values the item does not hold itself come from:
+    // "[parent] file", each once.
+    QStringList sources;
 };
 
-// A quest_item value as the editor shows it: "true" in any letter case.
-bool questFlag(const QString &profileValue);
-
-// Reads the item's properties; a missing file, an empty path or a missing
-// section read as an item without any of the keys.
-ItemProperties readItemProperties(const QString &file, const QString &item);
+// Reads the item's properties from the tree as the game loads it; an item
+// the tree lacks has none of them. A value counts as the item's own when it
+// stands in its section of `definingFile` (the tree's own definition when
+// empty).
+ItemProperties readItemProperties(const GameTree &tree, const QString &item, const QString &definingFile = QString());
 
 } // namespace Kvelar

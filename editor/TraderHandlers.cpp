@@ -9,6 +9,7 @@
 #include "app/TForm1.h"
 #include "ui_TForm1.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <optional>
@@ -105,9 +106,19 @@ void TForm1::MatchSaleItemFiles()
     m_state.SaleItemFiles = saleItemFiles(ui->CheckListBox1->texts(), catalogueFiles, ui->CheckListBox2->texts());
 }
 
+const GameTree *TForm1::currentTree()
+{
+    return m_treeRoot.isEmpty() ? nullptr : m_trees.tree(m_treeRoot);
+}
+
 void TForm1::ShowItemProperties(const QString &file, const QString &item)
 {
-    const ItemProperties shown = readItemProperties(file, item);
+    const GameTree *tree = currentTree();
+    const ItemProperties shown = tree ? readItemProperties(*tree, item, file) : ItemProperties();
+    // Where inherited or overridden values come from, after the file.
+    if (!shown.sources.isEmpty())
+        ui->StatusBar1->setSimpleText(QStringList(QStringList{file} + shown.sources).join(QStringLiteral(" ← ")));
+    m_state.PriceEdited = false;
     {
         // Showing the flag is no change of it.
         const QSignalBlocker quiet(ui->CheckBox1);
@@ -157,6 +168,9 @@ void TForm1::BitBtn4Click()
             checked.append(catalogue->itemText(i));
     }
     QStringList offers = newOffers(checked, sale->texts());
+    m_undo.begin(QStringLiteral("добавление в продажу"));
+    const auto record = qScopeGuard([this] { m_undo.commit(); });
+    m_undo.touch(m_state.TraderIni->FileName());
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
         if (!catalogue->isChecked(i))
@@ -195,6 +209,9 @@ void TForm1::BitBtn5Click()
     for (int row = 0; row < n; ++row)
         checked.append(sale->isChecked(row));
     const Removal removal = removalSteps(checked);
+    m_undo.begin(QStringLiteral("снятие с продажи"));
+    const auto record = qScopeGuard([this] { m_undo.commit(); });
+    m_undo.touch(m_state.TraderIni->FileName());
     for (int pos : removal.positions) {
         m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
         sale->removeEntry(pos);
@@ -268,11 +285,12 @@ void TForm1::BitBtn9Click()
     };
 
     const ItemFields fields{ui->Edit7->text(), ui->Edit8->text(), ui->CheckBox1->isChecked(), m_state.SlotEdited,
-                           m_state.QuestEdited};
+                           m_state.QuestEdited, m_state.PriceEdited};
     if (!isValidPrice(fields.price)) {
         m_platform.showError(QStringLiteral("Неправильно введена цена !"));
         m_state.SlotEdited = false;
         m_state.QuestEdited = false;
+        m_state.PriceEdited = false;
         return;
     }
     ui->BitBtn9->setEnabled(false);
@@ -290,9 +308,16 @@ void TForm1::BitBtn9Click()
             checkedRows.append(row);
     }
     const SaveRows rows = saveRows(bulk, target, checkedRows);
+    const GameTree *tree = currentTree();
+    // Whatever the save writes, up to a refusal, can be taken back.
+    m_undo.begin(QStringLiteral("сохранение"));
+    const auto record = qScopeGuard([this] { m_undo.commit(); });
+    if (traderIni)
+        m_undo.touch(traderIni->FileName());
     for (int row : rows.write) {
         const QString item = list->itemText(row);
-        saveItemFields(definingFile(row), item, fields);
+        if (tree)
+            saveItemFields(*tree, definingFile(row), item, fields, [this](const QString &path) { m_undo.touch(path); });
         if (traderIni)
             traderIni->WriteString(section, item, SupplyValueText());
         // A bulk save unchecks each entry once it is written.
@@ -305,4 +330,45 @@ void TForm1::BitBtn9Click()
     }
     m_state.SlotEdited = false;
     m_state.QuestEdited = false;
+    m_state.PriceEdited = false;
+}
+
+void TForm1::PriceChange()
+{
+    m_state.PriceEdited = true;
+}
+
+void TForm1::UndoClick()
+{
+    if (m_undo.isEmpty()) {
+        ui->StatusBar1->setSimpleText(QStringLiteral("Отменять нечего"));
+        return;
+    }
+    const UndoStack::Result result = m_undo.undo();
+    if (!result.changed.isEmpty()) {
+        QStringList files;
+        for (const QString &file : result.changed)
+            files.append(QDir::toNativeSeparators(file));
+        m_platform.showError(QStringLiteral("Файл изменён после этого действия, отмена не выполнена:\n%1")
+                                 .arg(files.join(QLatin1Char('\n'))));
+        return;
+    }
+    if (!result.done) {
+        m_platform.showError(result.refused);
+        return;
+    }
+    // The lists and fields show the files as they are now.
+    const int saleRow = ui->CheckListBox2->itemIndex();
+    if (ui->ComboBoxEx2->currentIndex() >= 0 && m_state.TraderIni) {
+        ui->CheckListBox2->setEntries(m_state.TraderIni->ReadSection(ui->ComboBoxEx2->currentText()));
+        ui->Label6->setCaption(QString::number(ui->CheckListBox2->count()));
+        if (saleRow >= 0 && saleRow < ui->CheckListBox2->count())
+            ui->CheckListBox2->setItemIndex(saleRow);
+    }
+    syncCheckCounters();
+    if (m_state.ActiveList == 0 && ui->CheckListBox2->itemIndex() >= 0)
+        CheckLBoxClick2();
+    else if (m_state.ActiveList == 1 && ui->CheckListBox1->itemIndex() >= 0)
+        CheckLBoxClick1();
+    ui->StatusBar1->setSimpleText(QStringLiteral("Отменено: %1").arg(result.description));
 }

@@ -1,5 +1,7 @@
 #include "editor/TraderModel.h"
 
+#include "analysis/GameTree.h"
+
 #include "core/FixedTexts.h"
 #include "editor/ItemValues.h"
 #include "core/Numbers.h"
@@ -79,18 +81,34 @@ Removal removalSteps(const QList<bool> &checked)
     return removal;
 }
 
-void saveItemFields(const QString &file, const QString &item, const ItemFields &fields)
+void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
+                    const std::function<void(const QString &)> &beforeWrite)
 {
     if (file.isEmpty())
         return;
-    TIniFile ini(file);
-    if (fields.price != Texts::NoValue)
-        ini.WriteString(item, Texts::Cost, fields.price);
-    if (ini.ValueExists(item, Texts::Slot) && fields.slotEdited && fields.slot != Texts::NoValue)
-        ini.WriteInteger(item, Texts::Slot, strToInt(fields.slot));
-    if (fields.questEdited && ini.ValueExists(item, Texts::QuestItem)
-        && questFlag(ini.ReadString(item, Texts::QuestItem, QString())) != fields.quest)
-        ini.WriteString(item, Texts::QuestItem, fields.quest ? Texts::True : Texts::False);
+    const ItemProperties now = readItemProperties(tree, item);
+    const auto write = [&](const QString &key, const QString &value) {
+        const EffectiveValue where = tree.value(item, key);
+        if (where.found && where.fromOverride) {
+            const QString overrideFile = tree.files().value(where.file);
+            if (beforeWrite)
+                beforeWrite(overrideFile);
+            if (TIniFile(overrideFile).WriteStringAtLine(where.line, key, value))
+                return;
+        }
+        if (beforeWrite)
+            beforeWrite(file);
+        TIniFile(file).WriteString(item, key, value);
+    };
+    if (fields.priceEdited && fields.price != Texts::NoValue && now.price != fields.price)
+        write(Texts::Cost, fields.price);
+    if (fields.slotEdited && fields.slot != Texts::NoValue && now.slot) {
+        const int slot = strToInt(fields.slot);
+        if (slot != *now.slot)
+            write(Texts::Slot, QString::number(slot));
+    }
+    if (fields.questEdited && tree.value(item, Texts::QuestItem).found && now.quest != fields.quest)
+        write(Texts::QuestItem, fields.quest ? Texts::True : Texts::False);
 }
 
 } // namespace Kvelar

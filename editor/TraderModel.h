@@ -3,8 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Kvelar {
+
+class GameTree;
 
 // The trader editor's rules, without widgets: the window's handlers read
 // their controls, ask these, and show the answers.
@@ -59,14 +62,20 @@ struct ItemFields
     bool quest = false;
     bool slotEdited = false;  // the user changed the slot field
     bool questEdited = false; // the user changed the quest box
+    bool priceEdited = true;  // the user changed the price field
 };
 
-// Writes the fields into the item's own section of its defining file:
-// `cost`, then `slot` (only where the section has one and the user changed
-// the field), then `quest_item` (only where the section has one, the user
-// changed the box and the file says otherwise). An empty file (the item's
-// definition is unknown) is left alone. Throws EIniFileException when a
-// write is refused and EConvertError for a slot that is no integer.
-void saveItemFields(const QString &file, const QString &item, const ItemFields &fields);
+// Writes the fields the user changed where the game reads them from, each
+// only where it differs from what the game uses now: `cost` (a typed price),
+// then `slot` (where the game has one), then `quest_item` (where the game
+// has one). A value the item's own section holds, or one it inherits, is
+// written into its own section of its defining `file`; one a DLTX override
+// gives, into the last override line that sets it. So only that item
+// changes, as the game reads it. An empty file (the item's definition is
+// unknown) is left alone. `beforeWrite` hears of each file before it is
+// written. Throws EIniFileException when a write is refused and
+// EConvertError for a slot that is no integer.
+void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
+                    const std::function<void(const QString &)> &beforeWrite = {});
 
 } // namespace Kvelar

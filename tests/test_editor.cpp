@@ -8,6 +8,8 @@
 #include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
+#include "analysis/GameTree.h"
+
 #include <QtTest>
 
 using namespace Kvelar;
@@ -115,6 +117,7 @@ private:
     void check(TCheckListBox *list, int row, bool on = true);
     int row(TListBox *list, const QString &text);
     void typeSlot(const QString &text);
+    void typePrice(const QString &text);
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPlatform *m_platform = nullptr;
@@ -272,6 +275,14 @@ void TestEditor::check(TCheckListBox *list, int row, bool on)
 }
 
 // Replaces the slot field's text with keys, as a user does.
+void TestEditor::typePrice(const QString &text)
+{
+    ui->Edit7->selectAll();
+    QTest::keyClick(ui->Edit7, Qt::Key_Backspace);
+    QTest::keyClicks(ui->Edit7, text);
+    QCOMPARE(ui->Edit7->text(), text);
+}
+
 void TestEditor::typeSlot(const QString &text)
 {
     ui->Edit8->selectAll();
@@ -326,9 +337,9 @@ void TestEditor::catalogueInspection_data()
     QTest::newRow("price with comment, slot, TRUE") << "wpn_pm" << "1500" << true << "2" << true;
     QTest::newRow("price 12.5, no slot") << "wpn_ak" << "12" << true << "нет" << false;
     QTest::newRow("letter first") << "wpn_bad" << "" << true << "нет" << false;
-    QTest::newRow("empty price, yes") << "wpn_empty" << "" << true << "нет" << false;
+    QTest::newRow("empty price, yes") << "wpn_empty" << "" << true << "нет" << true;
     QTest::newRow("price from parent only, True") << "af_medusa" << "нет" << false << "нет" << true;
-    QTest::newRow("quest 1") << "novice_outfit" << "3000" << true << "6" << false;
+    QTest::newRow("quest 1") << "novice_outfit" << "3000" << true << "6" << true;
     // Read as the game reads them: up to the first ';', trimmed.
     QTest::newRow("slot with comment") << "wpn_val" << "2000" << true << "2" << false;
     QTest::newRow("negative slot, quest with comment") << "wpn_neg" << "нет" << false << "-1" << true;
@@ -372,12 +383,16 @@ void TestEditor::offerInspection()
     QCOMPARE(ui->Label6->text(), QString("3"));
     QVERIFY(!ui->BitBtn5->isEnabled());
 
-    // wpn_pm stands twice in the catalogue: the later file defines the offer.
+    // wpn_pm stands twice in the catalogue: the later file defines the offer,
+    // and its values are the ones the game keeps, of the first definition.
     click(ui->CheckListBox2, 0);
     QCOMPARE(m_form->state().ActiveList, 0);
-    QCOMPARE(ui->StatusBar1->simpleText(), QDir::toNativeSeparators(m_dir->filePath("game/gamedata/config/outfits.ltx")));
-    QCOMPARE(ui->Edit7->text(), QString("999"));
-    QCOMPARE(ui->Edit8->text(), QString("1"));
+    const QString status = ui->StatusBar1->simpleText();
+    QVERIFY2(status.startsWith(QDir::toNativeSeparators(m_dir->filePath("game/gamedata/config/outfits.ltx")) + " ← [wpn_pm] ")
+                 && status.endsWith(QDir::toNativeSeparators(m_items).section(QDir::separator(), -1), Qt::CaseInsensitive),
+             qPrintable(status));
+    QCOMPARE(ui->Edit7->text(), QString("1500"));
+    QCOMPARE(ui->Edit8->text(), QString("2"));
     QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"1", "50"}));
     QCOMPARE(m_form->state().ViewerArgs, " " + m_trade); // the trader file
     click(ui->CheckListBox2, 1);
@@ -548,7 +563,7 @@ void TestEditor::singleSaveOnCatalogue()
     startWith(kTrade);
     const int pm = row(ui->CheckListBox1, "wpn_pm");
     click(ui->CheckListBox1, pm);
-    ui->Edit7->setText("1750");
+    typePrice("1750");
     typeSlot("3");
     ui->CheckBox1->setChecked(false);
     // The selected entry is saved though unchecked; another check mark goes.
@@ -574,7 +589,7 @@ void TestEditor::bulkSaveOnCatalogue()
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     check(ui->CheckListBox1, row(ui->CheckListBox1, "af_medusa"));
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
-    ui->Edit7->setText("300");
+    typePrice("300");
     ui->BitBtn9->click();
     QVERIFY(m_platform->messages.isEmpty());
     // cost replaced, cost added where missing; no slot (the field shows
@@ -635,8 +650,7 @@ void TestEditor::bulkSaveOfTypedSlotAndQuest()
     QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
                                             .replace("= 2\t\t; // secondary", "= 3\t\t; // secondary")
                                             .replace("slot = -1\r\n", "slot = 3\r\n")
-                                            .replace("quest_item = true ; note\r\n", "quest_item = true ; note\r\ncost=2000\r\n")
-                                            .replace("slot = abc\r\n", "slot = 3\r\ncost=2000\r\n")));
+                                            .replace("slot = abc\r\n", "slot = 3\r\n")));
     // Unchecking the box does reach every checked item that has the flag.
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
@@ -722,7 +736,7 @@ void TestEditor::prices()
     QFETCH(bool, saved);
     startWith(kTrade);
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
-    ui->Edit7->setText(price);
+    typePrice(price);
     m_form->state().SlotEdited = true;
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
@@ -845,18 +859,24 @@ void TestEditor::realTradeFile()
         QVERIFY2(!s.contains("_buy") && !s.contains("trader"), qPrintable(s));
     pickSection(sections.first());
     QVERIFY(ui->CheckListBox2->count() > 0);
-    // Every offer that the analysed tree defines shows that definition's price.
-    int shown = 0;
+    // Every offer shows the price the game uses, its own or inherited; an
+    // inherited one names where it comes from.
+    const GameTree tree = GameTree::load(game + "/gamedata/config/system.ltx");
+    int shown = 0, inherited = 0;
     for (int i = 0; i < ui->CheckListBox2->count(); ++i) {
         click(ui->CheckListBox2, i);
-        const QString file = ui->StatusBar1->simpleText();
-        if (file.isEmpty())
-            continue;
-        const QString cost = TIniFile(file).ReadString(ui->CheckListBox2->itemText(i), "cost", "]");
-        QCOMPARE(ui->Edit7->text(), cost == "]" ? QString("нет") : cost.section(QRegularExpression("\\D"), 0, 0));
+        const QString item = ui->CheckListBox2->itemText(i);
+        const EffectiveValue cost = tree.value(item, "cost");
+        QCOMPARE(ui->Edit7->text(), cost.found ? cost.value.section(QRegularExpression("\\D"), 0, 0) : QString("нет"));
+        QCOMPARE(ui->Edit7->isEnabled(), cost.found);
+        if (cost.found && cost.from != item) {
+            QVERIFY2(ui->StatusBar1->simpleText().contains(" ← [" + cost.from + "] "), qPrintable(ui->StatusBar1->simpleText()));
+            ++inherited;
+        }
         ++shown;
     }
     QVERIFY(shown > 5);
+    QVERIFY(inherited > 0);
 }
 
 // On a copy of the first game's tree: the weapons whose slot line carries a

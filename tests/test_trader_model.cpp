@@ -5,11 +5,15 @@
 #include "core/TIniFile.h"
 #include "tests/TestFiles.h"
 #include "editor/TraderModel.h"
+#include "editor/UndoStack.h"
+#include "analysis/GameTree.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Kvelar;
+
+Q_DECLARE_METATYPE(Kvelar::ItemFields)
 
 class TestTraderModel : public QObject
 {
@@ -32,8 +36,10 @@ private slots:
     void itemFields_data();
     void itemFields();
     void unknownDefinitionAndBadSlot();
+    void undo();
 
 private:
+    GameTree makeTree(const QByteArray &system, const QByteArray &mod);
     QTemporaryDir m_dir;
     int m_files = 0;
 };
@@ -152,89 +158,194 @@ void TestTraderModel::rows()
     QCOMPARE(rows.uncheck, uncheck);
 }
 
+// A tree of one system.ltx (and, where given, a DLTX mod file) in a
+// folder of its own.
+GameTree TestTraderModel::makeTree(const QByteArray &system, const QByteArray &mod)
+{
+    const QString folder = m_dir.filePath(QString("tree%1").arg(++m_files));
+    writeBytes(folder + "/system.ltx", system);
+    if (!mod.isEmpty())
+        writeBytes(folder + "/mod_system_x.ltx", mod);
+    return GameTree::load(folder + "/system.ltx");
+}
+
 void TestTraderModel::gameValues_data()
 {
-    QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<QString>("price"); // "-": absent
-    QTest::addColumn<int>("slot");      // -100: absent
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("mod");
+    QTest::addColumn<QString>("price");   // "-": the game has none
+    QTest::addColumn<int>("slot");        // -100: the game has none
     QTest::addColumn<bool>("quest");
-    QTest::newRow("slot with a comment") << QByteArray("slot \t = 2\t\t; // secondary\r\ncost = 1500 ; old\r\n") << "1500" << 2 << false;
-    QTest::newRow("negative slot") << QByteArray("slot = -1\r\n") << "-" << -1 << false;
-    QTest::newRow("slot no number") << QByteArray("slot = abc\r\n") << "-" << 0 << false;
-    QTest::newRow("quest with a comment") << QByteArray("quest_item = true ; note\r\n") << "-" << -100 << true;
-    QTest::newRow("quest TRUE") << QByteArray("quest_item = TRUE\r\n") << "-" << -100 << true;
-    QTest::newRow("quest 1") << QByteArray("quest_item = 1\r\n") << "-" << -100 << false;
-    QTest::newRow("price 12.5") << QByteArray("cost = 12.5\r\n") << "12" << -100 << false;
-    QTest::newRow("price begins with a letter") << QByteArray("cost = abc\r\n") << "" << -100 << false;
-    QTest::newRow("empty price") << QByteArray("cost =\r\n") << "" << -100 << false;
+    QTest::addColumn<QStringList>("from"); // sources of values the item does not hold
+
+    const QByteArray base = "[grand]\r\ncost = 500\r\nquest_item = on\r\n[parent]:grand\r\nslot = 3\r\n";
+    QTest::newRow("own") << QByteArray("[wpn_x]\r\ncost = 1500 ; old\r\nslot \t = 2\t\t; // secondary\r\n") << QByteArray()
+                         << "1500" << 2 << false << QStringList{};
+    QTest::newRow("through one parent") << base + "[wpn_x]:parent\r\ncost = 9\r\n" << QByteArray() << "9" << 3 << true
+                                        << QStringList{"[parent]", "[grand]"};
+    QTest::newRow("through two parents") << base + "[wpn_x]:parent\r\n" << QByteArray() << "500" << 3 << true
+                                         << QStringList{"[grand]", "[parent]"};
+    QTest::newRow("last parent first") << QByteArray("[a]\r\ncost = 1\r\n[b]\r\ncost = 2\r\n[wpn_x]:a,b\r\n") << QByteArray()
+                                       << "2" << -100 << false << QStringList{"[b]"};
+    QTest::newRow("DLTX override") << QByteArray("[wpn_x]\r\ncost = 1\r\n") << QByteArray("![wpn_x]\r\ncost = 7\r\n")
+                                   << "7" << -100 << false << QStringList{"[wpn_x]"};
+    QTest::newRow("absent everywhere") << QByteArray("[wpn_x]\r\nk = 1\r\n") << QByteArray() << "-" << -100 << false
+                                       << QStringList{};
+    QTest::newRow("no such section") << QByteArray("[wpn_y]\r\ncost = 1\r\n") << QByteArray() << "-" << -100 << false
+                                     << QStringList{};
+    QTest::newRow("whitespace in numbers") << QByteArray("[wpn_x]\r\ncost = 12 500\r\nslot = - 1\r\n") << QByteArray()
+                                           << "12500" << -1 << false << QStringList{};
+    QTest::newRow("// comment") << QByteArray("[wpn_x]\r\nslot = 2 // pistol\r\ncost = 12.5\r\n") << QByteArray()
+                                << "12" << 2 << false << QStringList{};
+    QTest::newRow("no number") << QByteArray("[wpn_x]\r\nslot = abc\r\ncost = abc\r\n") << QByteArray() << "" << 0 << false
+                               << QStringList{};
+    QTest::newRow("key names keep their case") << QByteArray("[wpn_x]\r\nCost = 5\r\nSlot = 1\r\n") << QByteArray()
+                                               << "-" << -100 << false << QStringList{};
+    for (const char *yes : {"on", "yes", "true", "1", "YES", "On", "TRUE"})
+        QTest::newRow(qPrintable(QString("quest %1").arg(yes))) << QByteArray("[wpn_x]\r\nquest_item = ") + yes + " ; q\r\n"
+                                                                << QByteArray() << "-" << -100 << true << QStringList{};
+    for (const char *no : {"off", "no", "false", "0", "y", "1.0", ""})
+        QTest::newRow(qPrintable(QString("quest '%1'").arg(no))) << QByteArray("[wpn_x]\r\nquest_item = ") + no + "\r\n"
+                                                                 << QByteArray() << "-" << -100 << false << QStringList{};
 }
 
 void TestTraderModel::gameValues()
 {
-    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, mod);
     QFETCH(QString, price);
     QFETCH(int, slot);
     QFETCH(bool, quest);
-    const QString file = m_dir.filePath(QString("items%1.ltx").arg(++m_files));
-    writeBytes(file, "[wpn_x]:wpn_base\r\n" + section + "[wpn_y]\r\ncost = 7\r\n");
-    const ItemProperties shown = readItemProperties(file, "wpn_x");
+    QFETCH(QStringList, from);
+    const GameTree tree = makeTree(system, mod);
+    const ItemProperties shown = readItemProperties(tree, "wpn_x");
     QCOMPARE(shown.price.value_or("-"), price);
     QCOMPARE(shown.slot.value_or(-100), slot);
     QCOMPARE(shown.quest, quest);
+    QStringList sections;
+    for (const QString &source : shown.sources)
+        sections << source.section(' ', 0, 0);
+    QCOMPARE(sections, from);
 }
 
 void TestTraderModel::itemFields_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("slot");
-    QTest::addColumn<bool>("quest");
-    QTest::addColumn<bool>("slotEdited");
-    QTest::addColumn<bool>("questEdited");
+    QTest::addColumn<QByteArray>("mod");
+    QTest::addColumn<ItemFields>("fields");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArray>("modAfter");
     const QByteArray item = "[wpn_x]:wpn_base\r\ncost = 100 ; old\r\nslot = 2 ; // secondary\r\nquest_item = TRUE\r\n";
-    QTest::newRow("price only") << item << "150" << "5" << false << false << false
-                                << QByteArray(item).replace("= 100 ;", "= 150 ;");
-    QTest::newRow("same price, nothing changes") << item << "100" << "2" << true << false << false << item;
-    QTest::newRow("typed slot") << item << "100" << "3" << true << true << false
-                                << QByteArray(item).replace("= 2 ;", "= 3 ;");
-    QTest::newRow("typed slot, same value") << item << "100" << "2" << true << true << false << item;
-    QTest::newRow("quest box changed") << item << "100" << "2" << false << false << true
-                                       << QByteArray(item).replace("TRUE", "false");
-    QTest::newRow("quest box back to the file's") << item << "100" << "2" << true << false << true << item;
-    QTest::newRow("price нет, slot нет") << item << "нет" << "нет" << true << true << false << item;
-    QTest::newRow("no cost yet: added") << QByteArray("[wpn_x]\r\nslot = 1\r\n") << "9" << "1" << false << false << false
-                                        << QByteArray("[wpn_x]\r\nslot = 1\r\ncost=9\r\n");
-    QTest::newRow("no slot key: none added") << QByteArray("[wpn_x]\r\ncost = 1\r\n") << "1" << "4" << true << true << true
-                                             << QByteArray("[wpn_x]\r\ncost = 1\r\n");
+    const QByteArray tree = "[wpn_base]\r\ncost = 50\r\nslot = 1\r\nquest_item = 0\r\n" + item;
+    const auto edited = [](QString price, QString slot, bool quest, bool slotEdited, bool questEdited, bool priceEdited) {
+        return ItemFields{price, slot, quest, slotEdited, questEdited, priceEdited};
+    };
+    QTest::newRow("price only") << tree << QByteArray() << edited("150", "5", false, false, false, true)
+                                << QByteArray(tree).replace("= 100 ;", "= 150 ;") << QByteArray();
+    QTest::newRow("price not typed: nothing") << tree << QByteArray() << edited("150", "2", true, false, false, false)
+                                              << tree << QByteArray();
+    QTest::newRow("same price, nothing changes") << tree << QByteArray() << edited("100", "2", true, false, false, true)
+                                                 << tree << QByteArray();
+    QTest::newRow("typed slot") << tree << QByteArray() << edited("100", "3", true, true, false, false)
+                                << QByteArray(tree).replace("= 2 ;", "= 3 ;") << QByteArray();
+    QTest::newRow("quest box changed") << tree << QByteArray() << edited("100", "2", false, false, true, false)
+                                       << QByteArray(tree).replace("TRUE", "false") << QByteArray();
+    QTest::newRow("quest box as the game reads it") << tree << QByteArray() << edited("100", "2", true, false, true, false)
+                                                    << tree << QByteArray();
+    QTest::newRow("price нет, slot нет") << tree << QByteArray() << edited("нет", "нет", true, true, false, true)
+                                         << tree << QByteArray();
+    // Inherited: one key line in the item's own section, nothing else.
+    const QByteArray bare = "[wpn_base]\r\ncost = 50\r\nslot = 1\r\nquest_item = 0\r\n\r\n[wpn_x]:wpn_base\r\nk = v\r\n\r\n[wpn_y]:wpn_base\r\n";
+    QTest::newRow("inherited price") << bare << QByteArray() << edited("75", "1", false, false, false, true)
+                                     << QByteArray(bare).replace("k = v\r\n", "k = v\r\ncost=75\r\n") << QByteArray();
+    QTest::newRow("inherited slot and flag") << bare << QByteArray() << edited("50", "4", true, true, true, false)
+                                             << QByteArray(bare).replace("k = v\r\n", "k = v\r\nslot=4\r\nquest_item=true\r\n")
+                                             << QByteArray();
+    QTest::newRow("inherited price unchanged") << bare << QByteArray() << edited("50", "1", false, true, true, true)
+                                               << bare << QByteArray();
+    QTest::newRow("no slot anywhere: none added") << QByteArray("[wpn_x]\r\ncost = 1\r\n") << QByteArray()
+                                                  << edited("1", "4", true, true, true, false)
+                                                  << QByteArray("[wpn_x]\r\ncost = 1\r\n") << QByteArray();
+    // A DLTX override gives the value: the override's line changes.
+    const QByteArray mod = "; mod\r\n![wpn_x]\r\ncost = 70 ; patched\r\n";
+    QTest::newRow("override's price") << item << mod << edited("80", "2", true, false, false, true) << item
+                                      << QByteArray(mod).replace("= 70 ;", "= 80 ;");
 }
 
 void TestTraderModel::itemFields()
 {
     QFETCH(QByteArray, before);
-    QFETCH(QString, price);
-    QFETCH(QString, slot);
-    QFETCH(bool, quest);
-    QFETCH(bool, slotEdited);
-    QFETCH(bool, questEdited);
+    QFETCH(QByteArray, mod);
+    QFETCH(ItemFields, fields);
     QFETCH(QByteArray, after);
-    const QString file = m_dir.filePath(QString("save%1.ltx").arg(++m_files));
-    writeBytes(file, before);
-    saveItemFields(file, "wpn_x", {price, slot, quest, slotEdited, questEdited});
+    QFETCH(QByteArray, modAfter);
+    const GameTree tree = makeTree(before, mod);
+    const QString file = tree.files().first();
+    QStringList touched;
+    saveItemFields(tree, file, "wpn_x", fields, [&](const QString &path) { touched << path; });
     QCOMPARE(readBytes(file), after);
+    if (!mod.isEmpty())
+        QCOMPARE(readBytes(QFileInfo(file).absolutePath() + "/mod_system_x.ltx"), modAfter);
+    // Every file written was announced first.
+    if (readBytes(file) != before)
+        QVERIFY(touched.contains(file));
 }
 
 void TestTraderModel::unknownDefinitionAndBadSlot()
 {
     // No defining file: nothing is written anywhere.
-    const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
-    saveItemFields(QString(), "wpn_x", {"5", "1", true, true, true});
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore);
+    const GameTree tree = makeTree("[wpn_x]\r\ncost = 1\r\nslot = 2\r\n", QByteArray());
+    const QString file = tree.files().first();
+    saveItemFields(tree, QString(), "wpn_x", {"5", "1", true, true, true, true});
+    QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 1\r\nslot = 2\r\n"));
     // A typed slot that is no integer stops the save after the price.
-    const QString file = m_dir.filePath("bad.ltx");
-    writeBytes(file, "[wpn_x]\r\ncost = 1\r\nslot = 2\r\n");
-    QVERIFY_THROWS_EXCEPTION(EConvertError, saveItemFields(file, "wpn_x", {"7", "", false, true, false}));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, saveItemFields(tree, file, "wpn_x", {"7", "", false, true, false, true}));
     QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 7\r\nslot = 2\r\n"));
+}
+
+void TestTraderModel::undo()
+{
+    const QString a = m_dir.filePath("undo_a.ltx"), b = m_dir.filePath("undo_b.ltx"), c = m_dir.filePath("undo_c.ltx");
+    writeBytes(a, "[s]\r\nk = 1\r\n");
+    writeBytes(b, "[s]\n");
+    UndoStack stack;
+    // Step 1 changes a and creates c; step 2 changes a and b.
+    stack.begin("first");
+    stack.touch(a);
+    stack.touch(c);
+    TIniFile(a).WriteString("s", "k", "2");
+    TIniFile(c).WriteString("s", "k", "new");
+    stack.commit();
+    stack.begin("second");
+    stack.touch(a);
+    stack.touch(b);
+    stack.touch(a); // once is enough
+    TIniFile(a).WriteString("s", "k", "3");
+    TIniFile(b).WriteString("s", "x", "1");
+    stack.commit();
+    stack.begin("nothing");
+    stack.touch(b);
+    stack.commit(); // changed nothing: no step
+    QCOMPARE(stack.nextDescription(), QString("second"));
+
+    // Changed outside since: refused, nothing written, the step stays.
+    writeBytes(b, "[s]\nx=1\nouter=1\n");
+    UndoStack::Result refused = stack.undo();
+    QVERIFY(!refused.done);
+    QCOMPARE(refused.changed, QStringList{b});
+    QCOMPARE(readBytes(a), QByteArray("[s]\r\nk = 3\r\n"));
+    writeBytes(b, "[s]\nx=1\n");
+
+    QVERIFY(stack.undo().done);
+    QCOMPARE(readBytes(a), QByteArray("[s]\r\nk = 2\r\n"));
+    QCOMPARE(readBytes(b), QByteArray("[s]\n"));
+    const UndoStack::Result first = stack.undo();
+    QVERIFY(first.done);
+    QCOMPARE(first.description, QString("first"));
+    QCOMPARE(readBytes(a), QByteArray("[s]\r\nk = 1\r\n"));
+    QVERIFY(!QFile::exists(c)); // it did not exist before
+    QVERIFY(stack.isEmpty());
+    QVERIFY(!stack.undo().done);
 }
 
 QTEST_GUILESS_MAIN(TestTraderModel)

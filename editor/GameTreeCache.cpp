@@ -1,0 +1,42 @@
+#include "editor/GameTreeCache.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace Kvelar {
+
+const GameTree *GameTreeCache::tree(const QString &rootFile)
+{
+    if (!m_tree || m_root != rootFile || stale()) {
+        m_root = rootFile;
+        m_tree = GameTree::load(rootFile);
+        m_stamps.clear();
+        QSet<QString> seen;
+        for (const QString &path : m_tree->files()) {
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            const QFileInfo info(path);
+            m_stamps.push_back({path, info.size(), info.lastModified()});
+        }
+    }
+    return m_tree->ok() ? &*m_tree : nullptr;
+}
+
+void GameTreeCache::clear()
+{
+    m_tree.reset();
+    m_stamps.clear();
+}
+
+bool GameTreeCache::stale() const
+{
+    for (const Stamp &stamp : m_stamps) {
+        const QFileInfo info(stamp.path);
+        if (info.size() != stamp.size || info.lastModified() != stamp.modified)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Kvelar

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "analysis/GameTree.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace Kvelar {
+
+// The tree as the game loads it, for the editor: read at the first item
+// shown after an analysis, read again when one of its files has changed
+// since (a save, or an edit outside Kvelar), so that what the editor shows
+// and where it writes is what the files hold now.
+class GameTreeCache
+{
+public:
+    // The tree of `rootFile`; null when the root cannot be read.
+    const GameTree *tree(const QString &rootFile);
+    void clear();
+
+private:
+    struct Stamp
+    {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    bool stale() const;
+
+    QString m_root;
+    std::optional<GameTree> m_tree;
+    std::vector<Stamp> m_stamps;
+};
+
+} // namespace Kvelar
