@@ -191,15 +191,16 @@ void modFileIgnored(CheckContext &c)
     if (c.vanilla() || c.tree.files().isEmpty())
         return;
     const QString root = c.tree.files().first();
-    const QString folder = QFileInfo(root).absolutePath();
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QString folderAsGiven = root.left(std::max(root.lastIndexOf(QLatin1Char('/')), root.lastIndexOf(QLatin1Char('\\'))));
+    const QDir folder(QFileInfo(root).absolutePath());
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
-        if (QFileInfo(path).absolutePath() == folder)
-            continue;
+        const QString relative = folder.relativeFilePath(it.next());
+        if (!relative.contains(QLatin1Char('/')))
+            continue; // beside system.ltx: read
         const QString name = it.fileName().toLower();
         if (name.startsWith(QLatin1String("mod_system_")) && name.endsWith(QLatin1String(".ltx")))
-            c.add(Severity::Warning, "mod-file-ignored", path, 0,
+            c.add(Severity::Warning, "mod-file-ignored", joinGamePath(folderAsGiven, relative), 0,
                   QStringLiteral("Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.").arg(it.fileName()));
     }
 }

@@ -274,7 +274,8 @@ void TestCheck::page()
     // Double-click: the file in the viewer.
     list->setCurrentItem(list->topLevelItem(3));
     emit list->itemDoubleClicked(list->topLevelItem(3), 1);
-    QCOMPARE(platform.viewerStarts, QStringList{trade});
+    QCOMPARE(platform.viewerStarts.size(), 1);
+    QCOMPARE(QDir::fromNativeSeparators(platform.viewerStarts.first()), trade);
 
     // Ctrl+C: the selected rows as the command line prints them.
     form.show();

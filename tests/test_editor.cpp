@@ -107,6 +107,7 @@ private slots:
     void search();
     void mailLink();
     void realTradeFile();
+    void inheritedPriceAndUndo();
     void realWeaponsKeepTheirSlots();
 
 private:
@@ -877,6 +878,91 @@ void TestEditor::realTradeFile()
     }
     QVERIFY(shown > 5);
     QVERIFY(inherited > 0);
+}
+
+// An inherited price is shown and saved into the item's own section; every
+// kind of change the editor writes is taken back byte for byte, and an undo
+// never touches a file changed since.
+void TestEditor::inheritedPriceAndUndo()
+{
+    const QByteArray items = cp1251("; оружие\r\n[wpn_base]\r\ncost = 100 ; цена\r\nclass = WP_AK74\r\nslot = 2\r\n\r\n"
+                                    "[wpn_a]:wpn_base ; a\r\nslot = 1\r\n\r\n[wpn_b]:wpn_base\r\n\r\n[wpn_c]:wpn_base\r\ncost = 5\r\n");
+    writeBytes(m_items, items);
+    writeBytes(m_outfits, "");
+    startWith(kTrade);
+    const QByteArray trade = readBytes(m_trade);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    const auto ctrlZ = [&] {
+        ui->CheckListBox1->setFocus();
+        QTest::keyClick(ui->CheckListBox1, Qt::Key_Z, Qt::ControlModifier);
+    };
+
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_a"));
+    QCOMPARE(ui->Edit7->text(), QString("100"));
+    QVERIFY(ui->Edit7->isEnabled());
+    QCOMPARE(ui->Edit8->text(), QString("1"));
+    const QString items_ = QDir::toNativeSeparators(m_items);
+    // The include names the file "Items.ltx": so do the catalogue and the tree.
+    const QString named = QDir::toNativeSeparators(m_dir->filePath("game/gamedata/config/Items.ltx"));
+    QCOMPARE(ui->StatusBar1->simpleText(), named + " ← [wpn_base] " + named);
+
+    // A new price: one cost line in the item's own section, nothing else.
+    typePrice("150");
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), QByteArray(items).replace("slot = 1\r\n", "slot = 1\r\ncost=150\r\n"));
+    ctrlZ();
+    QCOMPARE(readBytes(m_items), items);
+    QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменено: сохранение"));
+    QCOMPARE(ui->Edit7->text(), QString("100")); // the fields show the file again
+
+    // Bulk over three items: two gain a line, one has its own replaced.
+    for (const char *item : {"wpn_a", "wpn_b", "wpn_c"})
+        check(ui->CheckListBox1, row(ui->CheckListBox1, item));
+    typePrice("70");
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_items), QByteArray(items)
+                                     .replace("slot = 1\r\n", "slot = 1\r\ncost=70\r\n")
+                                     .replace("[wpn_b]:wpn_base\r\n", "[wpn_b]:wpn_base\r\ncost=70\r\n")
+                                     .replace("cost = 5", "cost = 70"));
+    ctrlZ();
+    QCOMPARE(readBytes(m_items), items);
+
+    // Offers put on sale and taken off, each taken back.
+    pickTrader();
+    pickSection("supplies_start");
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_b"));
+    ui->BitBtn4->click();
+    QVERIFY(ui->CheckListBox2->texts().contains("wpn_b"));
+    QVERIFY(readBytes(m_trade) != trade);
+    m_form->UndoClick();
+    QCOMPARE(readBytes(m_trade), trade);
+    QVERIFY(!ui->CheckListBox2->texts().contains("wpn_b"));
+    check(ui->CheckListBox2, 0);
+    check(ui->CheckListBox2, 1);
+    ui->BitBtn5->click();
+    QCOMPARE(ui->CheckListBox2->count(), 1);
+    m_form->UndoClick();
+    QCOMPARE(readBytes(m_trade), trade);
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item"}));
+    QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменено: снятие с продажи"));
+
+    // A file changed outside since: named, untouched, and the step stays.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_b"));
+    typePrice("90");
+    ui->BitBtn9->click();
+    const QByteArray saved = readBytes(m_items);
+    writeBytes(m_items, saved + "; edited by hand\r\n");
+    m_form->UndoClick();
+    QCOMPARE(m_platform->texts().last(), "Файл изменён после этого действия, отмена не выполнена:\n" + items_);
+    QCOMPARE(readBytes(m_items), saved + "; edited by hand\r\n");
+    writeBytes(m_items, saved);
+    m_form->UndoClick();
+    QCOMPARE(readBytes(m_items), items);
+    m_form->UndoClick(); // back to the start of the run: nothing left
+    QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменять нечего"));
+    QCOMPARE(readBytes(m_trade), trade);
 }
 
 // On a copy of the first game's tree: the weapons whose slot line carries a
