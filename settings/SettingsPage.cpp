@@ -3,41 +3,29 @@
 #include "core/GamePaths.h"
 #include "core/Platform.h"
 #include "app/TForm1.h"
-#include "core/TextCodec.h"
+#include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
 #include <QFileInfo>
 
 using namespace Kvelar;
 
-namespace {
-
-// A name the settings file can hold as a key and give back unchanged, in
-// its code page.
-bool isStorableTraderName(const QString &name)
-{
-    return isStorableKeyName(name) && encodeText(name, Encoding::Cp1251).has_value();
-}
-
-} // namespace
-
 void TForm1::BitBtn2Click()
 {
     const QString name = ui->Edit1->text();
-    if (name.isEmpty()) {
+    switch (judgeTraderName(name, ui->ListBox3->texts())) {
+    case TraderName::Empty:
         m_platform.showInformation(QStringLiteral("Введите имя торговца."));
         return;
-    }
-    if (!isStorableTraderName(name)) {
+    case TraderName::NotStorable:
         m_platform.showInformation(QStringLiteral("Недопустимое имя торговца."));
         return;
-    }
-    for (int i = 0; i < ui->ListBox3->count(); ++i) {
-        if (ui->ListBox3->itemText(i).toLower() == name.toLower()) {
-            m_platform.showError(QStringLiteral("Имя торговца уже присутствует в списке!"));
-            ui->Edit1->setText(QString());
-            return;
-        }
+    case TraderName::Duplicate:
+        m_platform.showError(QStringLiteral("Имя торговца уже присутствует в списке!"));
+        ui->Edit1->setText(QString());
+        return;
+    case TraderName::Acceptable:
+        break;
     }
     OpenFileRequest request;
     request.filter = QStringLiteral("ltx-файлы (*.ltx) |*.ltx|Все файлы (*.*) |*.*|");
@@ -45,7 +33,7 @@ void TForm1::BitBtn2Click()
     request.title = QStringLiteral("Выберите файл");
     request.initialDir = ui->Edit2->text() + Texts::GameData;
     if (const auto file = m_platform.openFile(request)) {
-        if (ui->ListBox3->count() >= WorkingState::TradersCapacity) {
+        if (!traderTableHasRoom(ui->ListBox3->count())) {
             m_platform.showError(Texts::tooManyEntries(WorkingState::TradersCapacity - 1));
             return;
         }
@@ -68,9 +56,7 @@ void TForm1::BitBtn3Click()
     if (row >= 0) {
         delete ui->ListBox3->takeItem(row);
         ui->ListBox3->setCurrentRow(-1);
-        for (int i = row; i + 1 < WorkingState::TradersCapacity; ++i)
-            m_state.Traders[i] = m_state.Traders[i + 1];
-        m_state.Traders[WorkingState::TradersCapacity - 1] = {};
+        removeTraderAt(m_state.Traders, row);
     }
     ui->ComboBoxEx1->clearAll();
     ui->ComboBoxEx1->addItems(ui->ListBox3->texts());

@@ -5,7 +5,11 @@
 #include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
+#include "settings/SettingsModel.h"
+
 #include <QtTest>
+
+using namespace Kvelar;
 
 using Kvelar::Encoding;
 
@@ -27,6 +31,9 @@ private slots:
     void deleteLastTrader();
     void addTraderDialog();
     void cancelledFileDialogMarksChanged();
+    void traderNameRules_data();
+    void traderNameRules();
+    void traderTableRules();
     void refusedNames_data();
     void refusedNames();
     void duplicateNameCyrillicCase();
@@ -281,6 +288,54 @@ void TestSettings::cancelledFileDialogMarksChanged()
     QVERIFY(m_form->state().SettingsChanged);
     ui->RadioGroup1->setItemIndex(1);
     QCOMPARE(m_platform->texts(), QStringList{"Изменения не были сохранены!"});
+}
+
+// The page's rules without a window.
+void TestSettings::traderNameRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("judged");
+    const QStringList listed{"Сидорович", "Barman"};
+    const int ok = int(TraderName::Acceptable), bad = int(TraderName::NotStorable), twice = int(TraderName::Duplicate);
+    QTest::newRow("new name") << "Бармен" << listed << ok;
+    QTest::newRow("inner blank, digits, brackets later") << "Торговец 2 [юг]" << listed << ok;
+    QTest::newRow("nothing typed") << "" << listed << int(TraderName::Empty);
+    QTest::newRow("blanks only") << "   " << listed << bad;
+    QTest::newRow("leading blank") << " Бармен" << listed << bad;
+    QTest::newRow("trailing tab") << "Бармен\t" << listed << bad;
+    QTest::newRow("equals") << "a=b" << listed << bad;
+    QTest::newRow("bracket first") << "[a" << listed << bad;
+    QTest::newRow("semicolon first") << ";a" << listed << bad;
+    QTest::newRow("line break") << "a\nb" << listed << bad;
+    QTest::newRow("outside code page") << "商人" << listed << bad;
+    QTest::newRow("same name, Cyrillic case") << "СИДОРОВИЧ" << listed << twice;
+    QTest::newRow("same name, Latin case") << "barman" << listed << twice;
+    QTest::newRow("empty list") << "Barman" << QStringList{} << ok;
+}
+
+void TestSettings::traderNameRules()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, listed);
+    QFETCH(int, judged);
+    QCOMPARE(int(judgeTraderName(name, listed)), judged);
+}
+
+void TestSettings::traderTableRules()
+{
+    QVERIFY(traderTableHasRoom(50));
+    QVERIFY(!traderTableHasRoom(51));
+    std::array<STALKERTraderRecord, WorkingState::TradersCapacity> traders;
+    for (int i = 0; i < WorkingState::TradersCapacity; ++i)
+        traders[size_t(i)] = {QString("T%1").arg(i), QString("/t%1.ltx").arg(i)};
+    removeTraderAt(traders, 1);
+    QCOMPARE(traders[0].TraderName, QString("T0"));
+    QCOMPARE(traders[1].TraderName, QString("T2"));
+    QCOMPARE(traders[49].TraderPath, QString("/t50.ltx"));
+    QCOMPARE(traders[50].TraderName, QString()); // the last place emptied
+    removeTraderAt(traders, 60); // no such place: nothing moves
+    QCOMPARE(traders[1].TraderName, QString("T2"));
 }
 
 void TestSettings::refusedNames_data()

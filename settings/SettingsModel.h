@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/WorkingState.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Kvelar {
+
+// The settings page's rules, without widgets: the handlers read their
+// controls, ask these, and show the answers.
+
+// What a trader name typed for «Добавить» is.
+enum class TraderName {
+    Acceptable,
+    Empty,       // nothing typed
+    NotStorable, // the settings file could not hold it as a key and give it back
+    Duplicate,   // a trader of that name is listed already (any letter case)
+};
+TraderName judgeTraderName(const QString &name, const QStringList &listed);
+
+// Whether one more trader fits the table.
+bool traderTableHasRoom(int listed);
+
+// Takes a trader out of the table: the ones after it move up one place and
+// the last place is emptied.
+void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacity> &traders, int row);
+
+} // namespace Kvelar
