@@ -67,6 +67,18 @@ const QString kTrade = "; торговец\r\n"
                        "a = 1\r\n"
                        "b = 1\r\n";
 
+// Expected bytes stand in golden files under tests/fixtures/editor/, one per
+// file a step writes; KVELAR_WRITE_GOLDEN=1 writes them from what the
+// program does (check every change of them by eye).
+QByteArray golden(const QByteArray &actual, const QString &name)
+{
+    const QString path = QStringLiteral(KVELAR_FIXTURES "/editor/") + name;
+    if (qEnvironmentVariableIntValue("KVELAR_WRITE_GOLDEN"))
+        writeBytes(path, actual);
+    return readBytes(path);
+}
+#define QCOMPARE_GOLDEN(actual, name) QCOMPARE(actual, golden(actual, name))
+
 } // namespace
 
 class TestEditor : public QObject
@@ -433,8 +445,7 @@ void TestEditor::addOffers()
     QCOMPARE(ui->Edit4->text(), QString("50"));
     ui->BitBtn4->click();
     QVERIFY(m_platform->messages.isEmpty());
-    QCOMPARE(readBytes(m_trade), cp1251(QString(kTrade).replace("unknown_item = 5\r\n",
-                                                             "unknown_item = 5\r\nwpn_ak=3, 0.5\r\nnovice_outfit=3, 0.5\r\n")));
+    QCOMPARE_GOLDEN(readBytes(m_trade), "addOffers-1-trade.ltx");
     QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item", "wpn_ak", "novice_outfit"}));
     QCOMPARE(ui->Label17->text(), QString("2"));
     QCOMPARE(m_form->state().AddedCount, 2);
@@ -572,10 +583,7 @@ void TestEditor::singleSaveOnCatalogue()
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
     QVERIFY(m_platform->messages.isEmpty());
-    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
-                                            .replace("= 1500 ; цена", "= 1750 ; цена")
-                                            .replace("slot        = 2", "slot        = 3")
-                                            .replace("quest_item  = TRUE", "quest_item  = false")));
+    QCOMPARE_GOLDEN(readBytes(m_items), "singleSaveOnCatalogue-1-items.ltx");
     QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
     QCOMPARE(readBytes(m_trade), cp1251(kTrade)); // no offer from a catalogue save
     QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
@@ -595,9 +603,7 @@ void TestEditor::bulkSaveOnCatalogue()
     QVERIFY(m_platform->messages.isEmpty());
     // cost replaced, cost added where missing; no slot (the field shows
     // "нет"), and af_medusa keeps its quest flag: the box was never touched.
-    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
-                                            .replace("cost = 12.5", "cost = 300")
-                                            .replace("quest_item = True\r\n", "quest_item = True\r\ncost=300\r\n")));
+    QCOMPARE_GOLDEN(readBytes(m_items), "bulkSaveOnCatalogue-1-items.ltx");
     QCOMPARE(ui->CheckListBox1->checkedCount(), 0);
     QCOMPARE(m_form->state().CheckedCatalogueCount, 0);
 }
@@ -622,7 +628,7 @@ void TestEditor::clickingThroughWritesNoSlot()
     ui->Edit7->clear();
     QTest::keyClicks(ui->Edit7, "2100"); // a key in the price field enables saving
     ui->BitBtn9->click();
-    QCOMPARE(readBytes(m_items), cp1251(QString(kItems).replace("cost\t\t= 2000", "cost\t\t= 2100")));
+    QCOMPARE_GOLDEN(readBytes(m_items), "clickingThroughWritesNoSlot-1-items.ltx");
 
     // Bulk: three checked items get the price; no slot, no quest flag moves.
     for (const char *item : {"wpn_pm", "wpn_val", "wpn_neg"})
@@ -631,10 +637,7 @@ void TestEditor::clickingThroughWritesNoSlot()
     ui->Edit7->clear();
     QTest::keyClicks(ui->Edit7, "777"); // a key in the price field enables saving
     ui->BitBtn9->click();
-    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
-                                            .replace("= 1500 ; цена", "= 777 ; цена")
-                                            .replace("cost\t\t= 2000", "cost\t\t= 777")
-                                            .replace("quest_item = true ; note\r\n", "quest_item = true ; note\r\ncost=777\r\n")));
+    QCOMPARE_GOLDEN(readBytes(m_items), "clickingThroughWritesNoSlot-2-items.ltx");
     QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
 }
 
@@ -648,10 +651,7 @@ void TestEditor::bulkSaveOfTypedSlotAndQuest()
     ui->CheckBox1->setChecked(true); // wpn_neg already says true: unchanged
     ui->BitBtn9->click();
     QVERIFY(m_platform->messages.isEmpty());
-    QCOMPARE(readBytes(m_items), cp1251(QString(kItems)
-                                            .replace("= 2\t\t; // secondary", "= 3\t\t; // secondary")
-                                            .replace("slot = -1\r\n", "slot = 3\r\n")
-                                            .replace("slot = abc\r\n", "slot = 3\r\n")));
+    QCOMPARE_GOLDEN(readBytes(m_items), "bulkSaveOfTypedSlotAndQuest-1-items.ltx");
     // Unchecking the box does reach every checked item that has the flag.
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
@@ -675,9 +675,9 @@ void TestEditor::saveOnSaleList()
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
     QVERIFY(m_platform->messages.isEmpty());
-    QCOMPARE(readBytes(m_outfits), cp1251(QString(kOutfits).replace("slot = 1", "slot = 4")));
+    QCOMPARE_GOLDEN(readBytes(m_outfits), "saveOnSaleList-1-outfits.ltx");
     QCOMPARE(readBytes(m_items), cp1251(kItems));
-    QCOMPARE(readBytes(m_trade), cp1251(QString(kTrade).replace("wpn_pm    = 1, 0.5   ;", "wpn_pm    = 4, 0.3   ;")));
+    QCOMPARE_GOLDEN(readBytes(m_trade), "saveOnSaleList-2-trade.ltx");
 
     // An offer no catalogue entry names: its offer is saved, no item file touched.
     click(ui->CheckListBox2, 2);
@@ -685,7 +685,7 @@ void TestEditor::saveOnSaleList()
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
     QCOMPARE(readBytes(m_items), cp1251(kItems));
-    QCOMPARE(readBytes(m_outfits), cp1251(QString(kOutfits).replace("slot = 1", "slot = 4")));
+    QCOMPARE_GOLDEN(readBytes(m_outfits), "saveOnSaleList-3-outfits.ltx");
     QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "unknown_item", ""), QString("9, 1"));
 
     // Bulk over the sale list: every checked offer gets the fields' values.
@@ -911,7 +911,7 @@ void TestEditor::inheritedPriceAndUndo()
     // A new price: one cost line in the item's own section, nothing else.
     typePrice("150");
     ui->BitBtn9->click();
-    QCOMPARE(readBytes(m_items), QByteArray(items).replace("slot = 1\r\n", "slot = 1\r\ncost=150\r\n"));
+    QCOMPARE_GOLDEN(readBytes(m_items), "inheritedPriceAndUndo-1-items.ltx");
     ctrlZ();
     QCOMPARE(readBytes(m_items), items);
     QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменено: сохранение"));
@@ -922,10 +922,7 @@ void TestEditor::inheritedPriceAndUndo()
         check(ui->CheckListBox1, row(ui->CheckListBox1, item));
     typePrice("70");
     ui->BitBtn9->click();
-    QCOMPARE(readBytes(m_items), QByteArray(items)
-                                     .replace("slot = 1\r\n", "slot = 1\r\ncost=70\r\n")
-                                     .replace("[wpn_b]:wpn_base\r\n", "[wpn_b]:wpn_base\r\ncost=70\r\n")
-                                     .replace("cost = 5", "cost = 70"));
+    QCOMPARE_GOLDEN(readBytes(m_items), "inheritedPriceAndUndo-2-items.ltx");
     ctrlZ();
     QCOMPARE(readBytes(m_items), items);
 
