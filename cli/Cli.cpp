@@ -9,7 +9,8 @@ const char *const kUsage =
     "usage: kvelar-cli ini ...       read and write profile files (kvelar-cli ini --help)\n"
     "       kvelar-cli analyze ...   analyse a mod's configuration tree (kvelar-cli analyze --help)\n"
     "       kvelar-cli section ...   a section as the game sees it (kvelar-cli section --help)\n"
-    "       kvelar-cli check ...     what the game would stop on (kvelar-cli check --help)\n";
+    "       kvelar-cli check ...     what the game would stop on (kvelar-cli check --help)\n"
+    "       kvelar-cli --version\n";
 
 } // namespace
 
@@ -25,6 +26,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return runSection(args, out, err);
     if (command == QLatin1String("check"))
         return runCheck(args, out, err);
+    if (command == QLatin1String("--version")) {
+        out << "kvelar-cli " KVELAR_VERSION "\n";
+        return 0;
+    }
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out << kUsage;
         return 0;

@@ -144,6 +144,7 @@ void TestCli::analyzeErrors_data()
     QTest::newRow("unknown option") << QStringList{"analyze", "--game", "x", "--edition", "soc", "--fast"} << 2 << "" << "usage: kvelar-cli analyze";
     QTest::newRow("stray argument") << QStringList{"analyze", "--game", "x", "--edition", "soc", "y"} << 2 << "" << "usage: kvelar-cli analyze";
     QTest::newRow("top-level help") << QStringList{"--help"} << 0 << "usage: kvelar-cli ini" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "kvelar-cli " KVELAR_VERSION "\n" << "";
     QTest::newRow("no command") << QStringList{} << 2 << "" << "usage: kvelar-cli ini";
     QTest::newRow("section help") << QStringList{"section", "--help"} << 0 << "usage: kvelar-cli section" << "";
     QTest::newRow("section without name") << QStringList{"section", "--game", "x", "--edition", "soc"} << 2 << "" << "usage: kvelar-cli section";
