@@ -952,7 +952,8 @@ void TestEditor::inheritedPriceAndUndo()
     const QByteArray saved = readBytes(m_items);
     writeBytes(m_items, saved + "; edited by hand\r\n");
     m_form->UndoClick();
-    QCOMPARE(m_platform->texts().last(), "Файл изменён после этого действия, отмена не выполнена:\n" + items_);
+    // The file as the system names it (letter case as on disk or as included).
+    QCOMPARE(m_platform->texts().last().toLower(), ("Файл изменён после этого действия, отмена не выполнена:\n" + items_).toLower());
     QCOMPARE(readBytes(m_items), saved + "; edited by hand\r\n");
     writeBytes(m_items, saved);
     m_form->UndoClick();

@@ -332,7 +332,8 @@ void TestTraderModel::undo()
     writeBytes(b, "[s]\nx=1\nouter=1\n");
     UndoStack::Result refused = stack.undo();
     QVERIFY(!refused.done);
-    QCOMPARE(refused.changed, QStringList{b});
+    QCOMPARE(refused.changed.size(), 1);
+    QCOMPARE(QDir::fromNativeSeparators(refused.changed.first()), b);
     QCOMPARE(readBytes(a), QByteArray("[s]\r\nk = 3\r\n"));
     writeBytes(b, "[s]\nx=1\n");
 
