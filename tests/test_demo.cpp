@@ -33,6 +33,7 @@ class TestDemo : public QObject
 
 private slots:
     void walkThroughTheDemoMod();
+    void inheritedPriceAndUndo();
 };
 
 void TestDemo::walkThroughTheDemoMod()
@@ -63,11 +64,11 @@ void TestDemo::walkThroughTheDemoMod()
     QCOMPARE(ui.ListBox3->texts(), (QStringList{"Сидорович", "Бармен"}));
     QCOMPARE(ui.Edit2->text(), game);
 
-    // Analysis: one missing include, twelve items, the mod's version.
+    // Analysis: one missing include, thirteen items, the mod's version.
     ui.BitBtn1->click();
     QCOMPARE(ui.ListBox2->texts(), QStringList{QDir::toNativeSeparators(configs + "items/grenades.ltx")});
     QCOMPARE(ui.Label2->text(), QString("6"));
-    QCOMPARE(ui.Label9->text(), QString("12"));
+    QCOMPARE(ui.Label9->text(), QString("13"));
     QVERIFY(ui.ListBox1->texts().contains(QDir::toNativeSeparators(configs + "Items/Ammo.ltx")));
     QCOMPARE(ui.StatusBar1->simpleText(), QString("Демо-мод 1.0 (правка 2)"));
 
@@ -130,6 +131,74 @@ void TestDemo::walkThroughTheDemoMod()
         QCoreApplication::processEvents();
         QVERIFY(form.grab().save(shots + "/demo-check.png"));
     }
+}
+
+// «Зов Припяти»: an item that inherits its price shows it, a new price is
+// one line in its own section, and Ctrl+Z takes saves back byte for byte,
+// a bulk save over three files included.
+void TestDemo::inheritedPriceAndUndo()
+{
+    QTemporaryDir dir;
+    const QString game = dir.filePath("demo-mod");
+    copyTree(kDemo, game);
+    const QString items = game + "/gamedata/configs/items/";
+    ScriptedPlatform platform;
+    platform.exeDir = dir.filePath("program");
+    writeBytes(platform.exeDir + "/Kvelar.ini", cp1251("[CoP]\r\nGamePath=" + game + "\r\n"));
+    TForm1 form(platform);
+    Ui::TForm1 &ui = *form.controls();
+    ui.RadioGroup1->setItemIndex(2);
+    ui.BitBtn1->click();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+    const QStringList catalogue = ui.CheckListBox1->texts();
+    const auto show = [&](const char *item) {
+        ui.CheckListBox1->setItemIndex(int(catalogue.indexOf(item)));
+        emit ui.CheckListBox1->clicked();
+    };
+    const auto typePrice = [&](const char *price) {
+        ui.Edit7->selectAll();
+        QTest::keyClick(ui.Edit7, Qt::Key_Backspace);
+        QTest::keyClicks(ui.Edit7, price);
+    };
+    const auto ctrlZ = [&] {
+        ui.CheckListBox1->setFocus();
+        QTest::keyClick(ui.CheckListBox1, Qt::Key_Z, Qt::ControlModifier);
+    };
+    const QByteArray weapons = readBytes(items + "weapons.ltx");
+
+    show("wpn_fort");
+    QCOMPARE(ui.Edit7->text(), QString("100"));
+    QVERIFY(ui.Edit7->isEnabled());
+    QCOMPARE(ui.Edit8->text(), QString("2"));
+    const QString file = QDir::toNativeSeparators(items + "weapons.ltx");
+    QCOMPARE(ui.StatusBar1->simpleText(), file + " ← [wpn_demo_base] " + file);
+    typePrice("1200");
+    ui.BitBtn9->click();
+    QVERIFY(platform.messages.isEmpty());
+    QCOMPARE(readBytes(items + "weapons.ltx"),
+             QByteArray(weapons).replace(cp1251("Форт-12\r\n"), cp1251("Форт-12\r\ncost=1200\r\n")));
+    ctrlZ();
+    QCOMPARE(readBytes(items + "weapons.ltx"), weapons);
+
+    // Three checked items in three files.
+    const QByteArray outfits = readBytes(items + "outfits.ltx"), artefacts = readBytes(items + "artefacts.ltx");
+    for (const char *item : {"wpn_fort", "novice_outfit", "af_medusa"}) {
+        ui.CheckListBox1->setChecked(int(catalogue.indexOf(item)), true);
+        emit ui.CheckListBox1->clickCheck();
+    }
+    show("novice_outfit");
+    typePrice("777");
+    ui.BitBtn9->click();
+    QVERIFY(readBytes(items + "weapons.ltx") != weapons);
+    QVERIFY(readBytes(items + "outfits.ltx") != outfits);
+    QVERIFY(readBytes(items + "artefacts.ltx") != artefacts);
+    ctrlZ();
+    QCOMPARE(readBytes(items + "weapons.ltx"), weapons);
+    QCOMPARE(readBytes(items + "outfits.ltx"), outfits);
+    QCOMPARE(readBytes(items + "artefacts.ltx"), artefacts);
+    QCOMPARE(ui.StatusBar1->simpleText(), QString("Отменено: сохранение"));
 }
 
 QTEST_MAIN(TestDemo)
