@@ -77,8 +77,31 @@ int itemKeyOf(QByteArrayView name)
     return -1;
 }
 
+// The value the game stores: whitespace outside double quotes removed.
+QString storedValue(const char *text, qsizetype size)
+{
+    QByteArray value(text, size);
+    char *out = value.data();
+    bool quoted = false;
+    for (const char *p = text; p < text + size; ++p) {
+        if (*p == '"')
+            quoted = !quoted;
+        else if (!quoted && uchar(*p) <= 0x20)
+            continue;
+        *out++ = *p;
+    }
+    value.truncate(out - value.constData());
+    return QString::fromUtf8(value);
+}
+
 bool isAscii(const char *begin, const char *end)
 {
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; end - begin >= 16; begin += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(begin))))
+            return false;
+    }
+#endif
     for (const char *p = begin; p < end; ++p) {
         if (uchar(*p) >= 0x80)
             return false;
@@ -378,26 +401,13 @@ private:
             }
         }
         if (eq) {
-            // Whitespace outside double quotes is no part of the value.
+            // Kept as written (trimmed): the whitespace outside quotes, no
+            // part of the value, is taken out when a value is read, which
+            // is seldom, not for every line.
+            const char *vb = eq + 1, *ve = e;
+            trim(vb, ve);
             const qsizetype valueAt = m_out;
-            char *out = f.text.data() + m_out;
-            bool inQuotes = false;
-            bool ascii = true;
-            for (const char *p = eq + 1; p < e; ++p) {
-                const char c = *p;
-                if (c == '"')
-                    inQuotes = !inQuotes;
-                else if (!inQuotes && uchar(c) <= 0x20)
-                    continue;
-                ascii &= uchar(c) < 0x80;
-                *out++ = c;
-            }
-            m_out = out - f.text.constData();
-            if (!ascii && !m_utf8) {
-                const QByteArray raw(f.text.constData() + valueAt, m_out - valueAt);
-                m_out = valueAt;
-                appendText(raw.constBegin(), raw.constEnd());
-            }
+            appendText(vb, ve);
             key.valueSize = quint16(qMin<qsizetype>(m_out - valueAt, 0xFFFF));
             if (quoteOpen)
                 note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(f.text.constData() + key.textAt, key.nameSize));
@@ -940,7 +950,7 @@ QList<TreeKeyLine> GameTree::keysOf(const TreeBlock &block) const
     for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
         const TreeKey &key = file.keys[k];
         const char *text = file.text.constData() + key.textAt;
-        lines.append({QString::fromUtf8(text, key.nameSize), QString::fromUtf8(text + key.nameSize, key.valueSize),
+        lines.append({QString::fromUtf8(text, key.nameSize), storedValue(text + key.nameSize, key.valueSize),
                       int(key.line), TreeKeyLine::Op(key.op)});
     }
     return lines;
@@ -950,23 +960,29 @@ void GameTree::buildLinks()
 {
     m_links.assign(m_blocks.size(), Links());
     m_linkIds.clear();
+    m_linkIds.reserve(m_blocks.size() * 2);
     m_unresolved.clear();
     // Parent names are shared between the sections of a file: look each
     // one up once.
     QHash<const QChar *, int> found;
+    found.reserve(256);
     for (auto it = m_sections.cbegin(); it != m_sections.cend(); ++it) {
         const SectionEntry &entry = *it;
         if (entry.defined < 0)
             continue;
         Links &links = m_links[size_t(entry.defined)];
         links.overridesAt = int(m_linkIds.size());
-        links.defines = definitionOf(entry) != nullptr;
+        links.defines = entry.overrides.isEmpty() || definitionOf(entry) != nullptr;
         m_linkIds.insert(m_linkIds.end(), entry.overrides.cbegin(), entry.overrides.cend());
         links.overrideCount = int(entry.overrides.size());
         links.parentsAt = int(m_linkIds.size());
         if (!links.defines)
             continue;
-        for (const QString &parent : parentsOfEntry(entry)) {
+        const TreeBlock &block = m_blocks[size_t(entry.defined)];
+        if (block.parents.isEmpty() && entry.overrides.isEmpty())
+            continue;
+        const QStringList parents = entry.overrides.isEmpty() ? block.parents : parentsOfEntry(entry);
+        for (const QString &parent : parents) {
             auto known = found.constFind(parent.constData());
             if (known == found.constEnd())
                 known = found.insert(parent.constData(), blockOf(parent));
@@ -1016,7 +1032,7 @@ EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, i
             if (k >= 0) {
                 const TreeKey &line = file.keys[size_t(k)];
                 const char *text = file.text.constData() + line.textAt;
-                result = {true, QString::fromUtf8(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line), false};
+                result = {true, storedValue(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line), false};
             }
             continue;
         }
@@ -1025,7 +1041,7 @@ EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, i
             const char *text = file.text.constData() + line.textAt;
             if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
                 continue;
-            const QString value = QString::fromUtf8(text + line.nameSize, line.valueSize);
+            const QString value = storedValue(text + line.nameSize, line.valueSize);
             const EffectiveValue here{true, value, block.name, block.file, int(line.line), block.kind != TreeBlock::Define};
             const auto op = TreeKeyLine::Op(line.op);
             switch (op) {
@@ -1074,7 +1090,7 @@ QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wa
         const TreeKey &key = file.keys[k];
         const char *text = file.text.constData() + key.textAt;
         if (key.nameSize == wanted.size() && qstrnicmp(text, wanted.data(), size_t(key.nameSize)) == 0)
-            lines.append({QString::fromUtf8(text, key.nameSize), QString::fromUtf8(text + key.nameSize, key.valueSize),
+            lines.append({QString::fromUtf8(text, key.nameSize), storedValue(text + key.nameSize, key.valueSize),
                           int(key.line), TreeKeyLine::Op(key.op)});
     }
     return lines;

@@ -40,6 +40,7 @@ struct CheckContext
     // The catalogue's items, found once for the item rules.
     std::vector<ItemFacts> items;
     bool itemsFound = false;
+    QStringList misplacedModFiles;
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -188,10 +189,22 @@ void overrideMissing(CheckContext &c)
 // A DLTX mod file is read only beside its root.
 void modFileIgnored(CheckContext &c)
 {
-    if (c.vanilla() || c.tree.files().isEmpty())
+    if (c.vanilla())
         return;
-    const QString root = c.tree.files().first();
-    const QString folderAsGiven = root.left(std::max(root.lastIndexOf(QLatin1Char('/')), root.lastIndexOf(QLatin1Char('\\'))));
+    for (const QString &path : c.misplacedModFiles)
+        c.add(Severity::Warning, "mod-file-ignored", path, 0,
+              QStringLiteral("Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.")
+                  .arg(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1)));
+}
+
+// The files "mod_system_*.ltx" below the root's folder but not beside it.
+QStringList misplacedModFiles(const QString &rootFile)
+{
+    QStringList found;
+    const QString root = resolveExistingPath(rootFile);
+    if (root.isEmpty())
+        return found;
+    const QString folderAsGiven = rootFile.left(std::max(rootFile.lastIndexOf(QLatin1Char('/')), rootFile.lastIndexOf(QLatin1Char('\\'))));
     const QDir folder(QFileInfo(root).absolutePath());
     QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -200,9 +213,9 @@ void modFileIgnored(CheckContext &c)
             continue; // beside system.ltx: read
         const QString name = it.fileName().toLower();
         if (name.startsWith(QLatin1String("mod_system_")) && name.endsWith(QLatin1String(".ltx")))
-            c.add(Severity::Warning, "mod-file-ignored", joinGamePath(folderAsGiven, relative), 0,
-                  QStringLiteral("Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.").arg(it.fileName()));
+            found.append(joinGamePath(folderAsGiven, relative));
     }
+    return found;
 }
 
 // --- Items of the catalogue ------------------------------------------------
@@ -504,7 +517,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, false};
+    CheckContext context{request, tree, report.findings, {}, {}, false, misplacedModFiles(root)};
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
     for (const QString &file : request.traderFiles) {
