@@ -403,7 +403,9 @@ void tradeItemUndefined(CheckContext &c)
     forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
         if (c.tree.section(key.key))
             return;
-        if (c.vanilla())
+        // The released «Зов Припяти» stops on it at a restock; the newer
+        // engines skip it; for the two earlier games no stop is known.
+        if (c.vanilla() && c.callOfPripyat())
             c.add(Severity::Error, "trade-item-undefined", c.fileOf(t, key.value.file), key.value.line,
                   QStringLiteral("Предмета «%1» нет в конфигурации игры: игра остановится, когда торговец его завезёт.").arg(key.key));
         else
