@@ -6,32 +6,30 @@
 #include <QFile>
 #include <QFileInfo>
 
-// Peak resident memory of this process, in MB (-1 where the system does
-// not say).
-inline double peakMegabytes()
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in MB; -1
+// where the system does not say.
+inline double statusMegabytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
 }
 
-// Resident memory of this process now, in MB (-1 where the system does
-// not say).
+// Peak resident memory of this process.
+inline double peakMegabytes()
+{
+    return statusMegabytes("VmHWM:");
+}
+
+// Resident memory of this process now.
 inline double residentMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
+    return statusMegabytes("VmRSS:");
 }
 
 // Writes a generated file, making its folders.

@@ -33,25 +33,11 @@ const char *const kHelp =
 
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
-    parser.addOptions({help, gameOption, editionOption});
-    if (!parser.parse(QStringList{QStringLiteral("analyze")} + args)) {
-        err << kUsage;
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        out << kUsage << '\n' << kHelp;
-        return 0;
-    }
-    const QString game = parser.value(gameOption);
-    const int edition = editionIndex(parser.value(editionOption));
-    if (game.isEmpty() || edition < 0 || !parser.positionalArguments().isEmpty()) {
-        err << kUsage;
-        return 2;
-    }
+    TreeCommandLine line("analyze", kUsage, kHelp);
+    if (const int code = line.parse(args, {}, 0, out, err); code >= 0)
+        return code;
+    const QString game = line.game;
+    const int edition = line.edition;
 
     WorkingState state;
     state.GamePath = game;

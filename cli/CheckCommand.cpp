@@ -36,29 +36,19 @@ const char *const kHelp =
 
 int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    TreeCommandLine line("check", kUsage, kHelp);
     const QCommandLineOption settingsOption(QStringLiteral("settings"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption traderOption(QStringLiteral("trader"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption rulesOption(QStringLiteral("rules"), QString(), QStringLiteral("RULES"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QString());
-    parser.addOptions({help, gameOption, editionOption, settingsOption, traderOption, rulesOption, jsonOption});
-    if (!parser.parse(QStringList{QStringLiteral("check")} + args)) {
-        err << kUsage;
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        out << kUsage << '\n' << kHelp;
-        return 0;
-    }
+    if (const int code = line.parse(args, {settingsOption, traderOption, rulesOption, jsonOption}, 0, out, err); code >= 0)
+        return code;
+    const QCommandLineParser &parser = line.parser;
     CheckRequest request;
-    request.gamePath = parser.value(gameOption);
-    request.edition = editionIndex(parser.value(editionOption));
+    request.gamePath = line.game;
+    request.edition = line.edition;
     const QString rules = parser.value(rulesOption);
-    if (request.gamePath.isEmpty() || request.edition < 0 || !parser.positionalArguments().isEmpty()
-        || !(rules.isEmpty() || rules == QLatin1String("vanilla") || rules == QLatin1String("dltx"))) {
+    if (!(rules.isEmpty() || rules == QLatin1String("vanilla") || rules == QLatin1String("dltx"))) {
         err << kUsage;
         return 2;
     }

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "core/Editions.h"
+
 #include <QTextStream>
 
 namespace Kvelar::Cli {
@@ -13,6 +15,38 @@ const char *const kUsage =
     "       kvelar-cli --version\n";
 
 } // namespace
+
+TreeCommandLine::TreeCommandLine(const char *command, const char *usage, const char *help)
+    : m_command(command)
+    , m_usage(usage)
+    , m_help(help)
+{
+}
+
+int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOption> &more, qsizetype positionals,
+                           QTextStream &out, QTextStream &err)
+{
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    parser.addOptions({help, gameOption, editionOption});
+    parser.addOptions(more);
+    if (!parser.parse(QStringList{QLatin1String(m_command)} + args)) {
+        err << m_usage;
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << m_usage << '\n' << m_help;
+        return 0;
+    }
+    game = parser.value(gameOption);
+    edition = editionIndex(parser.value(editionOption));
+    if (game.isEmpty() || edition < 0 || parser.positionalArguments().size() != positionals) {
+        err << m_usage;
+        return 2;
+    }
+    return -1;
+}
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCommandLineParser>
 #include <QStringList>
 
 class QTextStream;
@@ -9,6 +10,26 @@ namespace Kvelar::Cli {
 // The whole command line: `arguments` without the program's name; what it
 // prints goes to `out` and `err`. Returns the process exit code.
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// The options of the commands on a game's tree (--help, --game DIR,
+// --edition soc|cs|cop) with a command's own. `parse` gives the exit code
+// to end with at once (help printed: 0; bad arguments, usage printed: 2),
+// or -1 to go on with `game`, `edition` and the parser's other values.
+struct TreeCommandLine
+{
+    TreeCommandLine(const char *command, const char *usage, const char *help);
+    int parse(const QStringList &args, const QList<QCommandLineOption> &more, qsizetype positionals, QTextStream &out,
+              QTextStream &err);
+
+    QCommandLineParser parser;
+    QString game;
+    int edition = -1;
+
+private:
+    const char *m_command;
+    const char *m_usage;
+    const char *m_help;
+};
 
 // Each command takes its own arguments (after its name).
 int runIni(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -37,26 +37,13 @@ static QString rulesName(TreeRules rules)
 
 int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
+    TreeCommandLine line("section", kUsage, kHelp);
     const QCommandLineOption jsonOption(QStringLiteral("json"), QString());
-    parser.addOptions({help, gameOption, editionOption, jsonOption});
-    if (!parser.parse(QStringList{QStringLiteral("section")} + args)) {
-        err << kUsage;
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        out << kUsage << '\n' << kHelp;
-        return 0;
-    }
-    const QString game = parser.value(gameOption);
-    const int edition = editionIndex(parser.value(editionOption));
-    if (game.isEmpty() || edition < 0 || parser.positionalArguments().size() != 1) {
-        err << kUsage;
-        return 2;
-    }
+    if (const int code = line.parse(args, {jsonOption}, 1, out, err); code >= 0)
+        return code;
+    const QCommandLineParser &parser = line.parser;
+    const QString game = line.game;
+    const int edition = line.edition;
     const QString name = parser.positionalArguments().first();
     const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
     if (!tree.ok()) {
