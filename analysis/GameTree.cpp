@@ -1077,6 +1077,55 @@ EffectiveValue GameTree::value(const QString &section, const QString &key) const
     return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
 }
 
+KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth) const
+{
+    if (index < 0 || depth > MaxDepth)
+        return {};
+    const Links &links = m_links[size_t(index)];
+    KeySpot result;
+    for (int b = -1; b < links.overrideCount; ++b) {
+        const TreeBlock &block = m_blocks[size_t(b < 0 ? index : m_linkIds[size_t(links.overridesAt + b)])];
+        const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+        const auto spot = [&](const TreeKey &line) {
+            const char *text = file.text.constData() + line.textAt;
+            return KeySpot{true, false, &block, int(line.line), QByteArrayView(text + line.nameSize, line.valueSize)};
+        };
+        if (itemKey >= 0 && block.kind == TreeBlock::Define) {
+            const qint32 k = block.itemKeys[size_t(itemKey)];
+            if (k >= 0)
+                result = spot(file.keys[size_t(k)]);
+            continue;
+        }
+        for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+            const TreeKey &line = file.keys[k];
+            const char *text = file.text.constData() + line.textAt;
+            if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
+                continue;
+            if (line.op == TreeKeyLine::Set) {
+                result = spot(line);
+            } else if (line.op == TreeKeyLine::Remove) {
+                result = {};
+            } else {
+                result = spot(line);
+                result.computed = true;
+            }
+        }
+    }
+    if (result.found)
+        return result;
+    for (int i = links.parentCount - 1; i >= 0; --i) {
+        const KeySpot inherited = locateAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
+        if (inherited.found)
+            return inherited;
+    }
+    return {};
+}
+
+KeySpot GameTree::locate(const TreeBlock &section, QByteArrayView key) const
+{
+    return locateAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);
+}
+
 EffectiveValue GameTree::valueOf(const TreeBlock &section, QByteArrayView key) const
 {
     return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);

@@ -89,6 +89,19 @@ struct EffectiveValue
     bool fromOverride = false; // the line stands under a DLTX override header
 };
 
+// Where a key's final value stands, without building its text: for checks
+// over many sections. `raw` is the line's value as written (whitespace
+// outside quotes still in it); `computed`: DLTX list operations make the
+// value, ask value() for it.
+struct KeySpot
+{
+    bool found = false;
+    bool computed = false;
+    const TreeBlock *block = nullptr; // the section whose line gives it
+    int line = 0;
+    QByteArrayView raw;
+};
+
 struct EffectiveKey
 {
     QString key;
@@ -135,6 +148,7 @@ public:
     // The same for a section's defining block (see section()), without
     // looking its name up: for checks over many sections.
     EffectiveValue valueOf(const TreeBlock &section, QByteArrayView key) const;
+    KeySpot locate(const TreeBlock &section, QByteArrayView key) const;
     // Every key of a section as the game has it, in the order of first
     // appearance (inherited keys first).
     QList<EffectiveKey> effectiveKeys(const QString &section) const;
@@ -170,6 +184,7 @@ private:
     void buildLinks();
     // `itemKey`: the key's place among TreeBlock::ItemKey, or -1.
     EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
+    KeySpot locateAt(int block, QByteArrayView key, int itemKey, int depth) const;
     int blockOf(const QString &lowerName) const;
     void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
 

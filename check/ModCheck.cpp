@@ -21,9 +21,39 @@ struct ItemFacts
 {
     const TreeBlock *block;
     bool spawnable; // it has a class, own or inherited
-    EffectiveValue cost;
-    EffectiveValue quest;
+    KeySpot cost;
+    KeySpot quest;
 };
+
+// A value as the game stores it, from its line as written.
+QString stored(const GameTree &tree, const TreeBlock &item, const KeySpot &spot, const char *key)
+{
+    if (spot.computed)
+        return tree.valueOf(item, key).value;
+    QByteArray value;
+    bool quoted = false;
+    for (const char c : spot.raw) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && uchar(c) <= 0x20)
+            continue;
+        value.append(c);
+    }
+    return QString::fromUtf8(value);
+}
+
+// The raw value reads as an unsigned number: digits, whitespace between.
+bool isUnsignedNumber(QByteArrayView raw)
+{
+    bool digit = false;
+    for (const char c : raw) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (uchar(c) > 0x20)
+            return false;
+    }
+    return digit;
+}
 
 // What every rule sees: the request, the system tree, the traders' trees.
 struct CheckContext
@@ -206,13 +236,16 @@ QStringList misplacedModFiles(const QString &rootFile)
         return found;
     const QString folderAsGiven = rootFile.left(std::max(rootFile.lastIndexOf(QLatin1Char('/')), rootFile.lastIndexOf(QLatin1Char('\\'))));
     const QDir folder(QFileInfo(root).absolutePath());
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    // Names first: only a name that fits is looked at on disk.
+    QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString relative = folder.relativeFilePath(it.next());
-        if (!relative.contains(QLatin1Char('/')))
-            continue; // beside system.ltx: read
-        const QString name = it.fileName().toLower();
-        if (name.startsWith(QLatin1String("mod_system_")) && name.endsWith(QLatin1String(".ltx")))
+        it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(QLatin1String("mod_system_"), Qt::CaseInsensitive)
+            || !name.endsWith(QLatin1String(".ltx"), Qt::CaseInsensitive))
+            continue;
+        const QString relative = folder.relativeFilePath(it.filePath());
+        if (relative.contains(QLatin1Char('/')) && it.fileInfo().isFile()) // beside system.ltx: read
             found.append(joinGamePath(folderAsGiven, relative));
     }
     return found;
@@ -227,8 +260,13 @@ bool isCatalogueItem(const TreeBlock &block)
     if (block.kind != TreeBlock::Define || block.parents.isEmpty() || block.name.isEmpty())
         return false;
     const QString &parent = block.parents.first();
-    const bool marked = std::any_of(ItemParentMarks.cbegin(), ItemParentMarks.cend(),
-                                    [&](const QString &mark) { return parent.startsWith(QStringView(mark).sliced(1)); });
+    if (parent.isEmpty())
+        return false;
+    // The letter after each marker's ':' first: it rules most parents out.
+    const QChar first = parent.front();
+    const bool marked = std::any_of(ItemParentMarks.cbegin(), ItemParentMarks.cend(), [&](const QString &mark) {
+        return mark[1] == first && parent.startsWith(QStringView(mark).sliced(1));
+    });
     return marked && std::none_of(ExcludeMarks.cbegin(), ExcludeMarks.cend(),
                                   [&](const QString &mark) { return block.name.contains(mark); });
 }
@@ -239,8 +277,8 @@ void forItems(CheckContext &c, Fn &&fn)
     if (!c.itemsFound) {
         for (const TreeBlock &block : c.tree.blocks()) {
             if (isCatalogueItem(block) && c.tree.isDefinition(block))
-                c.items.push_back({&block, c.tree.valueOf(block, "class").found, c.tree.valueOf(block, "cost"),
-                                   c.tree.valueOf(block, "quest_item")});
+                c.items.push_back({&block, c.tree.locate(block, "class").found, c.tree.locate(block, "cost"),
+                                   c.tree.locate(block, "quest_item")});
         }
         c.itemsFound = true;
     }
@@ -260,24 +298,22 @@ void itemWithoutCost(CheckContext &c)
     });
 }
 
-bool isUnsignedNumber(const QString &text)
-{
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit() && ch.unicode() < 128; });
-}
-
 void costNotNumber(CheckContext &c)
 {
     forItems(c, [&](const ItemFacts &facts) {
         const TreeBlock &item = *facts.block;
-        const EffectiveValue &cost = facts.cost;
-        if (!cost.found || isUnsignedNumber(cost.value) || cost.from != item.name)
+        const KeySpot &cost = facts.cost;
+        if (!cost.found || cost.block->name != item.name || (!cost.computed && isUnsignedNumber(cost.raw)))
             return;
+        const QString value = stored(c.tree, item, cost, "cost");
         qsizetype digits = 0;
-        while (digits < cost.value.size() && cost.value[digits].isDigit())
+        while (digits < value.size() && value[digits].isDigit())
             ++digits;
-        const QString read = digits ? cost.value.left(digits) : QStringLiteral("0");
-        c.add(Severity::Warning, "cost-not-number", c.fileOf(c.tree, cost.file), cost.line,
-              QStringLiteral("Цена предмета [%1] «%2» — не целое число: игра прочтёт %3.").arg(item.name, cost.value, read));
+        if (digits == value.size() && digits > 0)
+            return;
+        const QString read = digits ? value.left(digits) : QStringLiteral("0");
+        c.add(Severity::Warning, "cost-not-number", c.fileOf(c.tree, cost.block->file), cost.line,
+              QStringLiteral("Цена предмета [%1] «%2» — не целое число: игра прочтёт %3.").arg(item.name, value, read));
     });
 }
 
@@ -287,12 +323,15 @@ void questFlagReadsFalse(CheckContext &c)
                                    QStringLiteral("off"), QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0")};
     forItems(c, [&](const ItemFacts &facts) {
         const TreeBlock &item = *facts.block;
-        const EffectiveValue &quest = facts.quest;
-        if (!quest.found || quest.from != item.name || known.contains(quest.value, Qt::CaseInsensitive))
+        const KeySpot &quest = facts.quest;
+        if (!quest.found || quest.block->name != item.name)
             return;
-        c.add(Severity::Warning, "quest-flag-reads-false", c.fileOf(c.tree, quest.file), quest.line,
+        const QString value = stored(c.tree, item, quest, "quest_item");
+        if (known.contains(value, Qt::CaseInsensitive))
+            return;
+        c.add(Severity::Warning, "quest-flag-reads-false", c.fileOf(c.tree, quest.block->file), quest.line,
               QStringLiteral("quest_item = «%1» у предмета [%2]: игра прочтёт «нет» (да — только on, yes, true, 1).")
-                  .arg(quest.value, item.name));
+                  .arg(value, item.name));
     });
 }
 
