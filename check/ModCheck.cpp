@@ -275,6 +275,7 @@ template<typename Fn>
 void forItems(CheckContext &c, Fn &&fn)
 {
     if (!c.itemsFound) {
+        c.items.reserve(c.tree.blocks().size());
         for (const TreeBlock &block : c.tree.blocks()) {
             if (isCatalogueItem(block) && c.tree.isDefinition(block))
                 c.items.push_back({&block, c.tree.locate(block, "class").found, c.tree.locate(block, "cost"),
