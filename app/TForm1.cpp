@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 #include <QTreeWidget>
 
 using namespace Kvelar;
@@ -49,7 +50,14 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     Create();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // A check still reading the tree ends before the window goes.
+    if (m_checkThread) {
+        m_checkThread->wait();
+        delete m_checkThread;
+    }
+}
 
 template<typename Handler>
 void TForm1::guarded(Handler &&handler)

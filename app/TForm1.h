@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QShortcut;
+class QThread;
 class QTreeWidget;
 
 namespace Kvelar {
@@ -123,6 +124,7 @@ private:
     QTreeWidget *m_checkList = nullptr;
     QShortcut *m_checkCopy = nullptr; // Ctrl+C on the findings
     bool m_checkRunning = false;
+    QThread *m_checkThread = nullptr; // the running check, waited for on closing
     QString m_checkGamePath; // the game folder the shown findings belong to
     QString m_treeRoot;      // system.ltx of the last analysis
     Kvelar::GameTreeCache m_trees;

@@ -87,7 +87,9 @@ void TForm1::CheckButtonClick()
     // The tree of a large mod takes a while to read: the window stays alive.
     auto report = std::make_shared<CheckReport>();
     QThread *worker = QThread::create([request, report] { *report = runModCheck(request); });
+    m_checkThread = worker;
     connect(worker, &QThread::finished, this, [this, worker, report, gamePath = request.gamePath] {
+        m_checkThread = nullptr;
         worker->deleteLater();
         showCheckReport(*report, gamePath);
         m_checkRunning = false;

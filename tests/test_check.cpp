@@ -289,6 +289,13 @@ void TestCheck::page()
     lines.removeLast(); // the summary
     QCOMPARE(platform.clipboard, lines.join('\n') + '\n');
 
+    // A window closed while its check still reads the tree waits for it.
+    {
+        TForm1 closing(platform);
+        closing.controls()->RadioGroup1->setItemIndex(2);
+        closing.findChild<QPushButton *>("CheckButton")->click();
+    }
+
     const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
