@@ -360,6 +360,14 @@ private:
         } else if (QByteArrayView(rest, e - rest).contains(':')) {
             note(LoadEvent::ParentsDropped, line, block.name);
         }
+        // Neighbouring sections mostly name the same parents: one list for
+        // them all.
+        if (!block.parents.isEmpty()) {
+            if (block.parents == m_lastParents)
+                block.parents = m_lastParents;
+            else
+                m_lastParents = block.parents;
+        }
         m_open = qint32(f.blocks.size());
         f.steps.push_back(m_open);
         f.blocks.push_back(std::move(block));
@@ -476,6 +484,7 @@ private:
     qsizetype m_out = 0; // the text's length so far
     qint32 m_open = -1;
     QStringList m_parents;
+    QStringList m_lastParents;
 };
 
 // Reads and parses the files of a tree on all cores, ahead of the loader:
