@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <thread>
 #include <limits>
 
 namespace Kvelar {
@@ -69,7 +70,6 @@ struct CheckContext
     std::vector<Trader> traders;
     // The catalogue's items, found once for the item rules.
     std::vector<ItemFacts> items;
-    bool itemsFound = false;
     QStringList misplacedModFiles;
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
@@ -271,18 +271,22 @@ bool isCatalogueItem(const TreeBlock &block)
                                   [&](const QString &mark) { return block.name.contains(mark); });
 }
 
+// The facts of the catalogue's items among blocks [from, to).
+std::vector<ItemFacts> itemFacts(const GameTree &tree, size_t from, size_t to)
+{
+    std::vector<ItemFacts> items;
+    items.reserve(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const TreeBlock &block = tree.blocks()[i];
+        if (isCatalogueItem(block) && tree.isDefinition(block))
+            items.push_back({&block, tree.locate(block, "class").found, tree.locate(block, "cost"), tree.locate(block, "quest_item")});
+    }
+    return items;
+}
+
 template<typename Fn>
 void forItems(CheckContext &c, Fn &&fn)
 {
-    if (!c.itemsFound) {
-        c.items.reserve(c.tree.blocks().size());
-        for (const TreeBlock &block : c.tree.blocks()) {
-            if (isCatalogueItem(block) && c.tree.isDefinition(block))
-                c.items.push_back({&block, c.tree.locate(block, "class").found, c.tree.locate(block, "cost"),
-                                   c.tree.locate(block, "quest_item")});
-        }
-        c.itemsFound = true;
-    }
     for (const ItemFacts &item : c.items)
         fn(item);
 }
@@ -559,7 +563,21 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, false, misplacedModFiles(root)};
+    CheckContext context{request, tree, report.findings, {}, {}, {}};
+    {
+        // The tree is only read from here on: what the rules need of it is
+        // gathered on two threads, the folder walk beside the items.
+        std::vector<ItemFacts> later;
+        const size_t half = tree.blocks().size() / 2;
+        std::thread helper([&] {
+            if (tree.rules() == TreeRules::Dltx)
+                context.misplacedModFiles = misplacedModFiles(root);
+            later = itemFacts(tree, half, tree.blocks().size());
+        });
+        context.items = itemFacts(tree, 0, half);
+        helper.join();
+        context.items.insert(context.items.end(), later.begin(), later.end());
+    }
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
     for (const QString &file : request.traderFiles) {
