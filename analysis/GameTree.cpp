@@ -132,35 +132,27 @@ void trim(const char *&begin, const char *&end)
         --end;
 }
 
-// The bytes a line's scan must look at: line ends, quotes, '=' and the
-// starts of comments.
-struct LineBytes
-{
-    bool at[256] = {};
-    LineBytes() { at[uchar('\n')] = at[uchar('\r')] = at[uchar(';')] = at[uchar('/')] = at[uchar('"')] = at[uchar('=')] = true; }
-};
-const LineBytes lineBytes;
 
-// The first byte at or after `p` that the line scan must look at.
-const char *nextLineByte(const char *p, const char *end)
+// Where the released engines cut a line's comment: at its first ';', or at
+// its first '/' when a second one follows and it comes first; not at all
+// when the line's first pair of double quotes encloses that place
+// ("a;b" keeps its ';', and so does the rest of such a line). Only the
+// first '/' counts: "a/b // note" has no comment.
+const char *commentCut(const char *b, const char *e)
 {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), semi = _mm_set1_epi8(';'),
-                  slash = _mm_set1_epi8('/'), quote = _mm_set1_epi8('"'), eq = _mm_set1_epi8('=');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, slash))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, eq)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask)
-            return p + __builtin_ctz(unsigned(mask));
+    const auto find = [e](const char *from, char c) {
+        return static_cast<const char *>(std::memchr(from, c, size_t(e - from)));
+    };
+    const char *comment = find(b, ';');
+    if (const char *slash = find(b, '/'); slash && slash + 1 < e && slash[1] == '/' && (!comment || slash < comment))
+        comment = slash;
+    if (!comment)
+        return e;
+    if (const char *open = find(b, '"'); open && open < comment) {
+        if (const char *close = find(open + 1, '"'); close && close > comment)
+            return e;
     }
-#endif
-    while (p < end && !lineBytes.at[uchar(*p)])
-        ++p;
-    return p;
+    return comment;
 }
 
 // Reads one file's lines into a ParsedTreeFile, in one pass over its bytes.
@@ -216,32 +208,20 @@ public:
                 p = next(stop);
                 continue;
             }
-            // One scan to the line's end or its comment.
-            const char *q = p;
-            const char *eq = nullptr;
-            bool open = false;
-            const char *cut = nullptr;
-            for (; (q = nextLineByte(q, m_end)) < m_end; ++q) {
-                const uchar u = uchar(*q);
-                if (u == '\n' || u == '\r')
-                    break;
-                if (u == '"') {
-                    open = !open;
-                } else if (u == '=') {
-                    if (!eq)
-                        eq = q;
-                } else if (!open && (u == ';' || (u == '/' && q + 1 < m_end && q[1] == '/'))) {
-                    cut = q;
-                    break;
-                }
-            }
-            const char *stop = cut ? lineEnd(cut) : q;
+            const char *stop = lineEnd(p);
             if (stop - lineStart >= LongLine)
                 note(LoadEvent::LineTooLong, line, QString(), QString::number(stop - lineStart));
-            const char *ce = cut ? cut : q;
+            const char *ce = commentCut(p, stop);
             while (ce > p && uchar(ce[-1]) <= 0x20)
                 --ce;
-            readLine(p, ce, cut ? stop : ce, eq, open, line);
+            const char *eq = static_cast<const char *>(std::memchr(p, '=', size_t(ce - p)));
+            // A value whose quotes do not pair up reads on into the next lines.
+            bool open = false;
+            if (eq) {
+                for (const char *q = eq + 1; (q = static_cast<const char *>(std::memchr(q, '"', size_t(ce - q)))); ++q)
+                    open = !open;
+            }
+            readLine(p, ce, ce, eq, open, line);
             p = next(stop);
         }
         f.text.resize(m_out);

@@ -8,26 +8,6 @@
 
 namespace Kvelar {
 
-QString gameValue(const QString &profileValue)
-{
-    QString value;
-    value.reserve(profileValue.size());
-    bool quoted = false;
-    for (qsizetype i = 0; i < profileValue.size(); ++i) {
-        const QChar c = profileValue[i];
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (!quoted) {
-            if (c == QLatin1Char(';') || (c == QLatin1Char('/') && profileValue.mid(i + 1, 1) == QLatin1String("/")))
-                break;
-            if (c.unicode() <= 0x20)
-                continue;
-        }
-        value.append(c);
-    }
-    return value;
-}
-
 bool questFlag(const QString &value)
 {
     for (const char *yes : {"on", "yes", "true", "1"}) {

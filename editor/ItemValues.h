@@ -8,11 +8,6 @@ namespace Kvelar {
 
 class GameTree;
 
-// A value as the game's reader takes it: cut at the first ';' or "//"
-// outside double quotes, without whitespace outside them.
-// "2 ; // secondary" is "2", "12 500" is "12500".
-QString gameValue(const QString &profileValue);
-
 // A quest_item value as the game reads it: true for on, yes, true and 1 in
 // any letter case, false for anything else.
 bool questFlag(const QString &gameValue);

@@ -162,7 +162,7 @@ void TestGameTree::values_data()
     QTest::newRow("key names keep their case") << QStringList{"system.ltx\t[a]\nCost = 5\n"} << "a" << "cost" << "-" << "";
 
     const QStringList forms{"system.ltx\t[a]\ncost = 12 500 ; old\nslot = 2 // pistol\nname = \"a b\" ; c\nsupply = 1, 0.5\n"
-                            "empty =\nbare\nurl = \"x;y\"\n"};
+                            "empty =\nbare\nurl = \"x;y\"\npath = ui/icon // note\nboth = \"a;b\" ; c\n"};
     QTest::newRow("whitespace in numbers") << forms << "a" << "cost" << "12500" << "[a] system.ltx:2";
     QTest::newRow("// comment") << forms << "a" << "slot" << "2" << "[a] system.ltx:3";
     QTest::newRow("blanks kept in quotes") << forms << "a" << "name" << "\"a b\"" << "[a] system.ltx:4";
@@ -170,6 +170,10 @@ void TestGameTree::values_data()
     QTest::newRow("empty value") << forms << "a" << "empty" << "" << "[a] system.ltx:6";
     QTest::newRow("line without =") << forms << "a" << "bare" << "" << "[a] system.ltx:7";
     QTest::newRow("; inside quotes") << forms << "a" << "url" << "\"x;y\"" << "[a] system.ltx:8";
+    // The released engines look at the first '/' only (xrCore's CInifile::Load).
+    QTest::newRow("// after another '/'") << forms << "a" << "path" << "ui/icon//note" << "[a] system.ltx:9";
+    // ...and keep the whole line when the first quotes enclose the first ';'.
+    QTest::newRow("; in quotes, another after") << forms << "a" << "both" << "\"a;b\";c" << "[a] system.ltx:10";
 
     const QStringList dltx{"system.ltx\t[base]\ncost = 10\nammo = a,b\n[item]:base\ncost = 100\n[gone]\n",
                            "mod_system_a.ltx\t![item]\ncost = 200\n>ammo = c\n",
