@@ -498,7 +498,6 @@ public:
         queueLocked(path);
     }
 
-    // The parsed file; waits until a worker has it.
     // The parsed file. While it is not ready, the caller reads files of
     // the queue itself, the one it waits for first.
     std::shared_ptr<ParsedTreeFile> get(const QString &path)
@@ -506,20 +505,16 @@ public:
         std::unique_lock lock(m_mutex);
         queueLocked(path);
         for (;;) {
-            if (auto ready = m_results.value(path))
-                return ready;
-            if (m_queue.empty()) {
+            Entry &wanted = m_results[path];
+            if (wanted.parsed)
+                return wanted.parsed;
+            QString next;
+            if (!wanted.started) {
+                wanted.started = true; // its place in the queue is passed over
+                next = path;
+            } else if (!takeLocked(next)) {
                 m_done.wait(lock);
                 continue;
-            }
-            const auto own = std::find(m_queue.begin(), m_queue.end(), path);
-            QString next;
-            if (own != m_queue.end()) {
-                next = std::move(*own);
-                m_queue.erase(own);
-            } else {
-                next = std::move(m_queue.front());
-                m_queue.pop_front();
             }
             lock.unlock();
             auto parsed = readAndParse(next);
@@ -529,13 +524,34 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        bool started = false;
+        std::shared_ptr<ParsedTreeFile> parsed;
+    };
+
     void queueLocked(const QString &path)
     {
         if (m_results.contains(path))
             return;
-        m_results.insert(path, nullptr);
+        m_results.insert(path, Entry());
         m_queue.push_back(path);
         m_wake.notify_one();
+    }
+
+    // The next queued file nobody reads yet, claimed; false when none.
+    bool takeLocked(QString &path)
+    {
+        while (!m_queue.empty()) {
+            path = std::move(m_queue.front());
+            m_queue.pop_front();
+            Entry &entry = m_results[path];
+            if (!entry.started) {
+                entry.started = true;
+                return true;
+            }
+        }
+        return false;
     }
 
     void work()
@@ -547,8 +563,8 @@ private:
                 m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
                 if (m_stop)
                     return;
-                path = std::move(m_queue.front());
-                m_queue.pop_front();
+                if (!takeLocked(path))
+                    continue;
             }
             auto parsed = readAndParse(path);
             std::lock_guard lock(m_mutex);
@@ -580,7 +596,7 @@ private:
             for (const QString &target : inc.targets)
                 queueLocked(target);
         }
-        m_results.insert(path, std::move(parsed));
+        m_results[path].parsed = std::move(parsed);
         m_done.notify_all();
     }
 
@@ -608,7 +624,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::deque<QString> m_queue;
-    QHash<QString, std::shared_ptr<ParsedTreeFile>> m_results;
+    QHash<QString, Entry> m_results;
     std::vector<std::thread> m_threads;
     bool m_stop = false;
 };
