@@ -1013,117 +1013,100 @@ int GameTree::blockOf(const QString &lowerName) const
     return block ? int(block - m_blocks.data()) : -1;
 }
 
-EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, int depth) const
+template<typename Visit>
+void GameTree::forKeyLines(int index, QByteArrayView key, int itemKey, Visit &&visit) const
 {
-    if (index < 0 || depth > MaxDepth)
-        return {};
     const Links &links = m_links[size_t(index)];
-    const auto inherited = [&] {
-        for (int i = links.parentCount - 1; i >= 0; --i) {
-            EffectiveValue v = resolveAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
-            if (v.found)
-                return v;
-        }
-        return EffectiveValue();
-    };
-
-    EffectiveValue result;
     for (int b = -1; b < links.overrideCount; ++b) {
         const TreeBlock &block = m_blocks[size_t(b < 0 ? index : m_linkIds[size_t(links.overridesAt + b)])];
         const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+        const auto found = [&](const TreeKey &line) {
+            const char *text = file.text.constData() + line.textAt;
+            visit(block, line, QByteArrayView(text + line.nameSize, line.valueSize));
+        };
         if (itemKey >= 0 && block.kind == TreeBlock::Define) {
             // A definition's item keys are known from its reading.
-            const qint32 k = block.itemKeys[size_t(itemKey)];
-            if (k >= 0) {
-                const TreeKey &line = file.keys[size_t(k)];
-                const char *text = file.text.constData() + line.textAt;
-                result = {true, storedValue(text + line.nameSize, line.valueSize), block.name, block.file, int(line.line), false};
-            }
+            if (const qint32 k = block.itemKeys[size_t(itemKey)]; k >= 0)
+                found(file.keys[size_t(k)]);
             continue;
         }
         for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
             const TreeKey &line = file.keys[k];
-            const char *text = file.text.constData() + line.textAt;
-            if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
-                continue;
-            const QString value = storedValue(text + line.nameSize, line.valueSize);
-            const EffectiveValue here{true, value, block.name, block.file, int(line.line), block.kind != TreeBlock::Define};
-            const auto op = TreeKeyLine::Op(line.op);
-            switch (op) {
-            case TreeKeyLine::Set:
-                result = here;
-                break;
-            case TreeKeyLine::Remove:
-                result = {};
-                break;
-            case TreeKeyLine::Append:
-            case TreeKeyLine::RemoveFromList: {
-                const EffectiveValue base = result.found ? result : inherited();
-                QStringList items = base.value.isEmpty() ? QStringList() : base.value.split(QLatin1Char(','));
-                for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                    if (op == TreeKeyLine::Append)
-                        items.append(item);
-                    else
-                        items.removeAll(item);
-                }
-                result = here;
-                result.value = items.join(QLatin1Char(','));
-                break;
-            }
-            }
+            if (line.nameSize == key.size()
+                && std::memcmp(file.text.constData() + line.textAt, key.data(), size_t(key.size())) == 0)
+                found(line);
         }
     }
-    return result.found ? result : inherited();
-}
-
-EffectiveValue GameTree::value(const QString &section, const QString &key) const
-{
-    const QByteArray bytes = key.toUtf8();
-    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
 }
 
 KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth) const
 {
     if (index < 0 || depth > MaxDepth)
         return {};
-    const Links &links = m_links[size_t(index)];
     KeySpot result;
-    for (int b = -1; b < links.overrideCount; ++b) {
-        const TreeBlock &block = m_blocks[size_t(b < 0 ? index : m_linkIds[size_t(links.overridesAt + b)])];
-        const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
-        const auto spot = [&](const TreeKey &line) {
-            const char *text = file.text.constData() + line.textAt;
-            return KeySpot{true, false, &block, int(line.line), QByteArrayView(text + line.nameSize, line.valueSize)};
-        };
-        if (itemKey >= 0 && block.kind == TreeBlock::Define) {
-            const qint32 k = block.itemKeys[size_t(itemKey)];
-            if (k >= 0)
-                result = spot(file.keys[size_t(k)]);
-            continue;
-        }
-        for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
-            const TreeKey &line = file.keys[k];
-            const char *text = file.text.constData() + line.textAt;
-            if (line.nameSize != key.size() || std::memcmp(text, key.data(), size_t(key.size())) != 0)
-                continue;
-            if (line.op == TreeKeyLine::Set) {
-                result = spot(line);
-            } else if (line.op == TreeKeyLine::Remove) {
-                result = {};
-            } else {
-                result = spot(line);
-                result.computed = true;
-            }
-        }
-    }
+    forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
+        if (line.op == TreeKeyLine::Remove)
+            result = {};
+        else
+            result = {true, line.op != TreeKeyLine::Set, &block, int(line.line), raw};
+    });
     if (result.found)
         return result;
+    const Links &links = m_links[size_t(index)];
     for (int i = links.parentCount - 1; i >= 0; --i) {
         const KeySpot inherited = locateAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
         if (inherited.found)
             return inherited;
     }
     return {};
+}
+
+EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, int depth) const
+{
+    const KeySpot spot = locateAt(index, key, itemKey, depth);
+    if (!spot.found)
+        return {};
+    EffectiveValue result{true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file,
+                          spot.line, spot.block->kind != TreeBlock::Define};
+    if (!spot.computed)
+        return result;
+    // DLTX list operations: the lines in load order, each on what the ones
+    // before (or, before any, the parents) made.
+    bool has = false;
+    QString value;
+    forKeyLines(index, key, itemKey, [&](const TreeBlock &, const TreeKey &line, QByteArrayView raw) {
+        const QString text = storedValue(raw.data(), raw.size());
+        if (line.op == TreeKeyLine::Set || line.op == TreeKeyLine::Remove) {
+            has = line.op == TreeKeyLine::Set;
+            value = has ? text : QString();
+            return;
+        }
+        if (!has) {
+            const Links &links = m_links[size_t(index)];
+            for (int i = links.parentCount - 1; i >= 0 && !has; --i) {
+                const EffectiveValue inherited = resolveAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
+                has = inherited.found;
+                value = inherited.value;
+            }
+        }
+        QStringList items = value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
+        for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (line.op == TreeKeyLine::Append)
+                items.append(item);
+            else
+                items.removeAll(item);
+        }
+        value = items.join(QLatin1Char(','));
+        has = true;
+    });
+    result.value = value;
+    return result;
+}
+
+EffectiveValue GameTree::value(const QString &section, const QString &key) const
+{
+    const QByteArray bytes = key.toUtf8();
+    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
 }
 
 KeySpot GameTree::locate(const TreeBlock &section, QByteArrayView key) const

@@ -183,6 +183,10 @@ private:
     };
     void buildLinks();
     // `itemKey`: the key's place among TreeBlock::ItemKey, or -1.
+    // Calls visit(block, line, raw value) for the key's lines of a section
+    // and its overrides, in load order.
+    template<typename Visit>
+    void forKeyLines(int block, QByteArrayView key, int itemKey, Visit &&visit) const;
     EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
     KeySpot locateAt(int block, QByteArrayView key, int itemKey, int depth) const;
     int blockOf(const QString &lowerName) const;
