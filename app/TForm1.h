@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/ModCheck.h"
 #include "core/WorkingState.h"
 #include "editor/GameTreeCache.h"
 #include "editor/UndoStack.h"
@@ -15,7 +16,6 @@ class QTreeWidget;
 
 namespace Kvelar {
 class Platform;
-struct CheckReport;
 }
 namespace Ui {
 class TForm1;
@@ -126,6 +126,7 @@ private:
     bool m_checkRunning = false;
     QThread *m_checkThread = nullptr; // the running check, waited for on closing
     QString m_checkGamePath; // the game folder the shown findings belong to
+    QList<Kvelar::Finding> m_checkFindings; // the shown findings, rows by place
     QString m_treeRoot;      // system.ltx of the last analysis
     Kvelar::GameTreeCache m_trees;
     Kvelar::UndoStack m_undo;

@@ -102,6 +102,7 @@ void TForm1::CheckButtonClick()
 void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
 {
     m_checkGamePath = gamePath;
+    m_checkFindings = report.findings;
     if (!report.ran) {
         m_checkSummary->setText(report.error);
         return;
@@ -125,14 +126,11 @@ void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
         // Errors first, then the order of the tree.
         row->setData(0, Qt::UserRole, (isError ? 0 : (qint64(1) << 40)) + order++);
         row->setText(1, shownPath(f.file, gamePath));
-        row->setData(1, Qt::UserRole + 1, f.file);
         row->setText(2, QString::number(f.line));
         row->setData(2, Qt::UserRole, f.line);
         row->setText(3, f.message + QStringLiteral(" [") + f.code + QLatin1Char(']'));
         row->setToolTip(3, f.message);
-        row->setData(3, Qt::UserRole + 2, static_cast<int>(f.severity));
-        row->setData(3, Qt::UserRole + 3, f.code);
-        row->setData(3, Qt::UserRole + 4, f.message);
+        row->setData(3, Qt::UserRole, int(order - 1)); // its place in m_checkFindings
         rows.append(row);
     }
     m_checkList->setSortingEnabled(false);
@@ -145,7 +143,7 @@ void TForm1::CheckListDoubleClick()
     const QTreeWidgetItem *row = m_checkList->currentItem();
     if (!row)
         return;
-    const QString file = row->data(1, Qt::UserRole + 1).toString();
+    const QString file = m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).file;
     if (!m_platform.startViewer(file))
         m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
 }
@@ -158,10 +156,7 @@ void TForm1::CopyFindings()
         const QTreeWidgetItem *row = m_checkList->topLevelItem(i);
         if (!row->isSelected())
             continue;
-        const Finding f{static_cast<Severity>(row->data(3, Qt::UserRole + 2).toInt()), row->data(3, Qt::UserRole + 3).toString(),
-                        row->data(1, Qt::UserRole + 1).toString(), row->data(2, Qt::UserRole).toInt(),
-                        row->data(3, Qt::UserRole + 4).toString()};
-        lines.append(findingLine(f, m_checkGamePath));
+        lines.append(findingLine(m_checkFindings.value(row->data(3, Qt::UserRole).toInt()), m_checkGamePath));
     }
     if (!lines.isEmpty())
         m_platform.setClipboardText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
