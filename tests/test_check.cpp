@@ -196,6 +196,29 @@ void TestCheck::realTree()
     QCOMPARE(report.rules, TreeRules::Vanilla);
     QCOMPARE(report.errors(), 0);
 
+    // The page shows the same, from the settings of the first game.
+    QTemporaryDir exe;
+    QByteArray settings = "[SoC]\r\nGamePath=" + game.toUtf8() + "\r\n[Traders_SoC]\r\n";
+    for (const QString &trade : request.traderFiles)
+        settings += QFileInfo(trade).baseName().toUtf8() + "=" + trade.toUtf8() + "\r\n";
+    writeBytes(exe.filePath("Kvelar.ini"), settings);
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    QSignalSpy done(&form, &TForm1::checkFinished);
+    form.findChild<QPushButton *>("CheckButton")->click();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(form.findChild<QTreeWidget *>("CheckList")->topLevelItemCount(), int(report.findings.size()));
+    QVERIFY(form.findChild<QLabel *>("CheckSummary")->text().contains("Ошибок: 0"));
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        form.show();
+        form.controls()->PageControl1->setCurrentWidget(form.findChild<QWidget *>("CheckSheet"));
+        QCoreApplication::processEvents();
+        QVERIFY(form.grab().save(shots + "/real-soc-check.png"));
+    }
+
     // Seeded defects on a copy, one per error rule, each found where it is.
     QTemporaryDir dir;
     const QString copy = dir.filePath("soc");

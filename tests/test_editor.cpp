@@ -878,6 +878,21 @@ void TestEditor::realTradeFile()
     }
     QVERIFY(shown > 5);
     QVERIFY(inherited > 0);
+
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        // The last offer that inherits its price, as a modder sees it.
+        for (int i = ui->CheckListBox2->count() - 1; i >= 0; --i) {
+            click(ui->CheckListBox2, i);
+            if (ui->StatusBar1->simpleText().contains(" ← "))
+                break;
+        }
+        QDir().mkpath(shots);
+        m_form->show();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + "/real-soc-editor.png"));
+    }
 }
 
 // An inherited price is shown and saved into the item's own section; every
