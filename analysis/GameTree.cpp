@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -133,23 +135,88 @@ void trim(const char *&begin, const char *&end)
 }
 
 
+// The first place of each character a line's reading turns on, found in
+// one pass over the line: most lines are short, and a search per
+// character would cost more than the line.
+struct LineMarks
+{
+    const char *stop = nullptr; // the line's end: its first CR or LF
+    const char *semicolon = nullptr, *slash = nullptr, *quote = nullptr, *equals = nullptr;
+    const char *high = nullptr; // the first byte outside ASCII
+};
+
+inline void markLineByte(LineMarks &m, const char *at)
+{
+    const char **first = nullptr;
+    switch (*at) {
+    case ';': first = &m.semicolon; break;
+    case '/': first = &m.slash; break;
+    case '"': first = &m.quote; break;
+    case '=': first = &m.equals; break;
+    default: m.stop = at; return;
+    }
+    if (!*first)
+        *first = at;
+}
+
+LineMarks scanLine(const char *p, const char *end)
+{
+    LineMarks m;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), semicolon = _mm_set1_epi8(';'),
+                  slash = _mm_set1_epi8('/'), quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const auto mask = [&v](__m128i c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))); };
+        // Only what comes before the line's end counts.
+        const unsigned stops = mask(lf) | mask(cr);
+        const unsigned before = stops ? (1u << std::countr_zero(stops)) - 1 : 0xFFFFu;
+        const auto first = [p, before](const char *&at, unsigned bits) {
+            if (!at && (bits &= before))
+                at = p + std::countr_zero(bits);
+        };
+        first(m.semicolon, mask(semicolon));
+        first(m.slash, mask(slash));
+        first(m.quote, mask(quote));
+        first(m.equals, mask(equals));
+        first(m.high, unsigned(_mm_movemask_epi8(v)));
+        if (stops) {
+            m.stop = p + std::countr_zero(stops);
+            return m;
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (uchar(c) >= 0x80) {
+            if (!m.high)
+                m.high = p;
+        } else if (c == '\n' || c == '\r' || c == ';' || c == '/' || c == '"' || c == '=') {
+            markLineByte(m, p);
+            if (m.stop)
+                return m;
+        }
+    }
+    m.stop = end;
+    return m;
+}
+
 // Where the released engines cut a line's comment: at its first ';', or at
 // its first '/' when a second one follows and it comes first; not at all
 // when the line's first pair of double quotes encloses that place
 // ("a;b" keeps its ';', and so does the rest of such a line). Only the
 // first '/' counts: "a/b // note" has no comment.
-const char *commentCut(const char *b, const char *e)
+const char *commentCut(const LineMarks &m)
 {
-    const auto find = [e](const char *from, char c) {
-        return static_cast<const char *>(std::memchr(from, c, size_t(e - from)));
-    };
-    const char *comment = find(b, ';');
-    if (const char *slash = find(b, '/'); slash && slash + 1 < e && slash[1] == '/' && (!comment || slash < comment))
+    const char *e = m.stop;
+    const char *comment = m.semicolon;
+    if (const char *slash = m.slash; slash && slash + 1 < e && slash[1] == '/' && (!comment || slash < comment))
         comment = slash;
     if (!comment)
         return e;
-    if (const char *open = find(b, '"'); open && open < comment) {
-        if (const char *close = find(open + 1, '"'); close && close > comment)
+    if (const char *open = m.quote; open && open < comment) {
+        const auto close = static_cast<const char *>(std::memchr(open + 1, '"', size_t(e - open - 1)));
+        if (close && close > comment)
             return e;
     }
     return comment;
@@ -208,19 +275,21 @@ public:
                 p = next(stop);
                 continue;
             }
-            const char *stop = lineEnd(p);
+            const LineMarks marks = scanLine(p, m_end);
+            const char *stop = marks.stop;
             if (stop - lineStart >= LongLine)
                 note(LoadEvent::LineTooLong, line, QString(), QString::number(stop - lineStart));
-            const char *ce = commentCut(p, stop);
+            const char *ce = commentCut(marks);
             while (ce > p && uchar(ce[-1]) <= 0x20)
                 --ce;
-            const char *eq = static_cast<const char *>(std::memchr(p, '=', size_t(ce - p)));
+            const char *eq = marks.equals && marks.equals < ce ? marks.equals : nullptr;
             // A value whose quotes do not pair up reads on into the next lines.
             bool open = false;
-            if (eq) {
+            if (eq && marks.quote && marks.quote < ce) {
                 for (const char *q = eq + 1; (q = static_cast<const char *>(std::memchr(q, '"', size_t(ce - q)))); ++q)
                     open = !open;
             }
+            m_lineAscii = !marks.high || marks.high >= ce;
             readLine(p, ce, ce, eq, open, line);
             p = next(stop);
         }
@@ -444,7 +513,7 @@ private:
     // The text is UTF-8 whatever the file's encoding.
     void appendText(const char *b, const char *e)
     {
-        if (m_utf8 || isAscii(b, e)) {
+        if (m_utf8 || m_lineAscii || isAscii(b, e)) {
             std::memcpy(f.text.data() + m_out, b, size_t(e - b));
             m_out += e - b;
             return;
@@ -460,6 +529,7 @@ private:
     const bool m_dltx;
     bool m_utf8 = false;
     bool m_loneCr = false;
+    bool m_lineAscii = false; // the line being read has no byte outside ASCII
     const char *m_end = nullptr;
     qsizetype m_out = 0; // the text's length so far
     qint32 m_open = -1;
@@ -491,6 +561,9 @@ public:
         for (std::thread &thread : m_threads)
             thread.join();
     }
+
+    // Blocks in the files parsed so far.
+    size_t blocksParsed() const { return m_blocksParsed; }
 
     void queue(const QString &path)
     {
@@ -596,6 +669,7 @@ private:
             for (const QString &target : inc.targets)
                 queueLocked(target);
         }
+        m_blocksParsed += parsed->blocks.size();
         m_results[path].parsed = std::move(parsed);
         m_done.notify_all();
     }
@@ -627,6 +701,7 @@ private:
     QHash<QString, Entry> m_results;
     std::vector<std::thread> m_threads;
     bool m_stop = false;
+    std::atomic<size_t> m_blocksParsed{0};
 };
 
 } // namespace
@@ -775,6 +850,10 @@ private:
         const bool again = parsed->moved;
         if (!again)
             parsed->placed.resize(parsed->blocks.size());
+        // The files read ahead tell how many blocks are coming: room for
+        // them at once, not in many doublings of a large vector.
+        if (t.m_blocks.capacity() < t.m_blocks.size() + parsed->placed.size())
+            t.m_blocks.reserve(std::max(t.m_blocks.capacity() * 2, t.m_blocks.size() + m_files.blocksParsed()));
         int open = -1; // the block whose header came last in this file
         for (const qint32 step : parsed->steps) {
             if (step >= 0) {

@@ -1,6 +1,7 @@
 // The game-tree model: the tree as the engines load it, what the loader
 // meets on the way, and the values the game finally uses.
 #include "analysis/GameTree.h"
+#include "core/TextCodec.h"
 #include "tests/TestFiles.h"
 
 #include <QtTest>
@@ -63,8 +64,14 @@ private:
 QString TestGameTree::makeTree(const QStringList &files)
 {
     const QString root = m_dir.filePath(QString("t%1").arg(++m_trees));
-    for (const QString &file : files)
-        writeBytes(root + "/" + file.section('\t', 0, 0), file.section('\t', 1).toUtf8());
+    // "cp1251:" before a name writes the file in the games' own code page.
+    for (QString file : files) {
+        const bool cp1251 = file.startsWith("cp1251:");
+        if (cp1251)
+            file.remove(0, 7);
+        const QString text = file.section('\t', 1);
+        writeBytes(root + "/" + file.section('\t', 0, 0), cp1251 ? *encodeText(text, Encoding::Cp1251) : text.toUtf8());
+    }
     return root + "/system.ltx";
 }
 
@@ -174,6 +181,22 @@ void TestGameTree::values_data()
     QTest::newRow("// after another '/'") << forms << "a" << "path" << "ui/icon//note" << "[a] system.ltx:9";
     // ...and keep the whole line when the first quotes enclose the first ';'.
     QTest::newRow("; in quotes, another after") << forms << "a" << "both" << "\"a;b\";c" << "[a] system.ltx:10";
+
+    // Lines read in one pass: what follows a line's end, and a file's last
+    // line without one, must not change how it reads.
+    QTest::newRow("last line without a line end")
+        << QStringList{"system.ltx\t[a]\nk = \"x y\" ; c"} << "a" << "k" << "\"x y\"" << "[a] system.ltx:2";
+    QTest::newRow("a comment on the next line is not this line's")
+        << QStringList{"system.ltx\t[a]\nk = v\nzzzzzzz = \"q ; w\" // x\n"} << "a" << "k" << "v" << "[a] system.ltx:2";
+    QTest::newRow("lines ended by CR alone")
+        << QStringList{"system.ltx\t[a]\rk = 1 ; one\rlong_key_name_here = \"2 ; two\"\r"} << "a" << "long_key_name_here"
+        << "\"2 ; two\"" << "[a] system.ltx:3";
+    QTest::newRow("Windows-1251 value, comment in Russian")
+        << QStringList{"cp1251:system.ltx\t[a]\nname = Водка ; напиток: крепкий\n"} << "a" << "name" << "Водка"
+        << "[a] system.ltx:2";
+    QTest::newRow("Windows-1251 comment after an ASCII value")
+        << QStringList{"cp1251:system.ltx\t[a]\ninv_weight          = 2.5   ; вес: килограммы, долго-долго\n"} << "a"
+        << "inv_weight" << "2.5" << "[a] system.ltx:2";
 
     const QStringList dltx{"system.ltx\t[base]\ncost = 10\nammo = a,b\n[item]:base\ncost = 100\n[gone]\n",
                            "mod_system_a.ltx\t![item]\ncost = 200\n>ammo = c\n",
