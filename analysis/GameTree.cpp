@@ -120,10 +120,19 @@ QString folderOf(const QString &path)
 // Where a line ends: at the first CR or LF.
 const char *lineEnd(const char *p, const char *end)
 {
-    const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-    const char *stop = lf ? lf : end;
-    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(stop - p)));
-    return cr ? cr : stop;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))))
+            return p + std::countr_zero(stops);
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r')
+            return p;
+    }
+    return end;
 }
 
 void trim(const char *&begin, const char *&end)
@@ -252,7 +261,6 @@ public:
         // letters turned into UTF-8, which make room for themselves.
         f.text.resize(bytes.size() + 16);
         m_out = 0;
-        m_loneCr = hasLoneCr(bytes.constData() + start);
 
         const char *p = bytes.constData() + start;
         int line = 0;
@@ -300,26 +308,8 @@ public:
     }
 
 private:
-    bool hasLoneCr(const char *p) const
-    {
-        while ((p = static_cast<const char *>(std::memchr(p, '\r', size_t(m_end - p))))) {
-            if (p + 1 == m_end || p[1] != '\n')
-                return true;
-            p += 2;
-        }
-        return false;
-    }
-
     // Where the line that holds `p` ends: at the first CR or LF.
-    const char *lineEnd(const char *p) const
-    {
-        if (m_loneCr)
-            return Kvelar::lineEnd(p, m_end);
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
-        if (!lf)
-            return m_end;
-        return lf > p && lf[-1] == '\r' ? lf - 1 : lf;
-    }
+    const char *lineEnd(const char *p) const { return Kvelar::lineEnd(p, m_end); }
 
     // The start of the line after the end `stop`.
     const char *next(const char *stop) const
@@ -404,18 +394,18 @@ private:
                 if (kind != TreeBlock::Define && *pb == '!')
                     block.removedParents.append(parentName(pb + 1, pe));
                 else
-                    block.parents.append(parentName(pb, pe));
+                    m_parentsRead.append(parentName(pb, pe));
             }
         } else if (QByteArrayView(rest, e - rest).contains(':')) {
             note(LoadEvent::ParentsDropped, line, block.name);
         }
         // Neighbouring sections mostly name the same parents: one list for
-        // them all.
-        if (!block.parents.isEmpty()) {
-            if (block.parents == m_lastParents)
-                block.parents = m_lastParents;
-            else
-                m_lastParents = block.parents;
+        // them all, and none made for a list that is there already.
+        if (!m_parentsRead.isEmpty()) {
+            if (m_parentsRead != m_lastParents)
+                m_lastParents = m_parentsRead;
+            block.parents = m_lastParents;
+            m_parentsRead.clear();
         }
         m_open = qint32(f.blocks.size());
         f.steps.push_back(m_open);
@@ -528,13 +518,13 @@ private:
     ParsedTreeFile &f;
     const bool m_dltx;
     bool m_utf8 = false;
-    bool m_loneCr = false;
     bool m_lineAscii = false; // the line being read has no byte outside ASCII
     const char *m_end = nullptr;
     qsizetype m_out = 0; // the text's length so far
     qint32 m_open = -1;
     QStringList m_parents;
     QStringList m_lastParents;
+    QStringList m_parentsRead; // the header's, kept for its room
 };
 
 // Reads and parses the files of a tree on all cores, ahead of the loader:
