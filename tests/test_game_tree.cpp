@@ -189,8 +189,8 @@ void TestGameTree::values_data()
     QTest::newRow("a comment on the next line is not this line's")
         << QStringList{"system.ltx\t[a]\nk = v\nzzzzzzz = \"q ; w\" // x\n"} << "a" << "k" << "v" << "[a] system.ltx:2";
     QTest::newRow("lines ended by CR alone")
-        << QStringList{"system.ltx\t[a]\rk = 1 ; one\rlong_key_name_here = \"2 ; two\"\r"} << "a" << "long_key_name_here"
-        << "\"2 ; two\"" << "[a] system.ltx:3";
+        << QStringList{"system.ltx\t[a]\r; a note\rk = 1 ; one\rlong_key_name_here = \"2 ; two\"\r"} << "a" << "long_key_name_here"
+        << "\"2 ; two\"" << "[a] system.ltx:4";
     QTest::newRow("Windows-1251 value, comment in Russian")
         << QStringList{"cp1251:system.ltx\t[a]\nname = Водка ; напиток: крепкий\n"} << "a" << "name" << "Водка"
         << "[a] system.ltx:2";
