@@ -146,7 +146,8 @@ void trim(const char *&begin, const char *&end)
 
 // The first place of each character a line's reading turns on, found in
 // one pass over the line: most lines are short, and a search per
-// character would cost more than the line.
+// character would cost more than the line. Marks after a comment that no
+// quote precedes may be left unset: nothing there is read.
 struct LineMarks
 {
     const char *stop = nullptr; // the line's end: its first CR or LF
@@ -191,6 +192,12 @@ LineMarks scanLine(const char *p, const char *end)
         first(m.high, unsigned(_mm_movemask_epi8(v)));
         if (stops) {
             m.stop = p + std::countr_zero(stops);
+            return m;
+        }
+        // Past a comment that no quote opened before, only the line's end
+        // matters (the comments of most lines are their longest part).
+        if (!m.quote && (m.semicolon || (m.slash && m.slash + 1 < end && m.slash[1] == '/'))) {
+            m.stop = lineEnd(p + 16, end);
             return m;
         }
     }
