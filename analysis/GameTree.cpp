@@ -1190,6 +1190,38 @@ KeySpot GameTree::locate(const TreeBlock &section, QByteArrayView key) const
     return locateAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);
 }
 
+GameTree::ItemSpots GameTree::locateItemKeys(const TreeBlock &section) const
+{
+    ItemSpots spots;
+    locateItemKeysAt(int(&section - m_blocks.data()), (1u << TreeBlock::ItemKeyCount) - 1, spots, 0);
+    return spots;
+}
+
+// locateAt for several item keys in one walk up the parents: a key found
+// leaves the walk, the others go on to the next parent.
+unsigned GameTree::locateItemKeysAt(int index, unsigned wanted, ItemSpots &spots, int depth) const
+{
+    if (index < 0 || depth > MaxDepth)
+        return wanted;
+    for (int k = 0; k < TreeBlock::ItemKeyCount; ++k) {
+        if (!(wanted & (1u << k)))
+            continue;
+        KeySpot &result = spots[size_t(k)];
+        forKeyLines(index, itemKeyNames[size_t(k)], k, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
+            if (line.op == TreeKeyLine::Remove)
+                result = {};
+            else
+                result = {true, line.op != TreeKeyLine::Set, &block, int(line.line), raw};
+        });
+        if (result.found)
+            wanted &= ~(1u << k);
+    }
+    const Links &links = m_links[size_t(index)];
+    for (int i = links.parentCount - 1; i >= 0 && wanted; --i)
+        wanted = locateItemKeysAt(m_linkIds[size_t(links.parentsAt + i)], wanted, spots, depth + 1);
+    return wanted;
+}
+
 EffectiveValue GameTree::valueOf(const TreeBlock &section, QByteArrayView key) const
 {
     return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);

@@ -149,6 +149,9 @@ public:
     // looking its name up: for checks over many sections.
     EffectiveValue valueOf(const TreeBlock &section, QByteArrayView key) const;
     KeySpot locate(const TreeBlock &section, QByteArrayView key) const;
+    // locate() for each of TreeBlock::ItemKey at once.
+    using ItemSpots = std::array<KeySpot, TreeBlock::ItemKeyCount>;
+    ItemSpots locateItemKeys(const TreeBlock &section) const;
     // Every key of a section as the game has it, in the order of first
     // appearance (inherited keys first).
     QList<EffectiveKey> effectiveKeys(const QString &section) const;
@@ -189,6 +192,8 @@ private:
     void forKeyLines(int block, QByteArrayView key, int itemKey, Visit &&visit) const;
     EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
     KeySpot locateAt(int block, QByteArrayView key, int itemKey, int depth) const;
+    // Returns the keys of `wanted` (bits of TreeBlock::ItemKey) not found.
+    unsigned locateItemKeysAt(int block, unsigned wanted, ItemSpots &spots, int depth) const;
     int blockOf(const QString &lowerName) const;
     void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <limits>
 
@@ -68,8 +69,9 @@ struct CheckContext
         GameTree tree;
     };
     std::vector<Trader> traders;
-    // The catalogue's items, found once for the item rules.
-    std::vector<ItemFacts> items;
+    // The catalogue's items, found once for the item rules, in slices of
+    // the blocks in load order.
+    std::vector<std::vector<ItemFacts>> items;
     QStringList misplacedModFiles;
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
@@ -275,11 +277,12 @@ bool isCatalogueItem(const TreeBlock &block)
 std::vector<ItemFacts> itemFacts(const GameTree &tree, size_t from, size_t to)
 {
     std::vector<ItemFacts> items;
-    items.reserve(to - from);
     for (size_t i = from; i < to; ++i) {
         const TreeBlock &block = tree.blocks()[i];
-        if (isCatalogueItem(block) && tree.isDefinition(block))
-            items.push_back({&block, tree.locate(block, "class").found, tree.locate(block, "cost"), tree.locate(block, "quest_item")});
+        if (isCatalogueItem(block) && tree.isDefinition(block)) {
+            const GameTree::ItemSpots spots = tree.locateItemKeys(block);
+            items.push_back({&block, spots[TreeBlock::Class].found, spots[TreeBlock::Cost], spots[TreeBlock::QuestItem]});
+        }
     }
     return items;
 }
@@ -287,8 +290,10 @@ std::vector<ItemFacts> itemFacts(const GameTree &tree, size_t from, size_t to)
 template<typename Fn>
 void forItems(CheckContext &c, Fn &&fn)
 {
-    for (const ItemFacts &item : c.items)
-        fn(item);
+    for (const std::vector<ItemFacts> &slice : c.items) {
+        for (const ItemFacts &item : slice)
+            fn(item);
+    }
 }
 
 void itemWithoutCost(CheckContext &c)
@@ -566,17 +571,24 @@ CheckReport runModCheck(const CheckRequest &request)
     CheckContext context{request, tree, report.findings, {}, {}, {}};
     {
         // The tree is only read from here on: what the rules need of it is
-        // gathered on two threads, the folder walk beside the items.
-        std::vector<ItemFacts> later;
-        const size_t half = tree.blocks().size() / 2;
+        // gathered on two threads, the folder walk on one of them, the
+        // items in slices taken by whichever is free (in the blocks' order).
+        constexpr size_t Slice = 2048;
+        const size_t count = tree.blocks().size();
+        std::vector<std::vector<ItemFacts>> &slices = context.items;
+        slices.resize((count + Slice - 1) / Slice);
+        std::atomic<size_t> next{0};
+        const auto gather = [&] {
+            for (size_t s; (s = next++) < slices.size();)
+                slices[s] = itemFacts(tree, s * Slice, std::min(count, (s + 1) * Slice));
+        };
         std::thread helper([&] {
             if (tree.rules() == TreeRules::Dltx)
                 context.misplacedModFiles = misplacedModFiles(root);
-            later = itemFacts(tree, half, tree.blocks().size());
+            gather();
         });
-        context.items = itemFacts(tree, 0, half);
+        gather();
         helper.join();
-        context.items.insert(context.items.end(), later.begin(), later.end());
     }
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
