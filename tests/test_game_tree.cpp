@@ -52,6 +52,7 @@ private slots:
     void rulesByTree_data();
     void rulesByTree();
     void loadOrder();
+    void largeTree();
     void realTree();
 
 private:
@@ -260,6 +261,38 @@ void TestGameTree::loadOrder()
                                  "mod_system_b.ltx"}));
     QCOMPARE(tree.sectionCount(), 1);
     QVERIFY(!GameTree::load(QFileInfo(root).absolutePath() + "/none/system.ltx").ok());
+}
+
+void TestGameTree::largeTree()
+{
+    // Large trees link their sections in parts side by side: every part
+    // must resolve its parents, overrides and missing parents alike.
+    QString system = "[base_0]\ncost = 10\n[base_1]\ncost = 11\nslot = 1\n";
+    QString mod = "![item_7001]:base_0\ncost = 99\n";
+    for (int i = 0; i < 8000; ++i) {
+        system += QString("[item_%1]:%2\nweight = %1\n").arg(i).arg(i == 4321 ? "gone" : i % 2 ? "base_1" : "base_0");
+        if (i % 1000 == 7)
+            mod += QString("![item_%1]\nslot = %2\n").arg(i).arg(i / 1000 + 2);
+    }
+    const QString root = makeTree({"system.ltx\t" + system, "mod_system_big.ltx\t" + mod});
+    const GameTree tree = GameTree::load(root);
+    QCOMPARE(tree.sectionCount(), 8002);
+    for (int i = 0; i < 8000; i += 77) {
+        const QString item = QString("item_%1").arg(i);
+        QCOMPARE(tree.value(item, "weight").value, QString::number(i));
+        if (i != 7001)
+            QCOMPARE(tree.value(item, "cost").value, i == 4321 ? QString() : QString::number(i % 2 ? 11 : 10));
+        const EffectiveValue slot = tree.value(item, "slot");
+        QCOMPARE(slot.value, i % 1000 == 7 ? QString::number(i / 1000 + 2) : i % 2 && i != 4321 ? "1" : "");
+    }
+    // An override's parents join the section's own.
+    QCOMPARE(tree.parentsOf("item_7001"), (QStringList{"base_1", "base_0"}));
+    QCOMPARE(tree.value("item_7001", "cost").value, QString("99"));
+    QCOMPARE(tree.value("item_7001", "slot").value, QString("1"));
+    QStringList notes;
+    for (const LoadNote &note : tree.notes())
+        notes << eventName(note.event) + " " + note.subject + " " + note.detail;
+    QCOMPARE(notes, QStringList{"parent-not-defined item_4321 gone"});
 }
 
 void TestGameTree::realTree()
