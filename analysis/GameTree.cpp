@@ -1040,71 +1040,50 @@ QList<TreeKeyLine> GameTree::keysOf(const TreeBlock &block) const
 void GameTree::buildLinks()
 {
     m_links.assign(m_blocks.size(), Links());
-    std::vector<const SectionEntry *> entries;
-    entries.reserve(size_t(m_sections.size()));
+    m_linkIds.clear();
+    m_linkIds.reserve(m_blocks.size() * 2);
+    m_unresolved.clear();
+    // In block order: the blocks and their links are then read and
+    // written in turn, not all over memory.
+    std::vector<const SectionEntry *> byBlock(m_blocks.size(), nullptr);
     for (const SectionEntry &entry : std::as_const(m_sections)) {
         if (entry.defined >= 0)
-            entries.push_back(&entry);
+            byBlock[size_t(entry.defined)] = &entry;
     }
-    // Each part of the sections links into ids of its own, joined after:
-    // a large tree's two halves are linked side by side.
-    struct Part
-    {
-        std::vector<int> ids;
-        std::vector<std::pair<int, QString>> unresolved;
-    };
-    const auto link = [this, &entries](size_t from, size_t to, Part &part) {
-        part.ids.reserve((to - from) * 2);
-        // Parent names are shared between the sections of a file: look
-        // each one up once.
-        QHash<const QChar *, int> found;
-        found.reserve(256);
-        for (size_t i = from; i < to; ++i) {
-            const SectionEntry &entry = *entries[i];
-            Links &links = m_links[size_t(entry.defined)];
-            links.overridesAt = int(part.ids.size());
-            links.defines = entry.overrides.isEmpty() || definitionOf(entry) != nullptr;
-            part.ids.insert(part.ids.end(), entry.overrides.cbegin(), entry.overrides.cend());
-            links.overrideCount = int(entry.overrides.size());
-            links.parentsAt = int(part.ids.size());
-            if (!links.defines)
-                continue;
-            const TreeBlock &block = m_blocks[size_t(entry.defined)];
-            if (block.parents.isEmpty() && entry.overrides.isEmpty())
-                continue;
-            const QStringList parents = entry.overrides.isEmpty() ? block.parents : parentsOfEntry(entry);
-            for (const QString &parent : parents) {
-                auto known = found.constFind(parent.constData());
-                if (known == found.constEnd())
-                    known = found.insert(parent.constData(), blockOf(parent));
-                if (*known >= 0) {
-                    part.ids.push_back(*known);
-                    ++links.parentCount;
-                } else {
-                    part.unresolved.emplace_back(entry.defined, parent);
-                }
+    // Parent names are shared between the sections of a file: look each
+    // one up once.
+    QHash<const QChar *, int> found;
+    found.reserve(256);
+    for (const SectionEntry *at : byBlock) {
+        if (!at)
+            continue;
+        const SectionEntry &entry = *at;
+        Links &links = m_links[size_t(entry.defined)];
+        links.overridesAt = int(m_linkIds.size());
+        links.defines = entry.overrides.isEmpty() || definitionOf(entry) != nullptr;
+        m_linkIds.insert(m_linkIds.end(), entry.overrides.cbegin(), entry.overrides.cend());
+        links.overrideCount = int(entry.overrides.size());
+        links.parentsAt = int(m_linkIds.size());
+        if (!links.defines)
+            continue;
+        const TreeBlock &block = m_blocks[size_t(entry.defined)];
+        if (block.parents.isEmpty() && entry.overrides.isEmpty())
+            continue;
+        QStringList merged; // only when overrides change the parents
+        if (!entry.overrides.isEmpty())
+            merged = parentsOfEntry(entry);
+        for (const QString &parent : entry.overrides.isEmpty() ? block.parents : merged) {
+            auto known = found.constFind(parent.constData());
+            if (known == found.constEnd())
+                known = found.insert(parent.constData(), blockOf(parent));
+            if (*known >= 0) {
+                m_linkIds.push_back(*known);
+                ++links.parentCount;
+            } else {
+                m_unresolved.emplace_back(entry.defined, parent);
             }
         }
-    };
-    Part first, second;
-    const size_t half = entries.size() < 4096 ? entries.size() : entries.size() / 2;
-    if (half < entries.size()) {
-        std::thread other([&] { link(half, entries.size(), second); });
-        link(0, half, first);
-        other.join();
-    } else {
-        link(0, half, first);
     }
-    const int shift = int(first.ids.size());
-    for (size_t i = half; i < entries.size(); ++i) {
-        Links &links = m_links[size_t(entries[i]->defined)];
-        links.overridesAt += shift;
-        links.parentsAt += shift;
-    }
-    m_linkIds = std::move(first.ids);
-    m_linkIds.insert(m_linkIds.end(), second.ids.cbegin(), second.ids.cend());
-    m_unresolved = std::move(first.unresolved);
-    m_unresolved.insert(m_unresolved.end(), second.unresolved.cbegin(), second.unresolved.cend());
 }
 
 bool GameTree::isDefinition(const TreeBlock &block) const
