@@ -267,6 +267,9 @@ public:
         // Kept text is never longer than the file but for Windows-1251
         // letters turned into UTF-8, which make room for themselves.
         f.text.resize(bytes.size() + 16);
+        // Room for the key lines of a file of short lines, given back at
+        // the end: one copy, not a copy at each doubling.
+        f.keys.reserve(size_t(bytes.size() / 24));
         m_out = 0;
 
         const char *p = bytes.constData() + start;
@@ -444,14 +447,23 @@ private:
         appendText(nb, ne);
         key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
         if (key.nameSize >= 4 && key.nameSize <= 10) {
-            const QByteArrayView name(f.text.constData() + key.textAt, key.nameSize);
+            const char *name = f.text.constData() + key.textAt;
             for (size_t i = 0; i < itemKeyNames.size(); ++i) {
-                if (name.size() != itemKeyNames[i].size())
+                const QByteArrayView known = itemKeyNames[i];
+                if (key.nameSize != known.size() || (name[0] | 0x20) != known[0])
                     continue;
-                if (name == itemKeyNames[i])
-                    block.itemKeys[i] = qint32(f.keys.size());
-                else if (qstrnicmp(name.data(), itemKeyNames[i].data(), size_t(name.size())) == 0)
+                // Equal, equal but for letter case, or other.
+                bool exact = true, folded = true;
+                for (qsizetype c = 0; c < known.size() && folded; ++c) {
+                    if (name[c] == known[c])
+                        continue;
+                    exact = false;
+                    folded = name[c] >= 'A' && name[c] <= 'Z' && name[c] + 32 == known[c];
+                }
+                if (!exact && folded)
                     block.itemKeyCase = true;
+                if (exact)
+                    block.itemKeys[i] = qint32(f.keys.size());
             }
         }
         if (eq) {
