@@ -721,10 +721,11 @@ private:
 class TreeAssembler
 {
 public:
-    TreeAssembler(GameTree &tree, bool dltx)
+    TreeAssembler(GameTree &tree, RulesChoice rules)
         : t(tree)
-        , m_dltx(dltx)
-        , m_files(dltx)
+        , m_choice(rules)
+        , m_dltx(rules != RulesChoice::Vanilla)
+        , m_files(m_dltx)
     {
     }
 
@@ -745,9 +746,9 @@ public:
         const auto root = m_files.get(resolved);
         if (!root->read)
             return false;
-        assemble(resolved, root);
         if (!mods.isEmpty())
             sawDltxFeature = true;
+        assemble(resolved, root);
         if (m_dltx) {
             for (const QString &mod : mods)
                 load(mod, -1, 0, QString());
@@ -874,8 +875,9 @@ private:
                     parsed->placed[size_t(step)] = int(t.m_blocks.size());
                 // The released engines copy the parents' keys here: a
                 // parent must be complete already. Kept aside until the
-                // rules are known.
-                if (block.kind == TreeBlock::Define) {
+                // rules are known, while vanilla ones still may be.
+                if (block.kind == TreeBlock::Define
+                    && (m_choice == RulesChoice::Vanilla || (m_choice == RulesChoice::ByTree && !sawDltxFeature))) {
                     for (const QString &parent : std::as_const(block.parents)) {
                         if (m_seenDefined.contains(parent.constData()))
                             continue;
@@ -944,6 +946,7 @@ private:
     }
 
     GameTree &t;
+    const RulesChoice m_choice;
     const bool m_dltx;
     Prefetcher m_files;
     QSet<QString> m_stack;
@@ -955,7 +958,7 @@ private:
 GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
 {
     GameTree tree;
-    TreeAssembler loader(tree, rules != RulesChoice::Vanilla);
+    TreeAssembler loader(tree, rules);
     tree.m_ok = loader.loadRoot(rootFile);
     if (rules == RulesChoice::Dltx || (rules == RulesChoice::ByTree && loader.sawDltxFeature)) {
         loader.finish(TreeRules::Dltx);
@@ -965,7 +968,7 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         // Read again as the released engines read it: they do not skip a
         // UTF-8 byte order mark.
         GameTree vanilla;
-        TreeAssembler again(vanilla, false);
+        TreeAssembler again(vanilla, RulesChoice::Vanilla);
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
         return vanilla;

@@ -116,6 +116,12 @@ void TestGameTree::notes_data()
     QTest::newRow("wildcard under vanilla rules")
         << QStringList{"system.ltx\t#include \"w_*.ltx\"\n", "w_a.ltx\t[a]\n"} << RulesChoice::Vanilla
         << QStringList{"wildcard-include system.ltx:1 w_*.ltx"};
+    QTest::newRow("vanilla rules asked for a tree with DLTX features: parents before their child")
+        << QStringList{"system.ltx\t#include \"w_*.ltx\"\n[child]:base\n[base]\n", "w_a.ltx\t[a]\n"} << RulesChoice::Vanilla
+        << QStringList{"wildcard-include system.ltx:1 w_*.ltx", "parent-not-defined system.ltx:2 child base"};
+    QTest::newRow("vanilla rules asked for a tree with mod files")
+        << QStringList{"system.ltx\t[child]:base\n[base]\n", "mod_system_x.ltx\t[m]\n"} << RulesChoice::Vanilla
+        << QStringList{"parent-not-defined system.ltx:1 child base"};
     QTest::newRow("DLTX: parents anywhere, but somewhere; no self inheritance")
         << QStringList{"system.ltx\t[child]:base\n[base]\n[orphan]:nowhere\n[loop]:loop2\n[loop2]:loop\n", "mod_system_x.ltx\t![ghost]\nk = 1\n"}
         << RulesChoice::ByTree
