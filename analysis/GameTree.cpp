@@ -40,8 +40,8 @@ struct ParsedTreeFile
     QByteArray text; // UTF-8 names and values
     std::vector<TreeKey> keys;
     std::vector<TreeBlock> blocks; // file index unset; moved into the tree by its first reading
-    std::vector<int> placed;       // where the tree holds each block
-    bool moved = false;
+    std::vector<int> placed;       // where that tree holds each block
+    const std::vector<TreeBlock> *movedTo = nullptr; // that tree's blocks, while it is being loaded
     struct Include
     {
         int line = 0;
@@ -56,6 +56,9 @@ struct ParsedTreeFile
     std::vector<LoadNote> notes; // file index unset
     bool dltxFeature = false;
     bool bom = false;
+    // The mark was skipped and the first line holds nothing: read with the
+    // mark, as the released engines do, it gives one key-before-section.
+    bool bomLineBlank = false;
 };
 
 namespace {
@@ -273,16 +276,25 @@ public:
         m_out = 0;
 
         const char *p = bytes.constData() + start;
+        f.bomLineBlank = start > 0;
+        // With the mark, the first line would be as long as it is too long.
+        const auto firstLineEnds = [&](int line, const char *lineStart, const char *stop) {
+            if (line == 1 && stop - lineStart + start >= LongLine)
+                f.bomLineBlank = false;
+        };
         int line = 0;
         while (p < m_end) {
             ++line;
             const char *lineStart = p;
             while (p < m_end && uchar(*p) <= 0x20 && *p != '\n' && *p != '\r')
                 ++p;
-            if (p == m_end)
+            if (p == m_end) {
+                firstLineEnds(line, lineStart, p);
                 break;
+            }
             const char c = *p;
             if (c == '\n' || c == '\r') {
+                firstLineEnds(line, lineStart, p);
                 p = next(p);
                 continue;
             }
@@ -290,9 +302,12 @@ public:
                 const char *stop = lineEnd(p);
                 if (stop - lineStart >= LongLine)
                     note(LoadEvent::LineTooLong, line, QString(), QString::number(stop - lineStart));
+                firstLineEnds(line, lineStart, stop);
                 p = next(stop);
                 continue;
             }
+            if (line == 1)
+                f.bomLineBlank = false;
             const LineMarks marks = scanLine(p, m_end);
             const char *stop = marks.stop;
             if (stop - lineStart >= LongLine)
@@ -571,6 +586,18 @@ public:
             thread.join();
     }
 
+    // Takes over the files `other` parsed whose reading is the same under
+    // both rules (files without a byte order mark, in a tree without DLTX
+    // features): only the others are read again.
+    void adopt(Prefetcher &other)
+    {
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        for (auto it = other.m_results.cbegin(); it != other.m_results.cend(); ++it) {
+            if (it->parsed && !it->parsed->bom)
+                m_results.insert(it.key(), *it);
+        }
+    }
+
     // Blocks in the files parsed so far.
     size_t blocksParsed() const { return m_blocksParsed; }
 
@@ -731,6 +758,11 @@ public:
 
     bool sawDltxFeature = false;
     bool sawBom = false;
+    bool bomLinesBlank = true; // of every file with a byte order mark
+
+    // Reads again what `first` read by other rules, but for the files
+    // whose reading differs.
+    void adopt(TreeAssembler &first) { m_files.adopt(first.m_files); }
 
     bool loadRoot(const QString &rootFile)
     {
@@ -756,10 +788,24 @@ public:
         return true;
     }
 
+    // A tree read by DLTX rules that reads the same by vanilla ones but
+    // for its byte order marks, each before a first line that holds
+    // nothing: the released engines read each mark as a key there.
+    void finishAsVanillaWithMarks()
+    {
+        for (size_t file = 0; file < t.m_parsed.size(); ++file) {
+            if (t.m_parsed[file]->bom)
+                note(LoadEvent::KeyBeforeSection, int(file), 1, QString::fromUtf8("\xEF\xBB\xBF")); // as the reading names it
+        }
+        finish(TreeRules::Vanilla);
+    }
+
     // Judges what depends on the rules once the whole tree is read.
     void finish(TreeRules rules)
     {
         t.m_rules = rules;
+        for (const auto &parsed : t.m_parsed)
+            parsed->movedTo = nullptr; // the tree may move; its blocks are its own now
         if (rules == TreeRules::Vanilla) {
             t.m_notes.insert(t.m_notes.end(), m_earlyParents.begin(), m_earlyParents.end());
             t.buildLinks();
@@ -852,12 +898,13 @@ private:
         t.m_parsed.push_back(parsed);
         sawDltxFeature |= parsed->dltxFeature;
         sawBom |= parsed->bom;
+        bomLinesBlank &= !parsed->bom || parsed->bomLineBlank;
         for (LoadNote n : parsed->notes) {
             n.file = file;
             t.m_notes.push_back(std::move(n));
         }
 
-        const bool again = parsed->moved;
+        const bool again = parsed->movedTo;
         if (!again)
             parsed->placed.resize(parsed->blocks.size());
         // The files read ahead tell how many blocks are coming: room for
@@ -869,7 +916,7 @@ private:
             if (step >= 0) {
                 close(open);
                 // A file read again copies the blocks of its first reading.
-                TreeBlock block = again ? t.m_blocks[size_t(parsed->placed[size_t(step)])] : std::move(parsed->blocks[size_t(step)]);
+                TreeBlock block = again ? (*parsed->movedTo)[size_t(parsed->placed[size_t(step)])] : std::move(parsed->blocks[size_t(step)]);
                 block.file = file;
                 if (!again)
                     parsed->placed[size_t(step)] = int(t.m_blocks.size());
@@ -904,7 +951,7 @@ private:
         }
         close(open);
         if (!again) {
-            parsed->moved = true;
+            parsed->movedTo = &t.m_blocks;
             parsed->blocks = {};
         }
         m_stack.remove(parsed->identity);
@@ -964,11 +1011,16 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         loader.finish(TreeRules::Dltx);
         return tree;
     }
+    if (rules == RulesChoice::ByTree && loader.sawBom && loader.bomLinesBlank) {
+        loader.finishAsVanillaWithMarks();
+        return tree;
+    }
     if (rules == RulesChoice::ByTree && loader.sawBom) {
         // Read again as the released engines read it: they do not skip a
         // UTF-8 byte order mark.
         GameTree vanilla;
         TreeAssembler again(vanilla, RulesChoice::Vanilla);
+        again.adopt(loader);
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
         return vanilla;

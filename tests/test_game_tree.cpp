@@ -113,6 +113,16 @@ void TestGameTree::notes_data()
     QTest::newRow("byte order mark hides the first line from vanilla")
         << QStringList{"system.ltx\t#include \"a.ltx\"\n[b]:a\n", "a.ltx\t\xEF\xBB\xBF[a]\n"} << vanilla
         << QStringList{"parent-not-defined system.ltx:2 b a", "utf8-bom a.ltx:1 ", "key-before-section a.ltx:1 [a]"};
+    // Read once by DLTX rules where the first line after each mark holds
+    // nothing; read again where it does: both as the released engines read.
+    QTest::newRow("byte order mark before a comment")
+        << QStringList{"system.ltx\t#include \"a.ltx\"\n[b]:a\n", "a.ltx\t\xEF\xBB\xBF; a note\n[a]\nk = \"x\n"} << vanilla
+        << QStringList{"utf8-bom a.ltx:1 ", "key-before-section a.ltx:1 ", "unclosed-quote a.ltx:3 k"};
+    QTest::newRow("byte order marks before a blank line and before an include")
+        << QStringList{"system.ltx\t\xEF\xBB\xBF\n#include \"a.ltx\"\n#include \"b.ltx\"\n", "a.ltx\t\xEF\xBB\xBF#include \"c.ltx\"\n",
+                       "b.ltx\t[b]:c\n", "c.ltx\t[c]\n"} << vanilla
+        << QStringList{"utf8-bom system.ltx:1 ", "key-before-section system.ltx:1 ", "utf8-bom a.ltx:1 ",
+                       "key-before-section a.ltx:1 #include \"c.ltx\"", "parent-not-defined b.ltx:1 b c"};
     QTest::newRow("wildcard under vanilla rules")
         << QStringList{"system.ltx\t#include \"w_*.ltx\"\n", "w_a.ltx\t[a]\n"} << RulesChoice::Vanilla
         << QStringList{"wildcard-include system.ltx:1 w_*.ltx"};
