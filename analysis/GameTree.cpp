@@ -270,9 +270,8 @@ public:
         // Kept text is never longer than the file but for Windows-1251
         // letters turned into UTF-8, which make room for themselves.
         f.text.resize(bytes.size() + 16);
-        // Room for the key lines of a file of short lines, given back at
-        // the end: one copy, not a copy at each doubling.
-        f.keys.reserve(size_t(bytes.size() / 24));
+        m_text = f.text.data();
+        m_keys.clear();
         m_out = 0;
 
         const char *p = bytes.constData() + start;
@@ -328,7 +327,10 @@ public:
         }
         f.text.resize(m_out);
         f.text.squeeze();
-        f.keys.shrink_to_fit();
+        f.keys.assign(m_keys.cbegin(), m_keys.cend());
+        // Kept for the thread's next file, unless a very large one made it big.
+        if (m_keys.capacity() > KeptKeyRoom)
+            m_keys = {};
         f.blocks.shrink_to_fit();
     }
 
@@ -405,7 +407,7 @@ private:
         block.kind = kind;
         block.line = line;
         block.name = lowerName(b + 1, bracket);
-        block.firstKey = quint32(f.keys.size());
+        block.firstKey = quint32(m_keys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
             for (const char *from = rest + 1; from < e;) {
@@ -462,7 +464,7 @@ private:
         appendText(nb, ne);
         key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
         if (key.nameSize >= 4 && key.nameSize <= 10) {
-            const char *name = f.text.constData() + key.textAt;
+            const char *name = m_text + key.textAt;
             for (size_t i = 0; i < itemKeyNames.size(); ++i) {
                 const QByteArrayView known = itemKeyNames[i];
                 if (key.nameSize != known.size() || (name[0] | 0x20) != known[0])
@@ -478,7 +480,7 @@ private:
                 if (!exact && folded)
                     block.itemKeyCase = true;
                 if (exact)
-                    block.itemKeys[i] = qint32(f.keys.size());
+                    block.itemKeys[i] = qint32(m_keys.size());
             }
         }
         if (eq) {
@@ -493,7 +495,7 @@ private:
             if (quoteOpen)
                 note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(f.text.constData() + key.textAt, key.nameSize));
         }
-        f.keys.push_back(key);
+        m_keys.push_back(key);
         ++block.keyCount;
     }
 
@@ -538,22 +540,34 @@ private:
     void appendText(const char *b, const char *e)
     {
         if (m_utf8 || m_lineAscii || isAscii(b, e)) {
-            std::memcpy(f.text.data() + m_out, b, size_t(e - b));
+            std::memcpy(m_text + m_out, b, size_t(e - b));
             m_out += e - b;
             return;
         }
+        appendConverted(b, e);
+    }
+
+    Q_NEVER_INLINE void appendConverted(const char *b, const char *e)
+    {
         const QByteArray utf8 = decodeText(QByteArrayView(b, e - b), Encoding::Cp1251).toUtf8();
-        if (f.text.size() < m_out + utf8.size() + (m_end - e) + 16)
+        if (f.text.size() < m_out + utf8.size() + (m_end - e) + 16) {
             f.text.resize(m_out + utf8.size() + (m_end - e) * 2 + 16);
-        std::memcpy(f.text.data() + m_out, utf8.constData(), size_t(utf8.size()));
+            m_text = f.text.data();
+        }
+        std::memcpy(m_text + m_out, utf8.constData(), size_t(utf8.size()));
         m_out += utf8.size();
     }
 
+    // A file's key lines are gathered in room each thread keeps (memory
+    // fresh from the system costs a fault a page), then copied out once.
+    static constexpr size_t KeptKeyRoom = 1 << 16;
+    static inline thread_local std::vector<TreeKey> m_keys;
     ParsedTreeFile &f;
     const bool m_dltx;
     bool m_utf8 = false;
     bool m_lineAscii = false; // the line being read has no byte outside ASCII
     const char *m_end = nullptr;
+    char *m_text = nullptr; // f.text's bytes
     qsizetype m_out = 0; // the text's length so far
     qint32 m_open = -1;
     QStringList m_parents;

@@ -14,6 +14,7 @@
 #include "core/GamePaths.h"
 #include "core/Editions.h"
 #include "analysis/ModAnalysis.h"
+#include "core/TextCodec.h"
 #include "core/WorkingState.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,10 @@ void plainTree(const QString &game)
 
 // The hard shape of many real mods: a short comment with a colon on most
 // lines, some lines with several colons, headers with long parent lists,
-// CP1251 text, nested includes, a mod_ver section in a comment-heavy file.
+// CP1251 text, nested includes, a mod_ver section in a comment-heavy file,
+// and some files saved as UTF-8 with a byte order mark (which the vanilla
+// rules of this tree read as part of the first line), one of them with a
+// header on that line.
 void commentedTree(const QString &game)
 {
     const QString config = game + "/gamedata/configs/";
@@ -73,7 +77,7 @@ void commentedTree(const QString &game)
                         + (item % 5 == 0 ? "]:wpn_ak74,wpn_base,inventory_item,hud_base,identity_immunities ; parents: many\r\n"
                                          : "]:wpn_base ; \xEE\xF0\xF3\xE6\xE8\xE5: base\r\n");
             } else if (line % 17 == 0) {
-                body += "[section_" + QByteArray::number(line) + "]:some_base ; not: an item\r\n";
+                body += "[section_" + QByteArray::number(f) + "_" + QByteArray::number(line) + "]:some_base ; not: an item\r\n";
             } else if (line % 11 == 0) {
                 body += "time_" + QByteArray::number(line) + " = 12:30:45 ; at: 12:30, then: 13:00\r\n";
             } else {
@@ -82,10 +86,17 @@ void commentedTree(const QString &game)
             }
             ++line;
         }
+        if (f % 64 == 0) {
+            if (f % 256 == 0)
+                body.prepend("[marked_" + QByteArray::number(f) + "]\r\n");
+            body = "\xEF\xBB\xBF" + decodeText(body, Encoding::Cp1251).toUtf8();
+        }
         writeFile(config + QString::fromLatin1(name).replace('\\', '/'), body);
     }
     writeFile(config + "misc/mod_version.ltx",
-              "; the mod's version: see below\r\n[mod_ver] ; mod_ver: title, build\r\ntitle = Hard \r\nbuild = 1\r\n");
+              "; the mod's version: see below\r\n[mod_ver] ; mod_ver: title, build\r\ntitle = Hard \r\nbuild = 1\r\n"
+              "; the parents, so that the game loads the tree\r\n[some_base]\r\n[identity_immunities]\r\n[inventory_item]\r\n"
+              "[hud_base]\r\n[wpn_base]\r\ncost = 100\r\n[wpn_ak74]:wpn_base\r\n");
     writeFile(config + "system.ltx", system);
 }
 
@@ -239,7 +250,7 @@ int main(int argc, char *argv[])
     plainTree(dir.filePath("plain"));
     measure(out, "generated tree", dir.filePath("plain"), 0);
     commentedTree(dir.filePath("commented"));
-    measure(out, "generated tree, comments with colons", dir.filePath("commented"), 2);
+    measure(out, "generated tree, comments with colons, marked UTF-8 files", dir.filePath("commented"), 2, true);
     gammaTree(dir.filePath("gamma"));
     measure(out, "generated GAMMA-sized tree (wildcards, 550 DLTX mod files)", dir.filePath("gamma"), 2, true);
     if (args.size() >= 2) {
