@@ -407,6 +407,7 @@ private:
         block.kind = kind;
         block.line = line;
         block.name = lowerName(b + 1, bracket);
+        block.nameHash = qHash(QStringView(block.name));
         block.firstKey = quint32(m_keys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
@@ -463,7 +464,10 @@ private:
         key.textAt = quint32(m_out);
         appendText(nb, ne);
         key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
-        if (key.nameSize >= 4 && key.nameSize <= 10) {
+        // The item keys begin with c, s or q: most names are ruled out by
+        // their first letter.
+        const char first = key.nameSize ? char(m_text[key.textAt] | 0x20) : 0;
+        if (key.nameSize >= 4 && key.nameSize <= 10 && (first == 'c' || first == 's' || first == 'q')) {
             const char *name = m_text + key.textAt;
             for (size_t i = 0; i < itemKeyNames.size(); ++i) {
                 const QByteArrayView known = itemKeyNames[i];
@@ -607,8 +611,10 @@ public:
     {
         std::scoped_lock lock(m_mutex, other.m_mutex);
         for (auto it = other.m_results.cbegin(); it != other.m_results.cend(); ++it) {
-            if (it->parsed && !it->parsed->bom)
+            if (it->parsed && !it->parsed->bom) {
                 m_results.insert(it.key(), *it);
+                m_blocksParsed += std::max(it->parsed->blocks.size(), it->parsed->placed.size());
+            }
         }
     }
 
@@ -922,9 +928,12 @@ private:
         if (!again)
             parsed->placed.resize(parsed->blocks.size());
         // The files read ahead tell how many blocks are coming: room for
-        // them at once, not in many doublings of a large vector.
-        if (t.m_blocks.capacity() < t.m_blocks.size() + parsed->placed.size())
+        // them at once, in the blocks and the sections' table, not in many
+        // doublings of large tables.
+        if (t.m_blocks.capacity() < t.m_blocks.size() + parsed->placed.size()) {
             t.m_blocks.reserve(std::max(t.m_blocks.capacity() * 2, t.m_blocks.size() + m_files.blocksParsed()));
+            t.m_sections.reserve(qsizetype(t.m_blocks.capacity()));
+        }
         int open = -1; // the block whose header came last in this file
         for (const qint32 step : parsed->steps) {
             if (step >= 0) {
@@ -942,7 +951,7 @@ private:
                     for (const QString &parent : std::as_const(block.parents)) {
                         if (m_seenDefined.contains(parent.constData()))
                             continue;
-                        const auto entry = t.m_sections.constFind(parent);
+                        const auto entry = t.m_sections.constFind(GameTree::keyOf(parent));
                         if (entry != t.m_sections.constEnd() && entry->defined >= 0)
                             m_seenDefined.insert(parent.constData());
                         else
@@ -978,7 +987,7 @@ private:
         if (block < 0)
             return;
         const TreeBlock &b = t.m_blocks[size_t(block)];
-        GameTree::SectionEntry &entry = t.m_sections[b.name];
+        GameTree::SectionEntry &entry = t.m_sections[{b.name, b.nameHash}];
         if (b.kind != TreeBlock::Define) {
             entry.overrides.append(block);
             return;
@@ -1051,7 +1060,7 @@ const TreeBlock *GameTree::section(const QString &name) const
 
 const TreeBlock *GameTree::sectionLower(const QString &name) const
 {
-    const auto it = m_sections.constFind(name);
+    const auto it = m_sections.constFind(keyOf(name));
     return it == m_sections.constEnd() ? nullptr : definitionOf(*it);
 }
 
@@ -1069,7 +1078,7 @@ const TreeBlock *GameTree::definitionOf(const SectionEntry &entry) const
 QList<const TreeBlock *> GameTree::overridesOf(const QString &name) const
 {
     QList<const TreeBlock *> list;
-    for (int i : m_sections.value(name.toLower()).overrides)
+    for (int i : m_sections.value(keyOf(name.toLower())).overrides)
         list.append(&m_blocks[size_t(i)]);
     return list;
 }
@@ -1081,7 +1090,7 @@ QStringList GameTree::parentsOf(const QString &name) const
 
 QStringList GameTree::parentsLower(const QString &name) const
 {
-    const auto it = m_sections.constFind(name);
+    const auto it = m_sections.constFind(keyOf(name));
     return it == m_sections.constEnd() ? QStringList() : parentsOfEntry(*it);
 }
 
@@ -1339,7 +1348,7 @@ void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, in
     for (const QString &parent : parentsLower(section))
         collectKeys(parent, keys, depth + 1);
     QList<const TreeBlock *> chain{own};
-    for (int i : m_sections.value(section).overrides)
+    for (int i : m_sections.value(keyOf(section)).overrides)
         chain.append(&m_blocks[size_t(i)]);
     for (const TreeBlock *block : chain) {
         for (const TreeKeyLine &line : keysOf(*block)) {

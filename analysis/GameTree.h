@@ -62,6 +62,7 @@ struct TreeBlock
 {
     enum Kind : quint8 { Define, Override, OverrideOrCreate, Delete }; // [a], ![a], @[a], !![a]
     QString name; // lower-cased, as the game names sections
+    size_t nameHash = 0; // qHash(name), worked out where the name is read
     QStringList parents;        // lower-cased; for an override, parents it adds
     QStringList removedParents; // "![a]:!p"
     int file = -1;
@@ -171,6 +172,16 @@ private:
         QList<int> overrides;
     };
 
+    // A section name with its hash: the table's lookups compare hashes
+    // first, and growing it hashes no names again.
+    struct SectionKey
+    {
+        QString name;
+        size_t hash;
+        friend bool operator==(const SectionKey &a, const SectionKey &b) { return a.hash == b.hash && a.name == b.name; }
+        friend size_t qHash(const SectionKey &key, size_t seed) { return key.hash ^ seed; }
+    };
+    static SectionKey keyOf(const QString &lowerName) { return {lowerName, qHash(QStringView(lowerName))}; }
     // The same for a name already lower-cased.
     const TreeBlock *sectionLower(const QString &name) const;
     const TreeBlock *definitionOf(const SectionEntry &entry) const;
@@ -204,7 +215,7 @@ private:
     std::vector<TreeBlock> m_blocks;
     // Per file read, what its lines hold (shared by the reads of one file).
     std::vector<std::shared_ptr<ParsedTreeFile>> m_parsed;
-    QHash<QString, SectionEntry> m_sections;
+    QHash<SectionKey, SectionEntry> m_sections;
     int m_sectionCount = 0;
     // Parents that no section defines, as buildLinks finds them.
     std::vector<std::pair<int, QString>> m_unresolved;
