@@ -41,7 +41,7 @@ struct ParsedTreeFile
     std::vector<TreeKey> keys;
     std::vector<TreeBlock> blocks; // file index unset; moved into the tree by its first reading
     std::vector<int> placed;       // where that tree holds each block
-    const std::vector<TreeBlock> *movedTo = nullptr; // that tree's blocks, while it is being loaded
+    std::vector<TreeBlock> *movedTo = nullptr; // that tree's blocks, while it is being loaded
     struct Include
     {
         int line = 0;
@@ -924,8 +924,11 @@ private:
             t.m_notes.push_back(std::move(n));
         }
 
-        const bool again = parsed->movedTo;
-        if (!again)
+        // Read before in this tree, or in a reading by other rules that is
+        // thrown away (its blocks are taken over).
+        const bool again = parsed->movedTo == &t.m_blocks;
+        std::vector<TreeBlock> *earlier = again ? nullptr : parsed->movedTo;
+        if (!again && !earlier)
             parsed->placed.resize(parsed->blocks.size());
         // The files read ahead tell how many blocks are coming: room for
         // them at once, in the blocks and the sections' table, not in many
@@ -939,7 +942,10 @@ private:
             if (step >= 0) {
                 close(open);
                 // A file read again copies the blocks of its first reading.
-                TreeBlock block = again ? (*parsed->movedTo)[size_t(parsed->placed[size_t(step)])] : std::move(parsed->blocks[size_t(step)]);
+                const size_t at = size_t(parsed->placed[size_t(step)]);
+                TreeBlock block = again     ? t.m_blocks[at]
+                                  : earlier ? std::move((*earlier)[at])
+                                            : std::move(parsed->blocks[size_t(step)]);
                 block.file = file;
                 if (!again)
                     parsed->placed[size_t(step)] = int(t.m_blocks.size());
@@ -1044,6 +1050,9 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         GameTree vanilla;
         TreeAssembler again(vanilla, RulesChoice::Vanilla);
         again.adopt(loader);
+        // Of the first reading only its blocks are taken over.
+        tree.m_sections = {};
+        tree.m_notes = {};
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);
         return vanilla;
