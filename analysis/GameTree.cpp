@@ -271,7 +271,7 @@ public:
         // letters turned into UTF-8, which make room for themselves.
         f.text.resize(bytes.size() + 16);
         m_text = f.text.data();
-        m_keys.clear();
+        threadKeys.clear();
         m_out = 0;
 
         const char *p = bytes.constData() + start;
@@ -327,10 +327,10 @@ public:
         }
         f.text.resize(m_out);
         f.text.squeeze();
-        f.keys.assign(m_keys.cbegin(), m_keys.cend());
+        f.keys.assign(threadKeys.cbegin(), threadKeys.cend());
         // Kept for the thread's next file, unless a very large one made it big.
-        if (m_keys.capacity() > KeptKeyRoom)
-            m_keys = {};
+        if (threadKeys.capacity() > KeptKeyRoom)
+            threadKeys = {};
         f.blocks.shrink_to_fit();
     }
 
@@ -408,7 +408,7 @@ private:
         block.line = line;
         block.name = lowerName(b + 1, bracket);
         block.nameHash = qHash(QStringView(block.name));
-        block.firstKey = quint32(m_keys.size());
+        block.firstKey = quint32(threadKeys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
             for (const char *from = rest + 1; from < e;) {
@@ -484,7 +484,7 @@ private:
                 if (!exact && folded)
                     block.itemKeyCase = true;
                 if (exact)
-                    block.itemKeys[i] = qint32(m_keys.size());
+                    block.itemKeys[i] = qint32(threadKeys.size());
             }
         }
         if (eq) {
@@ -499,7 +499,7 @@ private:
             if (quoteOpen)
                 note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(f.text.constData() + key.textAt, key.nameSize));
         }
-        m_keys.push_back(key);
+        threadKeys.push_back(key);
         ++block.keyCount;
     }
 
@@ -565,7 +565,7 @@ private:
     // A file's key lines are gathered in room each thread keeps (memory
     // fresh from the system costs a fault a page), then copied out once.
     static constexpr size_t KeptKeyRoom = 1 << 16;
-    static inline thread_local std::vector<TreeKey> m_keys;
+    static inline thread_local std::vector<TreeKey> threadKeys;
     ParsedTreeFile &f;
     const bool m_dltx;
     bool m_utf8 = false;
