@@ -73,6 +73,11 @@ constexpr qsizetype MaxIncludeDepth = 128;
 // The item keys in TreeBlock::ItemKey order.
 constexpr std::array<QByteArrayView, TreeBlock::ItemKeyCount> itemKeyNames{"class", "cost", "slot", "quest_item"};
 
+quint32 sectionNameHash(const QString &lowerName)
+{
+    return quint32(qHash(QStringView(lowerName)));
+}
+
 int itemKeyOf(QByteArrayView name)
 {
     for (size_t i = 0; i < itemKeyNames.size(); ++i) {
@@ -407,7 +412,7 @@ private:
         block.kind = kind;
         block.line = line;
         block.name = lowerName(b + 1, bracket);
-        block.nameHash = qHash(QStringView(block.name));
+        block.nameHash = sectionNameHash(block.name);
         block.firstKey = quint32(threadKeys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
@@ -1060,6 +1065,11 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
     // Without DLTX features the tree reads the same under both rules.
     loader.finish(TreeRules::Vanilla);
     return tree;
+}
+
+GameTree::SectionKey GameTree::keyOf(const QString &lowerName)
+{
+    return {lowerName, sectionNameHash(lowerName)};
 }
 
 const TreeBlock *GameTree::section(const QString &name) const

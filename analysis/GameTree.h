@@ -62,7 +62,6 @@ struct TreeBlock
 {
     enum Kind : quint8 { Define, Override, OverrideOrCreate, Delete }; // [a], ![a], @[a], !![a]
     QString name; // lower-cased, as the game names sections
-    size_t nameHash = 0; // qHash(name), worked out where the name is read
     QStringList parents;        // lower-cased; for an override, parents it adds
     QStringList removedParents; // "![a]:!p"
     int file = -1;
@@ -70,12 +69,14 @@ struct TreeBlock
     quint32 firstKey = 0; // in its file's key lines
     quint32 keyCount = 0;
     Kind kind = Define;
+    bool itemKeyCase = false; // a line spells an item key (below) in another letter case
+    quint32 nameHash = 0;     // of the name, worked out where the name is read
     // The item keys the checks and the editor ask for most, found while
     // reading: the last line of each (in its file's key lines), or -1.
     enum ItemKey { Class, Cost, Slot, QuestItem, ItemKeyCount };
     std::array<qint32, ItemKeyCount> itemKeys{-1, -1, -1, -1};
-    bool itemKeyCase = false; // a line spells one of them in another letter case
 };
+static_assert(sizeof(void *) != 8 || sizeof(TreeBlock) == 112, "a block's size is felt in reading large trees");
 
 struct ParsedTreeFile;
 
@@ -181,7 +182,7 @@ private:
         friend bool operator==(const SectionKey &a, const SectionKey &b) { return a.hash == b.hash && a.name == b.name; }
         friend size_t qHash(const SectionKey &key, size_t seed) { return key.hash ^ seed; }
     };
-    static SectionKey keyOf(const QString &lowerName) { return {lowerName, qHash(QStringView(lowerName))}; }
+    static SectionKey keyOf(const QString &lowerName);
     // The same for a name already lower-cased.
     const TreeBlock *sectionLower(const QString &name) const;
     const TreeBlock *definitionOf(const SectionEntry &entry) const;
