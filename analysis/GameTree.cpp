@@ -276,7 +276,7 @@ public:
         // letters turned into UTF-8, which make room for themselves.
         f.text.resize(bytes.size() + 16);
         m_text = f.text.data();
-        threadKeys.clear();
+        m_keys.clear();
         m_out = 0;
 
         const char *p = bytes.constData() + start;
@@ -332,10 +332,10 @@ public:
         }
         f.text.resize(m_out);
         f.text.squeeze();
-        f.keys.assign(threadKeys.cbegin(), threadKeys.cend());
+        f.keys.assign(m_keys.cbegin(), m_keys.cend());
         // Kept for the thread's next file, unless a very large one made it big.
-        if (threadKeys.capacity() > KeptKeyRoom)
-            threadKeys = {};
+        if (m_keys.capacity() > KeptKeyRoom)
+            m_keys = {};
         f.blocks.shrink_to_fit();
     }
 
@@ -413,7 +413,7 @@ private:
         block.line = line;
         block.name = lowerName(b + 1, bracket);
         block.nameHash = sectionNameHash(block.name);
-        block.firstKey = quint32(threadKeys.size());
+        block.firstKey = quint32(m_keys.size());
         const char *rest = bracket + 1;
         if (rest < e && *rest == ':') {
             for (const char *from = rest + 1; from < e;) {
@@ -454,58 +454,68 @@ private:
             return;
         }
         TreeBlock &block = f.blocks[size_t(m_open)];
-        TreeKey key;
+        TreeKeyLine::Op op = TreeKeyLine::Set;
         if (block.kind != TreeBlock::Define && nb < ne) {
             if (*nb == '!')
-                key.op = TreeKeyLine::Remove;
+                op = TreeKeyLine::Remove;
             else if (*nb == '>')
-                key.op = TreeKeyLine::Append;
+                op = TreeKeyLine::Append;
             else if (*nb == '<')
-                key.op = TreeKeyLine::RemoveFromList;
-            if (key.op != TreeKeyLine::Set)
+                op = TreeKeyLine::RemoveFromList;
+            if (op != TreeKeyLine::Set)
                 ++nb;
         }
-        key.line = quint32(line) & 0x3FFFFFFF;
-        key.textAt = quint32(m_out);
+        itemKey(block, nb, ne);
+        const qsizetype nameAt = m_out;
         appendText(nb, ne);
-        key.nameSize = quint16(qMin<qsizetype>(m_out - key.textAt, 0xFFFF));
-        // The item keys begin with c, s or q: most names are ruled out by
-        // their first letter.
-        const char first = key.nameSize ? char(m_text[key.textAt] | 0x20) : 0;
-        if (key.nameSize >= 4 && key.nameSize <= 10 && (first == 'c' || first == 's' || first == 'q')) {
-            const char *name = m_text + key.textAt;
-            for (size_t i = 0; i < itemKeyNames.size(); ++i) {
-                const QByteArrayView known = itemKeyNames[i];
-                if (key.nameSize != known.size() || (name[0] | 0x20) != known[0])
-                    continue;
-                // Equal, equal but for letter case, or other.
-                bool exact = true, folded = true;
-                for (qsizetype c = 0; c < known.size() && folded; ++c) {
-                    if (name[c] == known[c])
-                        continue;
-                    exact = false;
-                    folded = name[c] >= 'A' && name[c] <= 'Z' && name[c] + 32 == known[c];
-                }
-                if (!exact && folded)
-                    block.itemKeyCase = true;
-                if (exact)
-                    block.itemKeys[i] = qint32(threadKeys.size());
-            }
-        }
+        const qsizetype valueAt = m_out;
         if (eq) {
             // Kept as written (trimmed): the whitespace outside quotes, no
             // part of the value, is taken out when a value is read, which
             // is seldom, not for every line.
             const char *vb = eq + 1, *ve = e;
             trim(vb, ve);
-            const qsizetype valueAt = m_out;
             appendText(vb, ve);
-            key.valueSize = quint16(qMin<qsizetype>(m_out - valueAt, 0xFFFF));
             if (quoteOpen)
-                note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(f.text.constData() + key.textAt, key.nameSize));
+                note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(m_text + nameAt, valueAt - nameAt));
         }
-        threadKeys.push_back(key);
+        TreeKey key;
+        key.textAt = quint32(nameAt);
+        key.line = quint32(line) & 0x3FFFFFFF;
+        key.op = op;
+        key.nameSize = quint16(qMin<qsizetype>(valueAt - nameAt, 0xFFFF));
+        key.valueSize = quint16(qMin<qsizetype>(m_out - valueAt, 0xFFFF));
+        m_keys.push_back(key);
         ++block.keyCount;
+    }
+
+    // Notes the item keys a line names (b..e: its name as written), the
+    // next of the block's key lines.
+    void itemKey(TreeBlock &block, const char *b, const char *e)
+    {
+        // The item keys are ASCII and begin with c, s or q: most names are
+        // ruled out by their first letter.
+        const qsizetype size = e - b;
+        const char first = size ? char(*b | 0x20) : 0;
+        if (size < 4 || size > 10 || (first != 'c' && first != 's' && first != 'q'))
+            return;
+        for (size_t i = 0; i < itemKeyNames.size(); ++i) {
+            const QByteArrayView known = itemKeyNames[i];
+            if (size != known.size() || first != known[0])
+                continue;
+            // Equal, equal but for letter case, or other.
+            bool exact = true, folded = true;
+            for (qsizetype c = 0; c < size && folded; ++c) {
+                if (b[c] == known[c])
+                    continue;
+                exact = false;
+                folded = b[c] >= 'A' && b[c] <= 'Z' && b[c] + 32 == known[c];
+            }
+            if (!exact && folded)
+                block.itemKeyCase = true;
+            if (exact)
+                block.itemKeys[i] = qint32(m_keys.size());
+        }
     }
 
     void note(LoadEvent event, int line, const QString &subject, const QString &detail = QString())
@@ -571,6 +581,7 @@ private:
     // fresh from the system costs a fault a page), then copied out once.
     static constexpr size_t KeptKeyRoom = 1 << 16;
     static inline thread_local std::vector<TreeKey> threadKeys;
+    std::vector<TreeKey> &m_keys = threadKeys; // looked up once a file
     ParsedTreeFile &f;
     const bool m_dltx;
     bool m_utf8 = false;
