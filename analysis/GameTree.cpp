@@ -842,8 +842,9 @@ public:
         t.m_rules = rules;
         for (const auto &parsed : t.m_parsed)
             parsed->movedTo = nullptr; // the tree may move; its blocks are its own now
+        buildTable();
         if (rules == TreeRules::Vanilla) {
-            t.m_notes.insert(t.m_notes.end(), m_earlyParents.begin(), m_earlyParents.end());
+            earlyParents();
             t.buildLinks();
             sortNotes();
             return;
@@ -947,12 +948,9 @@ private:
         if (!again && !earlier)
             parsed->placed.resize(parsed->blocks.size());
         // The files read ahead tell how many blocks are coming: room for
-        // them at once, in the blocks and the sections' table, not in many
-        // doublings of large tables.
-        if (t.m_blocks.capacity() < t.m_blocks.size() + parsed->placed.size()) {
+        // them at once, not in many doublings of a large vector.
+        if (t.m_blocks.capacity() < t.m_blocks.size() + parsed->placed.size())
             t.m_blocks.reserve(std::max(t.m_blocks.capacity() * 2, t.m_blocks.size() + m_files.blocksParsed()));
-            t.m_sections.reserve(qsizetype(t.m_blocks.capacity()));
-        }
         int open = -1; // the block whose header came last in this file
         for (const qint32 step : parsed->steps) {
             if (step >= 0) {
@@ -966,20 +964,12 @@ private:
                 if (!again)
                     parsed->placed[size_t(step)] = int(t.m_blocks.size());
                 // The released engines copy the parents' keys here: a
-                // parent must be complete already. Kept aside until the
-                // rules are known, while vanilla ones still may be.
-                if (block.kind == TreeBlock::Define
-                    && (m_choice == RulesChoice::Vanilla || (m_choice == RulesChoice::ByTree && !sawDltxFeature))) {
-                    for (const QString &parent : std::as_const(block.parents)) {
-                        if (m_seenDefined.contains(parent.constData()))
-                            continue;
-                        const auto entry = t.m_sections.constFind(GameTree::keyOf(parent));
-                        if (entry != t.m_sections.constEnd() && entry->defined >= 0)
-                            m_seenDefined.insert(parent.constData());
-                        else
-                            m_earlyParents.push_back({LoadEvent::ParentNotDefined, file, block.line, block.name, parent, -1, 0});
-                    }
-                }
+                // parent must be complete already. What was complete is
+                // judged once the tree is read, while vanilla rules still
+                // may be its rules.
+                if (block.kind == TreeBlock::Define && !block.parents.isEmpty()
+                    && (m_choice == RulesChoice::Vanilla || (m_choice == RulesChoice::ByTree && !sawDltxFeature)))
+                    m_children.push_back({int(t.m_blocks.size()), int(m_closed.size())});
                 open = int(t.m_blocks.size());
                 t.m_blocks.push_back(std::move(block));
                 continue;
@@ -1003,24 +993,50 @@ private:
     }
 
     // A section enters the game's table when the next header starts or its
-    // file ends.
+    // file ends: the table is made in that order once the tree is read.
     void close(int block)
     {
-        if (block < 0)
-            return;
-        const TreeBlock &b = t.m_blocks[size_t(block)];
-        GameTree::SectionEntry &entry = t.m_sections[{b.name, b.nameHash}];
-        if (b.kind != TreeBlock::Define) {
-            entry.overrides.append(block);
-            return;
+        if (block >= 0)
+            m_closed.push_back(block);
+    }
+
+    void buildTable()
+    {
+        t.m_sections.clear();
+        t.m_sections.reserve(qsizetype(m_closed.size()));
+        t.m_sectionCount = 0;
+        m_closedAt.assign(t.m_blocks.size(), std::numeric_limits<int>::max());
+        for (size_t at = 0; at < m_closed.size(); ++at) {
+            const int block = m_closed[at];
+            m_closedAt[size_t(block)] = int(at);
+            const TreeBlock &b = t.m_blocks[size_t(block)];
+            GameTree::SectionEntry &entry = t.m_sections[{b.name, b.nameHash}];
+            if (b.kind != TreeBlock::Define) {
+                entry.overrides.append(block);
+                continue;
+            }
+            if (entry.defined < 0) {
+                entry.defined = block;
+                ++t.m_sectionCount;
+                continue;
+            }
+            const TreeBlock &earlier = t.m_blocks[size_t(entry.defined)];
+            note(LoadEvent::DuplicateSection, b.file, b.line, b.name, QString(), earlier.file, earlier.line);
         }
-        if (entry.defined < 0) {
-            entry.defined = block;
-            ++t.m_sectionCount;
-            return;
+    }
+
+    // Vanilla: each parent must have entered the table before its child
+    // was read.
+    void earlyParents()
+    {
+        for (const auto &[child, closedBefore] : m_children) {
+            const TreeBlock &b = t.m_blocks[size_t(child)];
+            for (const QString &parent : b.parents) {
+                const auto entry = t.m_sections.constFind(GameTree::keyOf(parent));
+                if (entry == t.m_sections.constEnd() || entry->defined < 0 || m_closedAt[size_t(entry->defined)] >= closedBefore)
+                    note(LoadEvent::ParentNotDefined, b.file, b.line, b.name, parent);
+            }
         }
-        const TreeBlock &earlier = t.m_blocks[size_t(entry.defined)];
-        note(LoadEvent::DuplicateSection, b.file, b.line, b.name, QString(), earlier.file, earlier.line);
     }
 
     // Notes in load order: file, then line.
@@ -1042,9 +1058,11 @@ private:
     const bool m_dltx;
     Prefetcher m_files;
     QSet<QString> m_stack;
-    std::vector<LoadNote> m_earlyParents;
-    // Parent names already found defined (a defined section stays so).
-    QSet<const QChar *> m_seenDefined;
+    std::vector<int> m_closed;   // blocks in the order they entered the table
+    std::vector<int> m_closedAt; // per block, its place there
+    // Sections with parents, each with how many blocks had entered the
+    // table when it was read.
+    std::vector<std::pair<int, int>> m_children;
 };
 
 GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
@@ -1067,7 +1085,6 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         TreeAssembler again(vanilla, RulesChoice::Vanilla);
         again.adopt(loader);
         // Of the first reading only its blocks are taken over.
-        tree.m_sections = {};
         tree.m_notes = {};
         vanilla.m_ok = again.loadRoot(rootFile);
         again.finish(TreeRules::Vanilla);

@@ -100,6 +100,9 @@ void TestGameTree::notes_data()
     QTest::newRow("duplicate across files, names both places")
         << QStringList{"system.ltx\t#include \"a.ltx\"\n#include \"b.ltx\"\n", "a.ltx\t[X]\n", "b.ltx\t\n[x]\n"} << vanilla
         << QStringList{"duplicate-section b.ltx:2 x a.ltx:1"};
+    QTest::newRow("a section open around an include enters the table after it")
+        << QStringList{"system.ltx\t[a]\nk = 1\n#include \"inc.ltx\"\n[b]:a\n", "inc.ltx\t[a]\n[c]:a\n"} << vanilla
+        << QStringList{"duplicate-section system.ltx:1 a inc.ltx:1"};
     QTest::newRow("the same file twice")
         << QStringList{"system.ltx\t#include \"a.ltx\"\n#include \"a.ltx\"\n", "a.ltx\t[x]\n"} << vanilla
         << QStringList{"duplicate-section a.ltx:1 x a.ltx:1"};
