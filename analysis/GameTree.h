@@ -174,10 +174,11 @@ private:
     };
 
     // A section name with its hash: the table's lookups compare hashes
-    // first, and growing it hashes no names again.
+    // first, and growing it hashes no names again. The name is a view of
+    // its block's, which lives as long as the tree (and its copies).
     struct SectionKey
     {
-        QString name;
+        QStringView name;
         size_t hash;
         friend bool operator==(const SectionKey &a, const SectionKey &b) { return a.hash == b.hash && a.name == b.name; }
         friend size_t qHash(const SectionKey &key, size_t seed) { return key.hash ^ seed; }
