@@ -1029,11 +1029,19 @@ private:
     // was read.
     void earlyParents()
     {
+        // Parent names are shared between the sections of a file: look
+        // each one up once. Where it entered the table, or never.
+        QHash<const QChar *, int> entered;
         for (const auto &[child, closedBefore] : m_children) {
             const TreeBlock &b = t.m_blocks[size_t(child)];
             for (const QString &parent : b.parents) {
-                const auto entry = t.m_sections.constFind(GameTree::keyOf(parent));
-                if (entry == t.m_sections.constEnd() || entry->defined < 0 || m_closedAt[size_t(entry->defined)] >= closedBefore)
+                auto at = entered.constFind(parent.constData());
+                if (at == entered.constEnd()) {
+                    const auto entry = t.m_sections.constFind(GameTree::keyOf(parent));
+                    const bool defined = entry != t.m_sections.constEnd() && entry->defined >= 0;
+                    at = entered.insert(parent.constData(), defined ? m_closedAt[size_t(entry->defined)] : std::numeric_limits<int>::max());
+                }
+                if (*at >= closedBefore)
                     note(LoadEvent::ParentNotDefined, b.file, b.line, b.name, parent);
             }
         }
