@@ -1269,10 +1269,8 @@ void GameTree::forKeyLines(int index, QByteArrayView key, int itemKey, Visit &&v
     }
 }
 
-KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth) const
+KeySpot GameTree::spotAt(int index, QByteArrayView key, int itemKey) const
 {
-    if (index < 0 || depth > MaxDepth)
-        return {};
     KeySpot result;
     forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
         if (line.op == TreeKeyLine::Remove)
@@ -1280,8 +1278,15 @@ KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth
         else
             result = {true, line.op != TreeKeyLine::Set, &block, int(line.line), raw};
     });
-    if (result.found)
-        return result;
+    return result;
+}
+
+KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth) const
+{
+    if (index < 0 || depth > MaxDepth)
+        return {};
+    if (const KeySpot own = spotAt(index, key, itemKey); own.found)
+        return own;
     const Links &links = m_links[size_t(index)];
     for (int i = links.parentCount - 1; i >= 0; --i) {
         const KeySpot inherited = locateAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
@@ -1339,11 +1344,6 @@ EffectiveValue GameTree::value(const QString &section, const QString &key) const
     return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
 }
 
-KeySpot GameTree::locate(const TreeBlock &section, QByteArrayView key) const
-{
-    return locateAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);
-}
-
 GameTree::ItemSpots GameTree::locateItemKeys(const TreeBlock &section) const
 {
     ItemSpots spots;
@@ -1360,14 +1360,8 @@ unsigned GameTree::locateItemKeysAt(int index, unsigned wanted, ItemSpots &spots
     for (int k = 0; k < TreeBlock::ItemKeyCount; ++k) {
         if (!(wanted & (1u << k)))
             continue;
-        KeySpot &result = spots[size_t(k)];
-        forKeyLines(index, itemKeyNames[size_t(k)], k, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
-            if (line.op == TreeKeyLine::Remove)
-                result = {};
-            else
-                result = {true, line.op != TreeKeyLine::Set, &block, int(line.line), raw};
-        });
-        if (result.found)
+        spots[size_t(k)] = spotAt(index, itemKeyNames[size_t(k)], k);
+        if (spots[size_t(k)].found)
             wanted &= ~(1u << k);
     }
     const Links &links = m_links[size_t(index)];

@@ -150,8 +150,8 @@ public:
     // The same for a section's defining block (see section()), without
     // looking its name up: for checks over many sections.
     EffectiveValue valueOf(const TreeBlock &section, QByteArrayView key) const;
-    KeySpot locate(const TreeBlock &section, QByteArrayView key) const;
-    // locate() for each of TreeBlock::ItemKey at once.
+    // Where the final value of each of TreeBlock::ItemKey stands, found in
+    // one walk up the parents: for checks over many sections.
     using ItemSpots = std::array<KeySpot, TreeBlock::ItemKeyCount>;
     ItemSpots locateItemKeys(const TreeBlock &section) const;
     // Every key of a section as the game has it, in the order of first
@@ -204,6 +204,8 @@ private:
     template<typename Visit>
     void forKeyLines(int block, QByteArrayView key, int itemKey, Visit &&visit) const;
     EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
+    // The key's spot among a section's own lines and its overrides'.
+    KeySpot spotAt(int block, QByteArrayView key, int itemKey) const;
     KeySpot locateAt(int block, QByteArrayView key, int itemKey, int depth) const;
     // Returns the keys of `wanted` (bits of TreeBlock::ItemKey) not found.
     unsigned locateItemKeysAt(int block, unsigned wanted, ItemSpots &spots, int depth) const;
