@@ -1,6 +1,9 @@
 #include "app/Controls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -220,6 +223,60 @@ void TCheckListBox::removeEntry(int row)
         setCurrentRow(-1);
 }
 
+namespace {
+
+constexpr int NoteRole = Qt::UserRole + 1;
+
+// Draws an entry as usual, then its note in grey after the text, where
+// there is room.
+class NoteDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString note = index.data(NoteRole).toString();
+        if (note.isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 8;
+        QRect room = text.adjusted(used, 0, 0, 0);
+        if (room.width() < 20)
+            return;
+        painter->save();
+        painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.highlightedText().color()
+                                                           : opt.palette.color(QPalette::Disabled, QPalette::Text));
+        painter->drawText(room, Qt::AlignRight | Qt::AlignVCenter,
+                          opt.fontMetrics.elidedText(note, Qt::ElideMiddle, room.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void TCheckListBox::setEntryNote(int row, const QString &note, const QString &toolTip)
+{
+    QListWidgetItem *entry = item(row);
+    if (!entry)
+        return;
+    if (!dynamic_cast<NoteDelegate *>(itemDelegate()))
+        setItemDelegate(new NoteDelegate(this));
+    const QScopedValueRollback guard(m_programChange, true);
+    entry->setData(NoteRole, note);
+    entry->setToolTip(toolTip);
+}
+
+QString TCheckListBox::entryNote(int row) const
+{
+    const QListWidgetItem *entry = item(row);
+    return entry ? entry->data(NoteRole).toString() : QString();
+}
+
 void TCheckListBox::clearEntries()
 {
     const QScopedValueRollback guard(m_programChange, true);
@@ -310,12 +367,23 @@ TStatusBar::TStatusBar(QWidget *parent)
     layout->addWidget(m_label);
 }
 
-QString TStatusBar::simpleText() const
-{
-    return m_label->text();
-}
-
 void TStatusBar::setSimpleText(const QString &text)
 {
-    m_label->setText(text);
+    m_text = text;
+    fit();
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void TStatusBar::fit()
+{
+    // The bar's own width: its label is laid out only once it is shown.
+    const int room = width() - 12;
+    const QString shown = m_label->fontMetrics().elidedText(m_text, Qt::ElideMiddle, qMax(room, 0));
+    m_label->setText(shown);
+    m_label->setToolTip(shown == m_text ? QString() : m_text);
 }

@@ -147,6 +147,10 @@ public:
     int checkedCount() const;
     void removeEntry(int row);
     void clearEntries();
+    // A short note shown after the entry's text in grey (where it comes
+    // from), with a longer tooltip; the entry's text stays its name.
+    void setEntryNote(int row, const QString &note, const QString &toolTip);
+    QString entryNote(int row) const;
 
 signals:
     void clickCheck();
@@ -211,15 +215,22 @@ private:
     int m_index = -1;
 };
 
-// A status bar with one simple text.
+// A status bar with one simple text. A text too long for it is shortened in
+// the middle, so that both ends (a chain's first and last files) stay in
+// view; the whole text is its tooltip.
 class TStatusBar : public QWidget
 {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget *parent = nullptr);
-    QString simpleText() const;
+    QString simpleText() const { return m_text; }
     void setSimpleText(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fit();
     QLabel *m_label;
+    QString m_text;
 };

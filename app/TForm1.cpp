@@ -109,6 +109,7 @@ void TForm1::bindEvents()
     bind(m_checkList, &QTreeWidget::itemDoubleClicked, &TForm1::CheckListDoubleClick);
     bind(m_checkCopy, &QShortcut::activated, &TForm1::CopyFindings);
     bind(ui->Edit7, &QLineEdit::textEdited, &TForm1::PriceChange);
+    bind(ui->Edit3, &QLineEdit::textEdited, &TForm1::CountChange);
     m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     bind(m_undoKey, &QShortcut::activated, &TForm1::UndoClick);
 }
@@ -176,6 +177,8 @@ void TForm1::clearAnalysisAndEditor()
     ui->ListBox2->clear();
     m_treeRoot.clear();
     m_trees.clear();
+    m_tradeTrees.clear();
+    m_offers.clear();
     // The check-mark counters follow the emptied lists.
     m_state.CheckedCatalogueCount = 0;
     m_state.CheckedSaleCount = 0;

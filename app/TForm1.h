@@ -3,10 +3,13 @@
 #include "check/ModCheck.h"
 #include "core/WorkingState.h"
 #include "editor/GameTreeCache.h"
+#include "editor/TradeOffers.h"
 #include "editor/UndoStack.h"
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -68,6 +71,7 @@ public:
     void Edit7OnKeyPress(QChar &key);
     void SlotChange();
     void PriceChange();
+    void CountChange();
     // Ctrl+Z on the editor page: takes back the editor's last change.
     void UndoClick();
     void QuestChange();
@@ -75,7 +79,7 @@ public:
     void BitBtn9Click();
     void ShowItemProperties(const QString &file, const QString &item);
     void MatchSaleItemFiles();
-    void ParseSupplyValue(const QString &value);
+    void ParseSupplyValue(const QString &value, const QString &file = QString(), int line = 0);
     QString SupplyValueText();
     void BitBtn8Click();
     void OnChange1();
@@ -106,6 +110,19 @@ private:
     // The tree the last analysis walked, as the game loads it now; null
     // before an analysis.
     const Kvelar::GameTree *currentTree();
+    // The chosen trader's file as the game loads it (includes, parents, DLTX
+    // mod files); null before a trader is chosen.
+    const Kvelar::GameTree *currentTradeTree();
+    // The sale list: the chosen section's offers as the game stocks them,
+    // those it does not hold itself marked; `checked` keeps its marks.
+    void showOffers(const QSet<QString> &checked);
+    // showOffers after a write, keeping check marks and selection.
+    void refreshOffers();
+    // Writes an offer where the game reads it, for undo.
+    void writeOfferValue(const QString &section, const QString &item, const QString &value);
+    // A save's offer: the count field, with `percent` (the probability the
+    // user set) or else the offer's own probability.
+    void saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent);
     void bindEvents();
     void buildCheckPage();
     void showCheckReport(const Kvelar::CheckReport &report, const QString &gamePath);
@@ -129,6 +146,11 @@ private:
     QList<Kvelar::Finding> m_checkFindings; // the shown findings, rows by place
     QString m_treeRoot;      // system.ltx of the last analysis
     Kvelar::GameTreeCache m_trees;
+    Kvelar::GameTreeCache m_tradeTrees;
+    QList<Kvelar::TradeOffer> m_offers; // the sale list's rows
+    // The count and probability fields as an entry's click showed them: a
+    // field that differs at a save is the user's.
+    QString m_shownCount, m_shownPercent;
     Kvelar::UndoStack m_undo;
     QShortcut *m_undoKey = nullptr;
 };

@@ -569,12 +569,11 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     writeAtomically(doc.path, {bytes.first(found.key->begin), bytes.sliced(found.key->next)});
 }
 
-bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QString &value)
+namespace {
+
+// The line `lineNumber` (counted from 1) of the file, if it has one.
+std::optional<Span> lineAt(const Document &doc, int lineNumber)
 {
-    const Document doc = load(m_fileName);
-    const QString key = trimBlanks(keyArg);
-    if (!doc.exists || hasLineBreak(value))
-        return false;
     std::optional<Span> target;
     int number = 0;
     doc.forEachLine([&](const Span &line) {
@@ -584,12 +583,109 @@ bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QS
             target = line;
         return false;
     });
+    return target;
+}
+
+// The key line of `key` at that line, with what classify() says of it.
+std::optional<std::pair<Span, LineInfo>> keyLineAt(const Document &doc, int lineNumber, const QString &key)
+{
+    const std::optional<Span> line = doc.exists ? lineAt(doc, lineNumber) : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    const LineInfo info = doc.classify(*line);
+    if (info.kind != LineKind::Key || !sameName(doc.decode(info.nameBegin, info.nameEnd), key))
+        return std::nullopt;
+    return std::pair{*line, info};
+}
+
+// What a line names, as bytes: from its first non-blank up to a '=', or
+// else up to an inline comment, trimmed; and where the part a replacement
+// takes ends (before the comment and the blanks before it).
+struct NamedLine
+{
+    Span line;
+    qsizetype begin = 0, nameEnd = 0, end = 0;
+};
+
+std::optional<NamedLine> namedLineAt(const Document &doc, int lineNumber, const QString &name)
+{
+    const std::optional<Span> line = doc.exists ? lineAt(doc, lineNumber) : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    NamedLine named{*line, doc.skipBlanks(line->begin, line->end), 0, 0};
+    const qsizetype comment = doc.find(u';', named.begin, line->end);
+    named.end = comment >= 0 ? doc.trimEnd(named.begin, comment) : doc.trimEnd(named.begin, line->end);
+    const qsizetype eq = doc.find(u'=', named.begin, named.end);
+    named.nameEnd = doc.trimEnd(named.begin, eq >= 0 ? eq : named.end);
+    if (named.begin >= line->end || doc.unit(named.begin) == u'[' || doc.unit(named.begin) == u';'
+        || !sameName(doc.decode(named.begin, named.nameEnd), trimBlanks(name)))
+        return std::nullopt;
+    return named;
+}
+
+} // namespace
+
+bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QString &value)
+{
+    const Document doc = load(m_fileName);
+    if (hasLineBreak(value))
+        return false;
+    const auto target = keyLineAt(doc, lineNumber, trimBlanks(keyArg));
     if (!target)
         return false;
-    const LineInfo info = doc.classify(*target);
-    if (info.kind != LineKind::Key || !sameName(doc.decode(info.nameBegin, info.nameEnd), key))
+    replaceValue(doc, doc.path, target->first, target->second, value);
+    return true;
+}
+
+std::optional<QString> TIniFile::ValueAtLine(int lineNumber, const QString &key) const
+{
+    const Document doc = load(m_fileName);
+    const auto target = keyLineAt(doc, lineNumber, trimBlanks(key));
+    if (!target)
+        return std::nullopt;
+    const auto &[line, info] = *target;
+    const qsizetype start = doc.skipBlanks(info.equals + doc.width, line.end);
+    const qsizetype comment = doc.find(u';', info.equals + doc.width, line.end);
+    return doc.decode(start, doc.trimEnd(start, comment >= 0 ? comment : line.end));
+}
+
+bool TIniFile::InsertKeyAfterLine(int lineNumber, const QString &keyArg, const QString &value)
+{
+    const Document doc = load(m_fileName);
+    const QString key = trimBlanks(keyArg);
+    if (!isStorableKeyName(key) || hasLineBreak(value))
+        refuse(doc.path.isEmpty() ? m_fileName : doc.path);
+    const std::optional<Span> line = doc.exists ? lineAt(doc, lineNumber) : std::nullopt;
+    if (!line)
         return false;
-    replaceValue(doc, doc.path, *target, info, value);
+    insertKey(doc, doc.path, *line, key, value);
+    return true;
+}
+
+bool TIniFile::ReplaceLineAt(int lineNumber, const QString &name, const QString &text)
+{
+    const Document doc = load(m_fileName);
+    if (hasLineBreak(text) || trimBlanks(text).isEmpty())
+        refuse(doc.path.isEmpty() ? m_fileName : doc.path);
+    const auto named = namedLineAt(doc, lineNumber, name);
+    if (!named)
+        return false;
+    if (doc.decode(named->begin, named->end) == text)
+        return true;
+    const QByteArray encoded = encodeOrRefuse(doc, text, doc.path);
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(doc.path, {bytes.first(named->begin), encoded, bytes.sliced(named->end)});
+    return true;
+}
+
+bool TIniFile::DeleteLineAt(int lineNumber, const QString &name)
+{
+    const Document doc = load(m_fileName);
+    const auto named = namedLineAt(doc, lineNumber, name);
+    if (!named)
+        return false;
+    const QByteArrayView bytes(doc.bytes);
+    writeAtomically(doc.path, {bytes.first(named->line.begin), bytes.sliced(named->line.next)});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace Kvelar {
@@ -75,6 +76,21 @@ public:
     // header reaches, such as those under a DLTX override "![name]". False,
     // with nothing written, when that line is no such key line.
     bool WriteStringAtLine(int line, const QString &key, const QString &value);
+    // The value WriteStringAtLine would replace at that line (up to an inline
+    // comment, trimmed); none when that line is no key line of `key`.
+    std::optional<QString> ValueAtLine(int line, const QString &key) const;
+    // A new line `key=value` right after the line `line` (counted from 1):
+    // for a key new to a block that no section header reaches. False, with
+    // nothing written, when the file has no such line.
+    bool InsertKeyAfterLine(int line, const QString &key, const QString &value);
+    // The line `line` must name `name` (its text before a '=' or else before
+    // an inline comment, trimmed, any letter case: "wpn_pm" of
+    // "wpn_pm = 1, 1", "!wpn_pm" of "!wpn_pm ; off"). ReplaceLineAt puts
+    // `text` in place of what stands between the line's leading blanks and
+    // its inline comment; DeleteLineAt removes the line with its ending.
+    // False, with nothing written, when that line names something else.
+    bool ReplaceLineAt(int line, const QString &name, const QString &text);
+    bool DeleteLineAt(int line, const QString &name);
     // Every write is on disk when it returns, so there is nothing left to do.
     void UpdateFile();
 

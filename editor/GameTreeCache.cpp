@@ -1,5 +1,7 @@
 #include "editor/GameTreeCache.h"
 
+#include "core/GamePaths.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -16,8 +18,11 @@ const GameTree *GameTreeCache::tree(const QString &rootFile)
             if (seen.contains(path))
                 continue;
             seen.insert(path);
-            const QFileInfo info(path);
-            m_stamps.push_back({path, info.size(), info.lastModified()});
+            // As the file system names it: an include may spell it in
+            // another letter case.
+            const QString onDisk = resolveWritablePath(nativeGamePath(path));
+            const QFileInfo info(onDisk);
+            m_stamps.push_back({onDisk, info.size(), info.lastModified()});
         }
     }
     return m_tree->ok() ? &*m_tree : nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kvelar {
@@ -46,10 +47,27 @@ QString FormatFixed(quint8 decimals, long double x)
 
 QString ProbabilityText(const QString &percentText)
 {
-    const int n = strToInt(percentText);
-    if (n == 100)
-        return QStringLiteral("1");
-    return FormatFixed(1, static_cast<long double>(n) / 100.0L).left(3);
+    // A hundredth of the percentage, worked on its digits so that 88 is
+    // exactly 0.88 and 33,3 exactly 0.333; no trailing zeros.
+    const QString text = percentText.trimmed();
+    const qsizetype mark = std::max(text.indexOf(QLatin1Char(',')), text.indexOf(QLatin1Char('.')));
+    const QString whole = mark < 0 ? text : text.left(mark);
+    const QString fraction = mark < 0 ? QString() : text.mid(mark + 1);
+    const auto digitsOnly = [](const QString &s) { return std::all_of(s.cbegin(), s.cend(), isAsciiDigit); };
+    if (whole.isEmpty() || !digitsOnly(whole) || !digitsOnly(fraction) || (mark >= 0 && fraction.isEmpty()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(percentText));
+    QString digits = whole + fraction;
+    qsizetype point = whole.size() - 2; // digits before the decimal mark
+    while (point < 1) {
+        digits.prepend(QLatin1Char('0'));
+        ++point;
+    }
+    QString integer = digits.left(point), decimals = digits.mid(point);
+    while (integer.size() > 1 && integer.front() == u'0')
+        integer.remove(0, 1);
+    while (!decimals.isEmpty() && decimals.back() == u'0')
+        decimals.chop(1);
+    return decimals.isEmpty() ? integer : integer + QLatin1Char('.') + decimals;
 }
 
 QString SupplyValueText(const QString &countText, const QString &percentText)

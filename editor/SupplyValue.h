@@ -11,9 +11,10 @@ namespace Kvelar {
 QString FormatFixed(quint8 decimals, long double x);
 
 // The probability part of a supply value, from the percentage text of the
-// probability field: "1" for 100, else "0.5" for 50. Written with '.', as the
-// game reads it (a ',' would split the value). Throws EConvertError when the
-// text is no whole number.
+// probability field, with the decimals it needs: "1" for 100, "0.88" for
+// 88, "0.5" for 50, "0.333" for "33,3". Written with '.', as the game reads
+// it (a ',' would split the value). Throws EConvertError when the text is
+// no number.
 QString ProbabilityText(const QString &percentText);
 
 // count + ", " + ProbabilityText(percent): the value of an offer.

@@ -6,10 +6,14 @@
 #include "core/Platform.h"
 #include "editor/SupplyValue.h"
 #include "editor/TraderModel.h"
+#include "editor/TradeOffers.h"
+#include "core/TIniFile.h"
 #include "app/TForm1.h"
 #include "ui_TForm1.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <optional>
@@ -51,6 +55,8 @@ void TForm1::ComboBoxEx1Click()
         ui->CheckListBox2->clearEntries();
     m_state.TraderFileOpen = true;
     m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(m_state.Traders[trader].TraderPath));
+    m_tradeTrees.clear();
+    m_offers.clear();
     ui->ComboBoxEx2->addItems(editableSections(m_state.TraderIni->ReadSections()));
     ui->ComboBoxEx2->clearText();
     syncCheckCounters();
@@ -62,9 +68,63 @@ void TForm1::ComboBoxEx2Click()
     if (ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni)
         return;
     ui->BitBtn5->setEnabled(false);
-    ui->CheckListBox2->setEntries(m_state.TraderIni->ReadSection(section));
-    ui->Label6->setCaption(QString::number(ui->CheckListBox2->count()));
+    showOffers({});
     syncCheckCounters();
+}
+
+const GameTree *TForm1::currentTradeTree()
+{
+    const QString file = currentTraderFile();
+    return file.isEmpty() ? nullptr : m_tradeTrees.tree(nativeGamePath(file));
+}
+
+void TForm1::showOffers(const QSet<QString> &checked)
+{
+    const QString section = ui->ComboBoxEx2->currentText();
+    const GameTree *tree = m_state.TraderIni ? currentTradeTree() : nullptr;
+    if (tree && tree->section(section)) {
+        m_offers = tradeOffers(*tree, section);
+    } else {
+        // A file the game could not load as a tree: its own keys, as written.
+        m_offers.clear();
+        if (m_state.TraderIni) {
+            for (const QString &key : m_state.TraderIni->ReadSection(section))
+                m_offers.append({key, m_state.TraderIni->ReadString(section, key, QString()), TradeOffer::Own, section,
+                                 m_state.TraderIni->FileName(), 0});
+        }
+    }
+    QStringList names;
+    for (const TradeOffer &offer : std::as_const(m_offers))
+        names.append(offer.item);
+    TCheckListBox *sale = ui->CheckListBox2;
+    sale->setEntries(names);
+    for (int row = 0; row < int(m_offers.size()); ++row) {
+        const TradeOffer &offer = m_offers[row];
+        const QString where = QStringLiteral("%1:%2").arg(QDir::toNativeSeparators(offer.file)).arg(offer.line);
+        if (offer.origin == TradeOffer::Inherited)
+            sale->setEntryNote(row, QStringLiteral("[%1]").arg(offer.from),
+                               QStringLiteral("Наследуется от секции [%1], %2").arg(offer.from, where));
+        else if (offer.origin == TradeOffer::ModFile)
+            sale->setEntryNote(row, QFileInfo(offer.file).fileName(), QStringLiteral("Задано в %1").arg(where));
+        if (checked.contains(offer.item))
+            sale->setChecked(row, true);
+    }
+    ui->Label6->setCaption(QString::number(sale->count()));
+}
+
+void TForm1::refreshOffers()
+{
+    TCheckListBox *sale = ui->CheckListBox2;
+    QSet<QString> checked;
+    for (int row = 0; row < sale->count(); ++row) {
+        if (sale->isChecked(row))
+            checked.insert(sale->itemText(row));
+    }
+    const QString selected = sale->itemText(sale->itemIndex());
+    m_tradeTrees.clear(); // the files were just written: read them again
+    showOffers(checked);
+    if (!selected.isEmpty() && sale->texts().contains(selected))
+        sale->setItemIndex(int(sale->texts().indexOf(selected)));
 }
 
 void TForm1::CheckLBoxClick1()
@@ -75,6 +135,8 @@ void TForm1::CheckLBoxClick1()
     m_state.ActiveList = 1;
     ui->Edit4->setText(Texts::FullPercent);
     ui->Edit3->setText(QStringLiteral("1"));
+    m_shownCount = ui->Edit3->text();
+    m_shownPercent = ui->Edit4->text();
     const QString file = m_state.ItemCatalogue[size_t(row)].IFName;
     ui->StatusBar1->setSimpleText(file);
     m_state.ViewerArgs = QLatin1Char(' ') + file;
@@ -90,12 +152,24 @@ void TForm1::CheckLBoxClick2()
     MatchSaleItemFiles();
     const QString file = m_state.SaleItemFiles.value(row);
     ui->StatusBar1->setSimpleText(file);
-    const QString traderFile = currentTraderFile();
-    m_state.ViewerArgs = QLatin1Char(' ') + traderFile;
     const QString item = ui->CheckListBox2->itemText(row);
+    const TradeOffer offer = m_offers.value(row);
+    // The file that gives the offer: the trader's own, or the parent's or
+    // mod file's that the game reads it from.
+    m_state.ViewerArgs = QLatin1Char(' ') + (offer.origin == TradeOffer::Own || offer.file.isEmpty() ? currentTraderFile() : offer.file);
     ShowItemProperties(file, item);
-    const QString value = TIniFile(nativeGamePath(traderFile)).ReadString(ui->ComboBoxEx2->currentText(), item, QString());
-    ParseSupplyValue(value);
+    if (offer.origin != TradeOffer::Own) {
+        const QString source = QStringLiteral("предложение: [%1] %2:%3").arg(offer.from, QDir::toNativeSeparators(offer.file)).arg(offer.line);
+        const QString shown = ui->StatusBar1->simpleText();
+        ui->StatusBar1->setSimpleText(shown.isEmpty() ? source : shown + QStringLiteral("   ") + source);
+    }
+    // As written, where the line is known: a message names what stands there.
+    QString value = offer.value;
+    if (offer.line > 0)
+        value = TIniFile(offer.file).ValueAtLine(offer.line, item).value_or(offer.value);
+    ParseSupplyValue(value, offer.file, offer.line);
+    m_shownCount = ui->Edit3->text();
+    m_shownPercent = ui->Edit4->text();
 }
 
 void TForm1::MatchSaleItemFiles()
@@ -131,16 +205,20 @@ void TForm1::ShowItemProperties(const QString &file, const QString &item)
     ui->Edit7->setEnabled(shown.price.has_value());
 }
 
-void TForm1::ParseSupplyValue(const QString &value)
+void TForm1::ParseSupplyValue(const QString &value, const QString &file, int line)
 {
     const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value);
+    if (!parsed.conversionError.isEmpty()) {
+        // The fields keep what they showed, and a save leaves this offer alone.
+        m_platform.showError(QStringLiteral("Значение «%1» (%2, строка %3) не читается как количество и вероятность.\n"
+                                            "Поля не изменены, предложение при сохранении не записывается.")
+                                 .arg(value, QDir::toNativeSeparators(file))
+                                 .arg(line));
+        return;
+    }
     ui->Edit3->setText(parsed.count);
     if (parsed.countTooLarge)
         m_platform.showError(QStringLiteral("Количество превышает максимальное значение!"));
-    if (!parsed.conversionError.isEmpty()) {
-        m_platform.showError(parsed.conversionError);
-        return;
-    }
     if (!parsed.percentTooLarge.isEmpty())
         m_platform.showError(parsed.percentTooLarge);
     ui->Edit4->setText(*parsed.percent);
@@ -151,6 +229,18 @@ QString TForm1::SupplyValueText()
     return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
 }
 
+void TForm1::writeOfferValue(const QString &section, const QString &item, const QString &value)
+{
+    const GameTree *tree = currentTradeTree();
+    if (tree && tree->section(section)) {
+        writeOffer(*tree, section, item, value, [this](const QString &path) { m_undo.touch(path); });
+    } else {
+        m_undo.touch(m_state.TraderIni->FileName());
+        m_state.TraderIni->WriteString(section, item, value);
+    }
+    m_tradeTrees.clear();
+}
+
 void TForm1::BitBtn4Click()
 {
     TCheckListBox *catalogue = ui->CheckListBox1;
@@ -159,8 +249,13 @@ void TForm1::BitBtn4Click()
         m_platform.showInformation(kNoTrader);
         return;
     }
-    // Counters and labels stay true however the walk ends.
-    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
+    // Counters and labels stay true however the walk ends, and the list
+    // shows what the files hold.
+    const auto sync = qScopeGuard([this, found = ui->Label6->text()] {
+        refreshOffers();
+        ui->Label6->setCaption(found); // the add does not count the list again
+        syncCheckCounters();
+    });
     const QString section = ui->ComboBoxEx2->currentText();
     QStringList checked;
     for (int i = 0; i < catalogue->count(); ++i) {
@@ -168,9 +263,8 @@ void TForm1::BitBtn4Click()
             checked.append(catalogue->itemText(i));
     }
     QStringList offers = newOffers(checked, sale->texts());
-    m_undo.begin(QStringLiteral("добавление в продажу"));
+    m_undo.begin(QStringLiteral("добавление в продажу"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
-    m_undo.touch(m_state.TraderIni->FileName());
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
         if (!catalogue->isChecked(i))
@@ -178,12 +272,11 @@ void TForm1::BitBtn4Click()
         const QString item = catalogue->itemText(i);
         if (!offers.isEmpty() && offers.front() == item) {
             offers.removeFirst();
-            // Written first, shown after: the list never shows an offer the
-            // file does not hold.
             if (!value)
                 value = SupplyValueText();
-            m_state.TraderIni->WriteString(section, item, *value);
-            sale->addEntry(item);
+            // Where the game reads it: a mod file that takes the item off
+            // gets the offer in place of its `!item`.
+            writeOfferValue(section, item, *value);
             ++m_state.AddedCount;
             ui->Label17->setCaption(QString::number(m_state.AddedCount));
         }
@@ -203,17 +296,43 @@ void TForm1::BitBtn5Click()
         m_platform.showInformation(kNoTrader);
         return;
     }
-    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
     const QString section = ui->ComboBoxEx2->currentText();
+    // Offers a parent gives cannot be taken off here: they stay, checked,
+    // and one message says why.
+    QStringList refusals;
     QList<bool> checked;
-    for (int row = 0; row < n; ++row)
-        checked.append(sale->isChecked(row));
+    const GameTree *tree = currentTradeTree();
+    const bool asTree = tree && tree->section(section);
+    for (int row = 0; row < n; ++row) {
+        bool on = sale->isChecked(row);
+        if (on && asTree) {
+            if (const auto refused = offerRemovalRefused(*tree, section, sale->itemText(row))) {
+                refusals.append(*refused);
+                on = false;
+            }
+        }
+        checked.append(on);
+    }
+    const auto sync = qScopeGuard([this, refusals] {
+        refreshOffers();
+        syncCheckCounters();
+        if (!refusals.isEmpty())
+            m_platform.showInformation(refusals.join(QLatin1Char('\n')));
+    });
     const Removal removal = removalSteps(checked);
-    m_undo.begin(QStringLiteral("снятие с продажи"));
+    m_undo.begin(QStringLiteral("снятие с продажи"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
-    m_undo.touch(m_state.TraderIni->FileName());
     for (int pos : removal.positions) {
-        m_state.TraderIni->DeleteKey(section, sale->itemText(pos));
+        const QString item = sale->itemText(pos);
+        if (asTree) {
+            // Read again after each write: the lines below a deleted one move up.
+            if (const GameTree *now = currentTradeTree())
+                removeOffer(*now, section, item, [this](const QString &path) { m_undo.touch(path); });
+            m_tradeTrees.clear();
+        } else {
+            m_undo.touch(m_state.TraderIni->FileName());
+            m_state.TraderIni->DeleteKey(section, item);
+        }
         sale->removeEntry(pos);
         ui->Label6->setCaption(QString::number(sale->count()));
     }
@@ -294,12 +413,17 @@ void TForm1::BitBtn9Click()
         return;
     }
     ui->BitBtn9->setEnabled(false);
-    const auto sync = qScopeGuard([this] { syncCheckCounters(); });
     const QString section = ui->ComboBoxEx2->currentText();
     // Only a save over the sale list needs the trader's file.
-    std::optional<TIniFile> traderIni;
-    if (saleActive)
-        traderIni.emplace(nativeGamePath(currentTraderFile()));
+    const bool offers = saleActive && m_state.TraderIni && ui->ComboBoxEx2->currentIndex() >= 0;
+    const auto sync = qScopeGuard([this, offers] {
+        if (offers)
+            refreshOffers();
+        syncCheckCounters();
+    });
+    // A probability the user did not set stays as each offer has it.
+    const std::optional<QString> percent =
+        ui->Edit4->text() != m_shownPercent ? std::optional<QString>(ui->Edit4->text()) : std::nullopt;
 
     const bool bulk = m_state.CheckedCatalogueCount > 1 || m_state.CheckedSaleCount > 1;
     QList<int> checkedRows;
@@ -310,16 +434,25 @@ void TForm1::BitBtn9Click()
     const SaveRows rows = saveRows(bulk, target, checkedRows);
     const GameTree *tree = currentTree();
     // Whatever the save writes, up to a refusal, can be taken back.
-    m_undo.begin(QStringLiteral("сохранение"));
+    m_undo.begin(QStringLiteral("сохранение"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
-    if (traderIni)
-        m_undo.touch(traderIni->FileName());
     for (int row : rows.write) {
         const QString item = list->itemText(row);
-        if (tree)
-            saveItemFields(*tree, definingFile(row), item, fields, [this](const QString &path) { m_undo.touch(path); });
-        if (traderIni)
-            traderIni->WriteString(section, item, SupplyValueText());
+        if (tree) {
+            bool wrote = false;
+            saveItemFields(*tree, definingFile(row), item, fields, [this, &wrote](const QString &path) {
+                m_undo.touch(path);
+                wrote = true;
+            });
+            if (wrote) {
+                // A new line moves the lines below it: the next item's
+                // places are read from the files as they are now.
+                m_trees.clear();
+                tree = currentTree();
+            }
+        }
+        if (offers)
+            saveOffer(section, item, percent);
         // A bulk save unchecks each entry once it is written.
         if (bulk)
             list->setChecked(row, false);
@@ -333,9 +466,31 @@ void TForm1::BitBtn9Click()
     m_state.PriceEdited = false;
 }
 
+void TForm1::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent)
+{
+    const GameTree *tree = currentTradeTree();
+    std::optional<TradeOffer> offer = tree ? tradeOffer(*tree, section, item) : std::nullopt;
+    QString current = offer ? offer->value : m_state.TraderIni->ReadString(section, item, QString());
+    if (offer && offer->line > 0)
+        current = TIniFile(offer->file).ValueAtLine(offer->line, item).value_or(offer->value);
+    const std::optional<QString> value = offerValue(current, ui->Edit3->text(), percent);
+    // An offer the editor cannot read is left as it is, and so is one that
+    // would read the same.
+    if (!value || (offer && sameSupplyValue(*value, offer->value)))
+        return;
+    writeOfferValue(section, item, *value);
+}
+
 void TForm1::PriceChange()
 {
     m_state.PriceEdited = true;
+    ui->BitBtn9->setEnabled(true);
+}
+
+void TForm1::CountChange()
+{
+    // As the arrows do: a count means something for an offer only.
+    ui->BitBtn9->setEnabled(m_state.ActiveList != 1);
 }
 
 void TForm1::UndoClick()
@@ -357,11 +512,14 @@ void TForm1::UndoClick()
         m_platform.showError(result.refused);
         return;
     }
-    // The lists and fields show the files as they are now.
+    // The lists, fields and counters show the files as they are now.
+    m_trees.clear();
+    m_state.AddedCount = result.counter;
+    ui->Label17->setCaption(QString::number(m_state.AddedCount));
     const int saleRow = ui->CheckListBox2->itemIndex();
     if (ui->ComboBoxEx2->currentIndex() >= 0 && m_state.TraderIni) {
-        ui->CheckListBox2->setEntries(m_state.TraderIni->ReadSection(ui->ComboBoxEx2->currentText()));
-        ui->Label6->setCaption(QString::number(ui->CheckListBox2->count()));
+        m_tradeTrees.clear();
+        showOffers({});
         if (saleRow >= 0 && saleRow < ui->CheckListBox2->count())
             ui->CheckListBox2->setItemIndex(saleRow);
     }

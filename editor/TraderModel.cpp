@@ -7,10 +7,20 @@
 #include "core/Numbers.h"
 #include "core/TIniFile.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
 namespace Kvelar {
+namespace {
+
+bool samePlace(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
+                                                                  Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 QStringList editableSections(const QStringList &sections)
 {
@@ -87,17 +97,45 @@ void saveItemFields(const GameTree &tree, const QString &file, const QString &it
     if (file.isEmpty())
         return;
     const ItemProperties now = readItemProperties(tree, item);
+    const QString itemName = item.toLower();
+    const auto announce = [&](const QString &path) {
+        if (beforeWrite)
+            beforeWrite(path);
+    };
     const auto write = [&](const QString &key, const QString &value) {
         const EffectiveValue where = tree.value(item, key);
-        if (where.found && where.fromOverride) {
+        const bool ownValue = where.found && where.from == itemName;
+        if (ownValue && where.fromOverride) {
+            // The item's own override gives it: that line.
             const QString overrideFile = tree.files().value(where.file);
-            if (beforeWrite)
-                beforeWrite(overrideFile);
+            announce(overrideFile);
             if (TIniFile(overrideFile).WriteStringAtLine(where.line, key, value))
                 return;
         }
-        if (beforeWrite)
-            beforeWrite(file);
+        if (ownValue && !where.fromOverride && samePlace(tree.files().value(where.file), file)) {
+            // The line the game reads, the later of two of one key.
+            announce(file);
+            if (TIniFile(file).WriteStringAtLine(where.line, key, value))
+                return;
+        }
+        if (!ownValue) {
+            // Inherited, from a parent or a parent's override: those lines
+            // give it to the siblings too, so the item gets a line of its
+            // own, in its last override where it has one.
+            QList<const TreeBlock *> overrides = tree.overridesOf(item);
+            overrides.removeIf([](const TreeBlock *b) { return b->kind == TreeBlock::Delete; });
+            if (!overrides.isEmpty()) {
+                const TreeBlock &last = *overrides.last();
+                int after = last.line;
+                for (const TreeKeyLine &line : tree.keysOf(last))
+                    after = qMax(after, line.line);
+                const QString overrideFile = tree.files().value(last.file);
+                announce(overrideFile);
+                if (TIniFile(overrideFile).InsertKeyAfterLine(after, key, value))
+                    return;
+            }
+        }
+        announce(file);
         TIniFile(file).WriteString(item, key, value);
     };
     if (fields.priceEdited && fields.price != Texts::NoValue && now.price != fields.price)

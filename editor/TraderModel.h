@@ -68,9 +68,11 @@ struct ItemFields
 // Writes the fields the user changed where the game reads them from, each
 // only where it differs from what the game uses now: `cost` (a typed price),
 // then `slot` (where the game has one), then `quest_item` (where the game
-// has one). A value the item's own section holds, or one it inherits, is
-// written into its own section of its defining `file`; one a DLTX override
-// gives, into the last override line that sets it. So only that item
+// has one). A value the item's own section holds is written at the line
+// the game reads (of its defining `file`); one the item's own DLTX override
+// gives, into that override's line. An inherited value, from a parent or a
+// parent's override, gets a line of the item's own: in its last DLTX
+// override where it has one, else in its own section. So only that item
 // changes, as the game reads it. An empty file (the item's definition is
 // unknown) is left alone. `beforeWrite` hears of each file before it is
 // written. Throws EIniFileException when a write is refused and

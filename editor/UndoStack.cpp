@@ -18,9 +18,9 @@ bool readNow(const QString &path, QByteArray &bytes)
 
 } // namespace
 
-void UndoStack::begin(const QString &description)
+void UndoStack::begin(const QString &description, int counter)
 {
-    m_open = Step{description, {}};
+    m_open = Step{description, {}, counter};
     m_recording = true;
 }
 
@@ -51,7 +51,7 @@ void UndoStack::commit()
             changed.append(file);
     }
     if (!changed.isEmpty())
-        m_steps.append(Step{m_open.description, changed});
+        m_steps.append(Step{m_open.description, changed, m_open.counter});
     m_open = Step();
 }
 
@@ -67,6 +67,7 @@ UndoStack::Result UndoStack::undo()
         return result;
     const Step &step = m_steps.last();
     result.description = step.description;
+    result.counter = step.counter;
     // Every file first: an undo either takes the whole step back or
     // touches nothing.
     for (const File &file : step.files) {

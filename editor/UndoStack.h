@@ -15,8 +15,9 @@ class UndoStack
 {
 public:
     // Starts recording a step (what the status bar will name when it is
-    // taken back).
-    void begin(const QString &description);
+    // taken back); `counter` is a number the caller gets back with the step
+    // (the editor's count of offers added before it).
+    void begin(const QString &description, int counter = 0);
     // Keeps a file's bytes before the step first writes it.
     void touch(const QString &path);
     // Ends the step: files whose bytes did not change are dropped, and a
@@ -31,6 +32,7 @@ public:
     {
         bool done = false;
         QString description;   // of the step taken back
+        int counter = 0;       // as given to begin()
         QStringList changed;   // files changed since the step: nothing was written
         QString refused;       // a write that failed (the step stays)
     };
@@ -51,6 +53,7 @@ private:
     {
         QString description;
         QList<File> files;
+        int counter = 0;
     };
     QList<Step> m_steps;
     Step m_open;

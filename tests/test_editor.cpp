@@ -168,8 +168,10 @@ void TestEditor::probabilityText_data()
     QTest::addColumn<QString>("percent");
     QTest::addColumn<QString>("text");
     const QList<QPair<QString, QString>> rows = {
-        {"100", "1"}, {"90", "0.9"}, {"50", "0.5"}, {"10", "0.1"}, {"25", "0.3"}, {"5", "0.1"},
-        {"0", "0.0"}, {"4", "0.0"}, {"95", "1.0"}, {"99", "1.0"}, {"70", "0.7"},
+        // With the decimals each needs: 88 % stays 0.88, not 0.9.
+        {"100", "1"}, {"90", "0.9"}, {"50", "0.5"}, {"10", "0.1"}, {"25", "0.25"}, {"5", "0.05"},
+        {"0", "0"}, {"4", "0.04"}, {"95", "0.95"}, {"99", "0.99"}, {"70", "0.7"}, {"88", "0.88"},
+        {"33,3", "0.333"}, {"12.5", "0.125"},
     };
     for (const auto &[percent, text] : rows)
         QTest::newRow(qPrintable(percent)) << percent << text;
@@ -553,8 +555,12 @@ void TestEditor::buttonsFollowCheckMarks()
     click(ui->CheckListBox2, 0);
     ui->UpDown2->stepBy(+1);
     QVERIFY(ui->BitBtn9->isEnabled());
-    // Typing a count starts nothing; the quest box enables saving on focus.
+    // Typing a count enables saving as the arrows do (on an offer only);
+    // the quest box enables saving on focus.
     ui->BitBtn9->setEnabled(false);
+    QTest::keyClick(ui->Edit3, Qt::Key_4);
+    QVERIFY(ui->BitBtn9->isEnabled());
+    click(ui->CheckListBox1, 0);
     QTest::keyClick(ui->Edit3, Qt::Key_4);
     QVERIFY(!ui->BitBtn9->isEnabled());
     m_form->show();
@@ -688,13 +694,14 @@ void TestEditor::saveOnSaleList()
     QCOMPARE_GOLDEN(readBytes(m_outfits), "saveOnSaleList-3-outfits.ltx");
     QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "unknown_item", ""), QString("9, 1"));
 
-    // Bulk over the sale list: every checked offer gets the fields' values.
+    // Bulk over the sale list: every checked offer gets the count; the
+    // probability the user did not set stays each offer's own.
     click(ui->CheckListBox2, 1); // af_medusa: no price, no slot of its own
     check(ui->CheckListBox2, 0);
     check(ui->CheckListBox2, 1);
     ui->Edit3->setText("2");
     ui->BitBtn9->click();
-    QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "wpn_pm", ""), QString("2, 0.5   ; rare").replace("rare", "редко"));
+    QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "wpn_pm", ""), QString("2, 0.3   ; rare").replace("rare", "редко"));
     QCOMPARE(TIniFile(m_trade).ReadString("supplies_start", "af_medusa", ""), QString("2, 0.5"));
     QCOMPARE(TIniFile(m_outfits).ReadString("wpn_pm", "cost", ""), QString("999")); // "нет" leaves cost
     QCOMPARE(TIniFile(m_outfits).ReadString("wpn_pm", "slot", ""), QString("4"));

@@ -1,0 +1,227 @@
+#include "editor/TradeOffers.h"
+
+#include "analysis/GameTree.h"
+#include "core/TIniFile.h"
+#include "editor/SupplyValue.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Kvelar {
+namespace {
+
+// A key line of a section's own block or of one of its overrides.
+struct OfferLine
+{
+    const TreeBlock *block = nullptr;
+    TreeKeyLine key;
+};
+
+// The lines of `item` (its exact name: the game's keys are case-sensitive)
+// in the section's own block and, after them, in its overrides, in load
+// order.
+QList<OfferLine> linesOf(const GameTree &tree, const TreeBlock &own, const QString &item)
+{
+    QList<OfferLine> lines;
+    QList<const TreeBlock *> blocks{&own};
+    blocks += tree.overridesOf(own.name);
+    const QByteArray name = item.toUtf8();
+    for (const TreeBlock *block : blocks) {
+        for (const TreeKeyLine &line : tree.keysNamed(*block, name)) {
+            if (line.name == item && (line.op == TreeKeyLine::Set || line.op == TreeKeyLine::Remove))
+                lines.append({block, line});
+        }
+    }
+    return lines;
+}
+
+const TreeBlock &ownBlock(const GameTree &tree, const QString &section)
+{
+    const TreeBlock *own = tree.section(section);
+    if (!own)
+        throw EIniFileException(QStringLiteral("Секция [%1] не найдена в файле торговца.").arg(section));
+    return *own;
+}
+
+void announce(const BeforeWrite &beforeWrite, const QString &path)
+{
+    if (beforeWrite)
+        beforeWrite(path);
+}
+
+// The last key line of a block, else its header: where a new key goes.
+int lastLineOf(const GameTree &tree, const TreeBlock &block)
+{
+    const QList<TreeKeyLine> keys = tree.keysOf(block);
+    int last = block.line;
+    for (const TreeKeyLine &key : keys)
+        last = qMax(last, key.line);
+    return last;
+}
+
+[[noreturn]] void lineMoved(const QString &path)
+{
+    // The file changed between its reading and this write.
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+// A probability as the game and the editor read it alike: digits with at
+// most one '.', at most 1.
+bool isPlainProbability(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    return plain.match(text).hasMatch() && text.toDouble() <= 1.0;
+}
+
+} // namespace
+
+namespace {
+
+TradeOffer offerOf(const GameTree &tree, const TreeBlock &section, const QString &item, const EffectiveValue &value)
+{
+    TradeOffer offer{item, value.value, TradeOffer::Own, value.from, tree.files().value(value.file), value.line};
+    if (value.fromOverride)
+        offer.origin = TradeOffer::ModFile;
+    else if (value.from != section.name)
+        offer.origin = TradeOffer::Inherited;
+    return offer;
+}
+
+} // namespace
+
+std::optional<TradeOffer> tradeOffer(const GameTree &tree, const QString &section, const QString &item)
+{
+    const TreeBlock *block = tree.section(section);
+    const EffectiveValue value = block ? tree.valueOf(*block, item.toUtf8()) : EffectiveValue();
+    if (!value.found)
+        return std::nullopt;
+    return offerOf(tree, *block, item, value);
+}
+
+QList<TradeOffer> tradeOffers(const GameTree &tree, const QString &section)
+{
+    QList<TradeOffer> own, added, inherited;
+    const TreeBlock *block = tree.section(section);
+    if (!block)
+        return {};
+    const QList<EffectiveKey> keys = tree.effectiveKeys(section);
+    QHash<QString, TradeOffer> byName;
+    for (const EffectiveKey &key : keys)
+        byName.insert(key.key, offerOf(tree, *block, key.key, key.value));
+    // Own keys in file order, then the keys overrides bring, then the
+    // inherited ones, each once.
+    QSet<QString> listed;
+    const auto take = [&](const QString &name, QList<TradeOffer> &into) {
+        if (listed.contains(name) || !byName.contains(name))
+            return;
+        listed.insert(name);
+        into.append(byName.value(name));
+    };
+    for (const TreeKeyLine &line : tree.keysOf(*block))
+        take(line.name, own);
+    for (const TreeBlock *over : tree.overridesOf(section)) {
+        for (const TreeKeyLine &line : tree.keysOf(*over))
+            take(line.name, added);
+    }
+    for (const EffectiveKey &key : keys)
+        take(key.key, inherited);
+    return own + added + inherited;
+}
+
+QString writeOffer(const GameTree &tree, const QString &section, const QString &item, const QString &value,
+                   const BeforeWrite &beforeWrite)
+{
+    const TreeBlock &own = ownBlock(tree, section);
+    const QList<OfferLine> lines = linesOf(tree, own, item);
+    if (!lines.isEmpty()) {
+        // The line the game reads last: an override's (set or taken off),
+        // else the later of the section's own.
+        const OfferLine &last = lines.last();
+        const QString path = tree.files().value(last.block->file);
+        announce(beforeWrite, path);
+        TIniFile file(path);
+        const bool written = last.key.op == TreeKeyLine::Remove
+                                 ? file.ReplaceLineAt(last.key.line, QLatin1Char('!') + item, item + QStringLiteral(" = ") + value)
+                                 : file.WriteStringAtLine(last.key.line, item, value);
+        if (!written)
+            lineMoved(path);
+        return path;
+    }
+    const QString path = tree.files().value(own.file);
+    announce(beforeWrite, path);
+    if (!TIniFile(path).InsertKeyAfterLine(lastLineOf(tree, own), item, value))
+        lineMoved(path);
+    return path;
+}
+
+std::optional<QString> offerRemovalRefused(const GameTree &tree, const QString &section, const QString &item)
+{
+    const TreeBlock &own = ownBlock(tree, section);
+    // A parent's value shows through whatever the section does with its own.
+    const QStringList parents = tree.parentsOf(section);
+    for (auto parent = parents.crbegin(); parent != parents.crend(); ++parent) {
+        const EffectiveValue given = tree.value(*parent, item);
+        if (given.found) {
+            return QStringLiteral("«%1» приходит в секцию [%2] от секции [%3] (%4): его можно снять с продажи "
+                                  "только там.")
+                .arg(item, own.name, given.from, QDir::toNativeSeparators(tree.files().value(given.file)));
+        }
+    }
+    return std::nullopt;
+}
+
+void removeOffer(const GameTree &tree, const QString &section, const QString &item, const BeforeWrite &beforeWrite)
+{
+    if (offerRemovalRefused(tree, section, item))
+        return;
+    const TreeBlock &own = ownBlock(tree, section);
+    const QList<OfferLine> lines = linesOf(tree, own, item);
+    if (lines.isEmpty())
+        return;
+    const OfferLine &last = lines.last();
+    if (last.block != &own) {
+        // An override gives it: its last line takes it off, whatever stands before.
+        if (last.key.op == TreeKeyLine::Remove)
+            return;
+        const QString path = tree.files().value(last.block->file);
+        announce(beforeWrite, path);
+        if (!TIniFile(path).ReplaceLineAt(last.key.line, item, QLatin1Char('!') + item))
+            lineMoved(path);
+        return;
+    }
+    // Only the section's own lines: every one goes, the later first, so
+    // that the line numbers of the others hold.
+    const QString path = tree.files().value(own.file);
+    announce(beforeWrite, path);
+    TIniFile file(path);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!file.DeleteLineAt(line->key.line, item))
+            lineMoved(path);
+    }
+}
+
+std::optional<QString> offerValue(const QString &current, const QString &count, const std::optional<QString> &percent)
+{
+    if (percent)
+        return count + QStringLiteral(", ") + ProbabilityText(*percent);
+    const ParsedSupplyValue parsed = ParseSupplyValue(current);
+    if (!parsed.conversionError.isEmpty() || !parsed.percentTooLarge.isEmpty() || !parsed.percent)
+        return std::nullopt;
+    // The probability as written, where the game reads what the editor shows.
+    const QString compact = QString(current).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString second = compact.section(QLatin1Char(','), 1, 1);
+    if (compact.count(QLatin1Char(',')) == 1 && isPlainProbability(second)) {
+        const qsizetype comma = current.indexOf(QLatin1Char(','));
+        return count + current.mid(comma);
+    }
+    return count + QStringLiteral(", ") + ProbabilityText(*parsed.percent);
+}
+
+bool sameSupplyValue(const QString &a, const QString &b)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    return QString(a).remove(blanks) == QString(b).remove(blanks);
+}
+
+} // namespace Kvelar
