@@ -81,10 +81,10 @@ namespace {
 TradeOffer offerOf(const GameTree &tree, const TreeBlock &section, const QString &item, const EffectiveValue &value)
 {
     TradeOffer offer{item, value.value, TradeOffer::Own, value.from, tree.files().value(value.file), value.line};
-    if (value.fromOverride)
+    if (value.from != section.name)
+        offer.origin = TradeOffer::Inherited; // whatever gives it to the parent
+    else if (value.fromOverride)
         offer.origin = TradeOffer::ModFile;
-    else if (value.from != section.name)
-        offer.origin = TradeOffer::Inherited;
     return offer;
 }
 

@@ -300,10 +300,24 @@ void TestCore::write()
     QVERIFY(action.size() >= 4);
     const QString path = file(readBytes(folder + "/before.ltx"));
     TIniFile ini(path);
+    // The line-addressed writes take a line number where the others take a section.
+    const int line = action[1].toInt();
     if (action[0] == QLatin1String("set"))
         ini.WriteString(action[1], action[2], action[3]);
-    else
+    else if (action[0] == QLatin1String("del"))
         ini.DeleteKey(action[1], action[2]);
+    else if (action[0] == QLatin1String("line-set"))
+        QVERIFY(ini.WriteStringAtLine(line, action[2], action[3]));
+    else if (action[0] == QLatin1String("line-insert"))
+        QVERIFY(ini.InsertKeyAfterLine(line, action[2], action[3]));
+    else if (action[0] == QLatin1String("line-replace"))
+        // A line that names something else is left alone, with false.
+        QCOMPARE(ini.ReplaceLineAt(line, action[2], action[3]),
+                 readBytes(folder + "/after.ltx") != readBytes(folder + "/before.ltx"));
+    else if (action[0] == QLatin1String("line-delete"))
+        QVERIFY(ini.DeleteLineAt(line, action[2]));
+    else
+        QFAIL(qPrintable(action[0]));
     QCOMPARE(readBytes(path), readBytes(folder + "/after.ltx"));
 }
 

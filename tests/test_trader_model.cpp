@@ -5,6 +5,7 @@
 #include "core/TIniFile.h"
 #include "tests/TestFiles.h"
 #include "editor/TraderModel.h"
+#include "editor/TradeOffers.h"
 #include "editor/UndoStack.h"
 #include "analysis/GameTree.h"
 
@@ -36,6 +37,10 @@ private slots:
     void itemFields_data();
     void itemFields();
     void unknownDefinitionAndBadSlot();
+    void offerValue_data();
+    void offerValue();
+    void tradeOffersAsTheGameStocksThem();
+    void vanillaTradeOffers();
     void undo();
 
 private:
@@ -270,6 +275,19 @@ void TestTraderModel::itemFields_data()
     const QByteArray mod = "; mod\r\n![wpn_x]\r\ncost = 70 ; patched\r\n";
     QTest::newRow("override's price") << item << mod << edited("80", "2", true, false, false, true) << item
                                       << QByteArray(mod).replace("= 70 ;", "= 80 ;");
+    // A parent's override gives the price (GAMMA's colt): that line prices
+    // the siblings too, so the item gets a line of its own.
+    const QByteArray parentMod = "![wpn_base]\r\ncost = 70 ; patched\r\n";
+    QTest::newRow("parent's override's price") << bare << parentMod << edited("80", "1", false, false, false, true)
+                                               << QByteArray(bare).replace("k = v\r\n", "k = v\r\ncost=80\r\n") << parentMod;
+    // The item has an override of its own that does not set it: there.
+    const QByteArray ownMod = parentMod + "\r\n![wpn_x]\r\nslot = 3\r\n\r\n![wpn_y]\r\n";
+    QTest::newRow("into the item's own override") << bare << ownMod << edited("80", "3", false, false, false, true) << bare
+                                                  << QByteArray(ownMod).replace("slot = 3\r\n", "slot = 3\r\ncost=80\r\n");
+    // A key written twice in the item's section: the later line is the game's.
+    const QByteArray twice = "[wpn_x]\r\ncost = 100\r\nslot = 2\r\ncost = 120\r\n";
+    QTest::newRow("the later of two lines") << twice << QByteArray() << edited("80", "2", false, false, false, true)
+                                            << QByteArray(twice).replace("= 120", "= 80") << QByteArray();
 }
 
 void TestTraderModel::itemFields()
@@ -289,6 +307,12 @@ void TestTraderModel::itemFields()
     // Every file written was announced first.
     if (readBytes(file) != before)
         QVERIFY(touched.contains(file));
+    // The game now reads the typed price for the item, and its sibling keeps its own.
+    const GameTree again = GameTree::load(file);
+    if (fields.priceEdited && fields.price != "нет")
+        QCOMPARE(again.value("wpn_x", "cost").value, fields.price);
+    if (tree.section("wpn_y"))
+        QCOMPARE(again.value("wpn_y", "cost").value, tree.value("wpn_y", "cost").value);
 }
 
 void TestTraderModel::unknownDefinitionAndBadSlot()
@@ -301,6 +325,145 @@ void TestTraderModel::unknownDefinitionAndBadSlot()
     // A typed slot that is no integer stops the save after the price.
     QVERIFY_THROWS_EXCEPTION(EConvertError, saveItemFields(tree, file, "wpn_x", {"7", "", false, true, false, true}));
     QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 7\r\nslot = 2\r\n"));
+}
+
+void TestTraderModel::offerValue_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("percent"); // empty: the user set none
+    QTest::addColumn<QString>("written"); // empty: nothing is written
+    QTest::newRow("count only keeps 0.88") << "1, 0.88" << "2" << "" << "2, 0.88";
+    QTest::newRow("count only keeps the spelling") << "1,0.66" << "3" << "" << "3,0.66";
+    QTest::newRow("count only keeps 0.333") << "1, 0.333" << "1" << "" << "1, 0.333";
+    QTest::newRow("comma decimal: as the editor reads it") << "2, 0,5" << "2" << "" << "2, 0.5";
+    QTest::newRow("no probability: as shown, 100 %") << "5" << "9" << "" << "9, 1";
+    QTest::newRow("set probability") << "1, 0.88" << "1" << "50" << "1, 0.5";
+    QTest::newRow("set probability, two decimals") << "1, 0.5" << "1" << "75" << "1, 0.75";
+    QTest::newRow("unreadable: nothing") << "1.30, 1.30" << "1" << "" << "";
+    QTest::newRow("unreadable, probability set") << "1.30, 1.30" << "1" << "100" << "1, 1";
+}
+
+void TestTraderModel::offerValue()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, count);
+    QFETCH(QString, percent);
+    QFETCH(QString, written);
+    const std::optional<QString> value =
+        Kvelar::offerValue(current, count, percent.isEmpty() ? std::nullopt : std::optional<QString>(percent));
+    QCOMPARE(value.value_or(QString()), written);
+}
+
+// A DLTX trade tree: a section with a key written twice, a child section,
+// a mod file that adds, changes and takes off offers, and one that belongs
+// to a sibling trade file. After each write the tree is read again and the
+// game's value checked.
+void TestTraderModel::tradeOffersAsTheGameStocksThem()
+{
+    const QString misc = m_dir.filePath("trade/gamedata/configs/misc/");
+    const QByteArray trade = "[trader]\r\nbuy_supplies = supplies_1\r\n\r\n"
+                             "[supplies_1]\r\n"
+                             "wpn_pm         = 1, 0.88\r\n"
+                             "salicidic_acid = 2, 1\r\n"
+                             "ammo_9x18      = 10, 0.5\r\n"
+                             "wpn_mp5        = 1, 0.5\r\n"
+                             "salicidic_acid = 1, 1 ; the later one\r\n"
+                             "\r\n"
+                             "[supplies_2]:supplies_1\r\n"
+                             "medkit = 3, 0.75\r\n";
+    const QByteArray mod = "![supplies_1]\r\n"
+                           "wpn_fort17 = 1, 0.3\r\n"
+                           "ammo_9x18  = 20, 0.5\r\n"
+                           "!wpn_mp5\r\n";
+    const QString root = misc + "trade_x.ltx", modFile = misc + "mod_trade_x_ppp.ltx";
+    writeBytes(root, trade);
+    writeBytes(modFile, mod);
+    writeBytes(misc + "trade_x_y.ltx", "[supplies_1]\r\n");
+    writeBytes(misc + "mod_trade_x_y_more.ltx", "![supplies_1]\r\nsibling_only = 1, 1\r\n"); // trade_x_y's
+    const auto load = [&] { return GameTree::load(root); };
+    const auto offers = [](const GameTree &tree, const QString &section) {
+        QStringList list;
+        for (const TradeOffer &o : tradeOffers(tree, section))
+            list << QString("%1=%2 %3 [%4] %5:%6").arg(o.item, o.value).arg(int(o.origin)).arg(o.from, QFileInfo(o.file).fileName()).arg(o.line);
+        return list;
+    };
+
+    GameTree tree = load();
+    QCOMPARE(tree.rules(), TreeRules::Dltx);
+    QCOMPARE(offers(tree, "supplies_1"), (QStringList{"wpn_pm=1,0.88 0 [supplies_1] trade_x.ltx:5",
+                                                     "salicidic_acid=1,1 0 [supplies_1] trade_x.ltx:9",
+                                                     "ammo_9x18=20,0.5 2 [supplies_1] mod_trade_x_ppp.ltx:3",
+                                                     "wpn_fort17=1,0.3 2 [supplies_1] mod_trade_x_ppp.ltx:2"}));
+    QCOMPARE(offers(tree, "supplies_2"), (QStringList{"medkit=3,0.75 0 [supplies_2] trade_x.ltx:12",
+                                                     "wpn_pm=1,0.88 1 [supplies_1] trade_x.ltx:5",
+                                                     "salicidic_acid=1,1 1 [supplies_1] trade_x.ltx:9",
+                                                     "ammo_9x18=20,0.5 1 [supplies_1] mod_trade_x_ppp.ltx:3",
+                                                     "wpn_fort17=1,0.3 1 [supplies_1] mod_trade_x_ppp.ltx:2"}));
+
+    // Each change lands on the line the game reads, and nowhere else.
+    QStringList touched;
+    const auto note = [&](const QString &path) { touched << QFileInfo(path).fileName(); };
+    QCOMPARE(writeOffer(tree, "supplies_1", "salicidic_acid", "3, 1", note), root);
+    QCOMPARE(readBytes(root), QByteArray(trade).replace("= 1, 1 ; the", "= 3, 1 ; the"));
+    tree = load();
+    QCOMPARE(tradeOffer(tree, "supplies_1", "salicidic_acid")->value, QString("3,1"));
+
+    writeOffer(tree, "supplies_1", "ammo_9x18", "30, 0.5", note);
+    QCOMPARE(readBytes(modFile), QByteArray(mod).replace("20, 0.5", "30, 0.5"));
+    tree = load();
+    // An inherited offer changed: a line of the child's own.
+    const QByteArray rootNow = readBytes(root);
+    writeOffer(tree, "supplies_2", "wpn_pm", "2, 0.88", note);
+    QCOMPARE(readBytes(root), QByteArray(rootNow).replace("medkit = 3, 0.75\r\n", "medkit = 3, 0.75\r\nwpn_pm=2, 0.88\r\n"));
+    tree = load();
+    QCOMPARE(tradeOffer(tree, "supplies_2", "wpn_pm")->origin, TradeOffer::Own);
+    QCOMPARE(tradeOffer(tree, "supplies_1", "wpn_pm")->value, QString("1,0.88"));
+    // Put back on sale what the mod file takes off: in place of its `!item`.
+    writeOffer(tree, "supplies_1", "wpn_mp5", "1, 0.25", note);
+    QCOMPARE(readBytes(modFile), QByteArray(mod).replace("20, 0.5", "30, 0.5").replace("!wpn_mp5", "wpn_mp5 = 1, 0.25"));
+    tree = load();
+    QCOMPARE(tradeOffer(tree, "supplies_1", "wpn_mp5")->value, QString("1,0.25"));
+
+    // Taken off: the mod's offer by its own `!item`; own lines all go; what
+    // a parent gives cannot be taken off in the child.
+    removeOffer(tree, "supplies_1", "wpn_fort17", note);
+    tree = load();
+    QVERIFY(!tradeOffer(tree, "supplies_1", "wpn_fort17"));
+    QVERIFY(readBytes(modFile).contains("!wpn_fort17\r\n"));
+    removeOffer(tree, "supplies_1", "salicidic_acid", note);
+    tree = load();
+    QVERIFY(!tradeOffer(tree, "supplies_1", "salicidic_acid"));
+    QVERIFY(!readBytes(root).contains("salicidic_acid"));
+    removeOffer(tree, "supplies_1", "ammo_9x18", note); // own line and the mod's: the mod's says `!`
+    tree = load();
+    QVERIFY(!tradeOffer(tree, "supplies_1", "ammo_9x18"));
+    QVERIFY(readBytes(root).contains("ammo_9x18      = 10, 0.5\r\n"));
+    const QByteArray before = readBytes(root);
+    const std::optional<QString> refused = offerRemovalRefused(tree, "supplies_2", "wpn_fort17");
+    QVERIFY(!refused); // the parent no longer stocks it
+    QVERIFY(offerRemovalRefused(tree, "supplies_2", "wpn_mp5").value_or("").contains("[supplies_1]"));
+    removeOffer(tree, "supplies_2", "wpn_mp5", note);
+    QCOMPARE(readBytes(root), before);
+    QVERIFY(!touched.contains("trade_x_y.ltx") && !touched.contains("mod_trade_x_y_more.ltx"));
+    QCOMPARE(readBytes(misc + "mod_trade_x_y_more.ltx"), QByteArray("![supplies_1]\r\nsibling_only = 1, 1\r\n"));
+}
+
+// Without mod files the same rules hold by the released engines' reading.
+void TestTraderModel::vanillaTradeOffers()
+{
+    const QString root = m_dir.filePath("vanilla/trade_v.ltx");
+    writeBytes(root, "#include \"presets.ltx\"\n[supplies_2]:preset\nammo = 1, 0.5\n");
+    writeBytes(m_dir.filePath("vanilla/presets.ltx"), "[preset]\nwpn_ak = 1, 0.3\n");
+    GameTree tree = GameTree::load(root);
+    QCOMPARE(tree.rules(), TreeRules::Vanilla);
+    QCOMPARE(tradeOffers(tree, "supplies_2").size(), 2);
+    QVERIFY(offerRemovalRefused(tree, "supplies_2", "wpn_ak").value_or("").contains("presets.ltx"));
+    // A new offer goes into the section's own block, in its file.
+    writeOffer(tree, "supplies_2", "wpn_pm", "1, 1");
+    QCOMPARE(readBytes(root), QByteArray("#include \"presets.ltx\"\n[supplies_2]:preset\nammo = 1, 0.5\nwpn_pm=1, 1\n"));
+    writeOffer(GameTree::load(root), "preset", "wpn_ak", "2, 0.3");
+    QCOMPARE(readBytes(m_dir.filePath("vanilla/presets.ltx")), QByteArray("[preset]\nwpn_ak = 2, 0.3\n"));
 }
 
 void TestTraderModel::undo()
