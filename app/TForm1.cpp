@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "ui_TForm1.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
@@ -44,6 +45,10 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
     }
+    // The counts of «Инфо» grow with the tree: the words after them move
+    // aside rather than be overlapped, never left of where they stand.
+    ui->Label2->installEventFilter(this);
+    ui->Label3->installEventFilter(this);
     decorate();
     buildCheckPage();
     bindEvents();
@@ -57,6 +62,18 @@ TForm1::~TForm1()
         m_checkThread->wait();
         delete m_checkThread;
     }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == ui->Label2 || watched == ui->Label3)) {
+        const auto follow = [](QWidget *leader, QWidget *follower, int home) {
+            follower->move(qMax(home, leader->geometry().right() + 5), follower->y());
+        };
+        follow(ui->Label2, ui->Label3, 126);
+        follow(ui->Label3, ui->Label4, 218);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 template<typename Handler>

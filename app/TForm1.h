@@ -93,6 +93,9 @@ public:
     // About page.
     void SendEMail();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The mod check has shown its findings.
     void checkFinished();

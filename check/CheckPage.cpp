@@ -7,6 +7,7 @@
 #include "ui_TForm1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +67,8 @@ void TForm1::buildCheckPage()
     m_checkList->header()->resizeSection(1, 190);
     m_checkList->header()->resizeSection(2, 50);
     m_checkList->setWordWrap(false);
+    // Paths of one folder differ at their end: keep the file's name in view.
+    m_checkList->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(m_checkList, 1);
     m_checkCopy = new QShortcut(QKeySequence::Copy, m_checkList, nullptr, nullptr, Qt::WidgetShortcut);
 }
@@ -126,6 +129,7 @@ void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
         // Errors first, then the order of the tree.
         row->setData(0, Qt::UserRole, (isError ? 0 : (qint64(1) << 40)) + order++);
         row->setText(1, shownPath(f.file, gamePath));
+        row->setToolTip(1, QDir::toNativeSeparators(f.file));
         row->setText(2, QString::number(f.line));
         row->setData(2, Qt::UserRole, f.line);
         row->setText(3, f.message + QStringLiteral(" [") + f.code + QLatin1Char(']'));

@@ -121,6 +121,8 @@ private slots:
     void realTradeFile();
     void inheritedPriceAndUndo();
     void realWeaponsKeepTheirSlots();
+    void tradeTreeInTheWindow();
+    void countsNeverOverlap();
 
 private:
     void startWith(const QString &trade);
@@ -1033,6 +1035,154 @@ void TestEditor::realWeaponsKeepTheirSlots()
     QCOMPARE(readBytes(weapons + "w_ak74u.ltx"),
              QByteArray(before["w_ak74u.ltx"]).replace("= 1000\t\t\t\t; the price", "= 777\t\t\t\t; the price"));
     QCOMPARE(readBytes(weapons + "w_pm.ltx"), before["w_pm.ltx"]);
+}
+
+// The editor on a DLTX trade tree: a key written twice, a child section
+// that inherits, a mod file that adds, changes and takes off offers. The
+// list shows what the game stocks, each change lands where the game reads
+// it (golden files), and undo takes every step back with its counters.
+void TestEditor::tradeTreeInTheWindow()
+{
+    const QString misc = m_dir->filePath("game/gamedata/config/misc/");
+    m_trade = misc + "trade_x.ltx";
+    const QString modFile = misc + "mod_trade_x_ppp.ltx";
+    const QByteArray mod = "; ppp\r\n![supplies_1]\r\nwpn_val = 1, 0.3\r\nwpn_ak  = 2, 0.5 ; more\r\n!wpn_neg\r\n";
+    writeBytes(modFile, mod);
+    startWith("[trader]\r\nbuy_supplies = supplies_1\r\n\r\n"
+              "[supplies_1]\r\n"
+              "wpn_pm    = 1, 0.88\r\n"
+              "af_medusa = 2, 1\r\n"
+              "wpn_ak    = 1, 0.5\r\n"
+              "wpn_neg   = 1, 1\r\n"
+              "af_medusa = 1, 1 ; the game reads this one\r\n"
+              "wpn_bad   = 1.30, 1.30\r\n"
+              "\r\n"
+              "[supplies_2]:supplies_1\r\n"
+              "novice_outfit = 1, 0.75\r\n");
+    const QByteArray trade = readBytes(m_trade);
+    pickTrader();
+    pickSection("supplies_2");
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"novice_outfit", "wpn_pm", "af_medusa", "wpn_ak", "wpn_bad", "wpn_val"}));
+    QCOMPARE(ui->CheckListBox2->entryNote(0), QString());
+    for (int row = 1; row < 6; ++row)
+        QCOMPARE(ui->CheckListBox2->entryNote(row), QString("[supplies_1]"));
+    QCOMPARE(ui->Label6->text(), QString("6"));
+    pickSection("supplies_1");
+    QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "wpn_ak", "wpn_bad", "wpn_val"}));
+    QCOMPARE(ui->CheckListBox2->entryNote(2), QString("mod_trade_x_ppp.ltx"));
+    QCOMPARE(ui->CheckListBox2->entryNote(4), QString("mod_trade_x_ppp.ltx"));
+
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        m_form->show();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        pickSection("supplies_2");
+        click(ui->CheckListBox2, 3); // wpn_ak: the parent's, from the mod file
+        QCoreApplication::processEvents();
+        QDir().mkpath(shots);
+        QVERIFY(m_form->grab().save(shots + "/editor-trade-offers.png"));
+        pickSection("supplies_1");
+    }
+
+    // A key written twice: the later line is shown and changed.
+    click(ui->CheckListBox2, 1);
+    QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"1", "100"}));
+    ui->UpDown1->stepBy(+1);
+    QVERIFY(ui->BitBtn9->isEnabled());
+    ui->BitBtn9->click();
+    // The count alone: 0.88 stays 0.88.
+    click(ui->CheckListBox2, 0);
+    QCOMPARE(ui->Edit4->text(), QString("88"));
+    ui->Edit3->selectAll();
+    QTest::keyClicks(ui->Edit3, "2"); // typed, not stepped: saving is enabled all the same
+    QVERIFY(ui->BitBtn9->isEnabled());
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE_GOLDEN(readBytes(m_trade), "tradeTreeInTheWindow-1-trade.ltx");
+    // The mod file's offer: its line, not the base file's.
+    click(ui->CheckListBox2, 2);
+    QCOMPARE(ui->Edit3->text(), QString("2"));
+    QVERIFY(ui->StatusBar1->simpleText().contains("mod_trade_x_ppp.ltx:4"));
+    QCOMPARE(m_form->state().ViewerArgs, " " + modFile);
+    ui->UpDown1->stepBy(+1);
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(modFile), QByteArray(mod).replace("2, 0.5 ; more", "3, 0.5 ; more"));
+    QCOMPARE(readBytes(m_trade), golden(readBytes(m_trade), "tradeTreeInTheWindow-1-trade.ltx"));
+
+    // A value the editor cannot read: a Russian message with file and line;
+    // the fields keep what they showed and the save leaves the line alone.
+    const QByteArray beforeBad = readBytes(m_trade);
+    click(ui->CheckListBox2, 3);
+    QCOMPARE(m_platform->texts().size(), 1);
+    QVERIFY2(m_platform->texts().last().contains("«1.30, 1.30»") && m_platform->texts().last().contains("строка 10")
+                 && m_platform->texts().last().contains("trade_x.ltx"),
+             qPrintable(m_platform->texts().last()));
+    QCOMPARE(ui->Edit3->text(), QString("3"));
+    typePrice("1600");
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(m_trade), beforeBad);
+    m_platform->messages.clear();
+
+    // An inherited offer changed: a line of the child's own; taking it off
+    // there is refused, naming the parent.
+    pickSection("supplies_2");
+    click(ui->CheckListBox2, row(ui->CheckListBox2, "wpn_pm"));
+    ui->UpDown1->stepBy(+1);
+    ui->BitBtn9->click();
+    QCOMPARE(ui->CheckListBox2->entryNote(row(ui->CheckListBox2, "wpn_pm")), QString());
+    check(ui->CheckListBox2, row(ui->CheckListBox2, "af_medusa"));
+    ui->BitBtn5->click();
+    QCOMPARE(m_platform->texts().size(), 1);
+    QVERIFY(m_platform->texts().last().contains("[supplies_1]"));
+    QVERIFY(ui->CheckListBox2->texts().contains("af_medusa"));
+    QCOMPARE_GOLDEN(readBytes(m_trade), "tradeTreeInTheWindow-2-trade.ltx");
+    m_platform->messages.clear();
+
+    // The mod file's own offer taken off by `!`, and the item it took off
+    // put back on sale in its place.
+    pickSection("supplies_1");
+    check(ui->CheckListBox2, row(ui->CheckListBox2, "wpn_val"));
+    ui->BitBtn5->click();
+    QVERIFY(!ui->CheckListBox2->texts().contains("wpn_val"));
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
+    ui->BitBtn4->click();
+    QCOMPARE(ui->Label17->text(), QString("1"));
+    QVERIFY(ui->CheckListBox2->texts().contains("wpn_neg"));
+    QCOMPARE_GOLDEN(readBytes(modFile), "tradeTreeInTheWindow-3-mod.ltx");
+    QVERIFY(m_platform->messages.isEmpty());
+
+    // Every step back, with the added count as it was.
+    m_form->UndoClick();
+    QCOMPARE(ui->Label17->text(), QString("0"));
+    QVERIFY(!ui->CheckListBox2->texts().contains("wpn_neg"));
+    for (int i = 0; i < 20 && ui->StatusBar1->simpleText() != "Отменять нечего"; ++i)
+        m_form->UndoClick();
+    QCOMPARE(readBytes(m_trade), trade);
+    QCOMPARE(readBytes(modFile), mod);
+    QCOMPARE(readBytes(m_items), cp1251(kItems));
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+// The counts of «Инфо» and of the editor's groups stay apart from the words
+// beside them up to trees of 100,000 files and items.
+void TestEditor::countsNeverOverlap()
+{
+    startWith(kTrade);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    for (const char *count : {"1290", "100000"}) {
+        ui->Label2->setCaption(count);
+        ui->Label4->setCaption(count);
+        QVERIFY(ui->Label3->x() > ui->Label2->geometry().right());
+        QVERIFY(ui->Label4->x() > ui->Label3->geometry().right());
+        QVERIFY(ui->Label4->geometry().right() < ui->GroupBox2->geometry().right());
+        for (TLabel *label : {ui->Label9, ui->Label15, ui->Label6, ui->Label14, ui->Label17}) {
+            label->setCaption(count);
+            QVERIFY(label->geometry().right() < label->parentWidget()->width());
+        }
+    }
+    ui->Label2->setCaption("0");
+    QCOMPARE(ui->Label3->x(), 126); // where the window has it
 }
 
 QTEST_MAIN(TestEditor)
