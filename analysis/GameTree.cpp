@@ -250,9 +250,10 @@ const char *commentCut(const LineMarks &m)
 class FileParser
 {
 public:
-    FileParser(ParsedTreeFile &file, bool dltx)
+    FileParser(ParsedTreeFile &file, bool dltx, QuotedValues quotes)
         : f(file)
         , m_dltx(dltx)
+        , m_spanLines(quotes == QuotedValues::SpanLines)
     {
     }
 
@@ -329,6 +330,8 @@ public:
             m_lineAscii = !marks.high || marks.high >= ce;
             readLine(p, ce, ce, eq, open, line);
             p = next(stop);
+            if (m_spanning)
+                p = readOn(p, line);
         }
         f.text.resize(m_out);
         f.text.squeeze();
@@ -342,6 +345,43 @@ public:
 private:
     // Where the line that holds `p` ends: at the first CR or LF.
     const char *lineEnd(const char *p) const { return Kvelar::lineEnd(p, m_end); }
+
+    // The lines a value's open quote swallows, from `p` on, as the engines
+    // read them: whole (comments too), each after a CRLF, up to the line
+    // whose quote closes it. Returns where reading goes on.
+    const char *readOn(const char *p, int &line)
+    {
+        m_spanning = false;
+        const int firstLine = line;
+        bool open = true;
+        while (open && p < m_end) {
+            const char *stop = lineEnd(p);
+            ++line;
+            room(2 + 3 * (stop - p), stop);
+            m_text[m_out++] = '\r';
+            m_text[m_out++] = '\n';
+            m_lineAscii = false;
+            appendText(p, stop);
+            for (const char *q = p; (q = static_cast<const char *>(std::memchr(q, '"', size_t(stop - q)))); ++q)
+                open = !open;
+            p = next(stop);
+        }
+        TreeKey &key = m_keys.back();
+        key.valueSize = quint16(qMin<qsizetype>(m_out - (key.textAt + key.nameSize), 0xFFFF));
+        if (open)
+            note(LoadEvent::UnclosedQuote, firstLine, QString::fromUtf8(m_text + key.textAt, key.nameSize));
+        return p;
+    }
+
+    // Room in the kept text for `n` more bytes and the file's bytes after
+    // `from`, which the text after them may take.
+    void room(qsizetype n, const char *from)
+    {
+        if (const qsizetype need = m_out + n + (m_end - from) + 16; f.text.size() < need) {
+            f.text.resize(need + f.text.size() / 2);
+            m_text = f.text.data();
+        }
+    }
 
     // The start of the line after the end `stop`.
     const char *next(const char *stop) const
@@ -476,7 +516,9 @@ private:
             const char *vb = eq + 1, *ve = e;
             trim(vb, ve);
             appendText(vb, ve);
-            if (quoteOpen)
+            if (quoteOpen && m_spanLines)
+                m_spanning = true; // the parse goes on into the next lines
+            else if (quoteOpen)
                 note(LoadEvent::UnclosedQuote, line, QString::fromUtf8(m_text + nameAt, valueAt - nameAt));
         }
         TreeKey key;
@@ -584,6 +626,8 @@ private:
     std::vector<TreeKey> &m_keys = threadKeys; // looked up once a file
     ParsedTreeFile &f;
     const bool m_dltx;
+    const bool m_spanLines;
+    bool m_spanning = false; // the last key line's value reads on
     bool m_utf8 = false;
     bool m_lineAscii = false; // the line being read has no byte outside ASCII
     const char *m_end = nullptr;
@@ -600,8 +644,9 @@ private:
 class Prefetcher
 {
 public:
-    explicit Prefetcher(bool dltx)
+    Prefetcher(bool dltx, QuotedValues quotes)
         : m_dltx(dltx)
+        , m_quotes(quotes)
     {
         // The loader reads too while it waits: one core is its own.
         const unsigned n = qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
@@ -729,7 +774,7 @@ private:
         }
         if (read) {
             parsed->read = true;
-            FileParser(*parsed, m_dltx).parse(std::move(bytes));
+            FileParser(*parsed, m_dltx, m_quotes).parse(std::move(bytes));
             resolveIncludes(*parsed, path);
         }
         return parsed;
@@ -767,6 +812,7 @@ private:
     }
 
     const bool m_dltx;
+    const QuotedValues m_quotes;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::deque<QString> m_queue;
@@ -784,11 +830,11 @@ private:
 class TreeAssembler
 {
 public:
-    TreeAssembler(GameTree &tree, RulesChoice rules)
+    TreeAssembler(GameTree &tree, RulesChoice rules, QuotedValues quotes)
         : t(tree)
         , m_choice(rules)
         , m_dltx(rules != RulesChoice::Vanilla)
-        , m_files(m_dltx)
+        , m_files(m_dltx, quotes)
     {
     }
 
@@ -846,6 +892,7 @@ public:
         if (rules == TreeRules::Vanilla) {
             earlyParents();
             t.buildLinks();
+            t.buildOrders();
             sortNotes();
             return;
         }
@@ -871,6 +918,7 @@ public:
         // Parents are resolved once everything is read: one must exist
         // somewhere, and no section may inherit itself.
         t.buildLinks();
+        t.buildOrders();
         for (const auto &[block, parent] : t.m_unresolved) {
             const TreeBlock &b = t.m_blocks[size_t(block)];
             note(LoadEvent::ParentNotDefined, b.file, b.line, b.name, parent);
@@ -975,10 +1023,9 @@ private:
                 continue;
             }
             const ParsedTreeFile::Include &inc = parsed->includes[size_t(-step - 1)];
+            // A mask that matches nothing loads nothing, and is no error.
             if (inc.vanillaMask) {
                 note(LoadEvent::WildcardInclude, file, inc.line, inc.name);
-            } else if (inc.mask && inc.targets.isEmpty()) {
-                note(LoadEvent::MissingInclude, file, inc.line, inc.name);
             } else {
                 for (const QString &target : inc.targets)
                     load(target, file, inc.line, inc.name);
@@ -1073,10 +1120,10 @@ private:
     std::vector<std::pair<int, int>> m_children;
 };
 
-GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
+GameTree GameTree::load(const QString &rootFile, RulesChoice rules, QuotedValues quotes)
 {
     GameTree tree;
-    TreeAssembler loader(tree, rules);
+    TreeAssembler loader(tree, rules, quotes);
     tree.m_ok = loader.loadRoot(rootFile);
     if (rules == RulesChoice::Dltx || (rules == RulesChoice::ByTree && loader.sawDltxFeature)) {
         loader.finish(TreeRules::Dltx);
@@ -1090,7 +1137,7 @@ GameTree GameTree::load(const QString &rootFile, RulesChoice rules)
         // Read again as the released engines read it: they do not skip a
         // UTF-8 byte order mark.
         GameTree vanilla;
-        TreeAssembler again(vanilla, RulesChoice::Vanilla);
+        TreeAssembler again(vanilla, RulesChoice::Vanilla, quotes);
         again.adopt(loader);
         // Of the first reading only its blocks are taken over.
         tree.m_notes = {};
@@ -1205,7 +1252,10 @@ void GameTree::buildLinks()
         const SectionEntry &entry = *at;
         Links &links = m_links[size_t(entry.defined)];
         links.overridesAt = int(m_linkIds.size());
-        links.defines = entry.overrides.isEmpty() || definitionOf(entry) != nullptr;
+        // A deleted section goes only once every parent is resolved: what
+        // inherits from it keeps what it inherited.
+        links.defines = true;
+        links.deleted = !entry.overrides.isEmpty() && definitionOf(entry) == nullptr;
         m_linkIds.insert(m_linkIds.end(), entry.overrides.cbegin(), entry.overrides.cend());
         links.overrideCount = int(entry.overrides.size());
         links.parentsAt = int(m_linkIds.size());
@@ -1220,7 +1270,7 @@ void GameTree::buildLinks()
         for (const QString &parent : entry.overrides.isEmpty() ? block.parents : merged) {
             auto known = found.constFind(parent.constData());
             if (known == found.constEnd())
-                known = found.insert(parent.constData(), blockOf(parent));
+                known = found.insert(parent.constData(), definedBlockOf(parent));
             if (*known >= 0) {
                 m_linkIds.push_back(*known);
                 ++links.parentCount;
@@ -1231,16 +1281,55 @@ void GameTree::buildLinks()
     }
 }
 
+void GameTree::buildOrders()
+{
+    m_order.clear();
+    m_order.reserve(m_blocks.size() * 2);
+    // seen[b] == s: b is in the order of s already. Each section's parents
+    // are followed once, so a loop, or parents that meet again, cost no
+    // more than the sections they name.
+    std::vector<int> seen(m_blocks.size(), -1);
+    const auto visit = [&](auto &self, int owner, int block, int depth) -> void {
+        m_order.push_back(block);
+        if (depth >= MaxDepth)
+            return;
+        const Links &links = m_links[size_t(block)];
+        for (int i = links.parentCount - 1; i >= 0; --i) {
+            const int parent = m_linkIds[size_t(links.parentsAt + i)];
+            if (seen[size_t(parent)] == owner)
+                continue;
+            seen[size_t(parent)] = owner;
+            self(self, owner, parent, depth + 1);
+        }
+    };
+    for (size_t block = 0; block < m_links.size(); ++block) {
+        Links &links = m_links[block];
+        if (!links.defines)
+            continue;
+        links.orderAt = int(m_order.size());
+        seen[block] = int(block);
+        visit(visit, int(block), int(block), 0);
+        links.orderCount = int(m_order.size()) - links.orderAt;
+    }
+}
+
 bool GameTree::isDefinition(const TreeBlock &block) const
 {
     const qsizetype index = &block - m_blocks.data();
-    return index >= 0 && size_t(index) < m_links.size() && m_links[size_t(index)].defines;
+    return index >= 0 && size_t(index) < m_links.size() && m_links[size_t(index)].defines
+           && !m_links[size_t(index)].deleted;
 }
 
 int GameTree::blockOf(const QString &lowerName) const
 {
     const TreeBlock *block = sectionLower(lowerName);
     return block ? int(block - m_blocks.data()) : -1;
+}
+
+int GameTree::definedBlockOf(const QString &lowerName) const
+{
+    const auto it = m_sections.constFind(keyOf(lowerName));
+    return it == m_sections.constEnd() ? -1 : it->defined;
 }
 
 template<typename Visit>
@@ -1272,107 +1361,122 @@ void GameTree::forKeyLines(int index, QByteArrayView key, int itemKey, Visit &&v
 KeySpot GameTree::spotAt(int index, QByteArrayView key, int itemKey) const
 {
     KeySpot result;
+    bool listOps = false;
     forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
         if (line.op == TreeKeyLine::Remove)
             result = {};
+        else if (line.op == TreeKeyLine::Set)
+            result = {true, false, &block, int(line.line), raw};
         else
-            result = {true, line.op != TreeKeyLine::Set, &block, int(line.line), raw};
+            listOps = true;
     });
+    result.computed = listOps;
     return result;
 }
 
-KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey, int depth) const
+KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey) const
 {
-    if (index < 0 || depth > MaxDepth)
+    if (index < 0)
         return {};
-    if (const KeySpot own = spotAt(index, key, itemKey); own.found)
-        return own;
+    // List operations on the way to the value change it.
+    bool listOps = false;
     const Links &links = m_links[size_t(index)];
-    for (int i = links.parentCount - 1; i >= 0; --i) {
-        const KeySpot inherited = locateAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
-        if (inherited.found)
-            return inherited;
+    for (int i = 0; i < links.orderCount; ++i) {
+        KeySpot spot = spotAt(m_order[size_t(links.orderAt + i)], key, itemKey);
+        listOps |= spot.computed;
+        if (spot.found) {
+            spot.computed = listOps;
+            return spot;
+        }
     }
     return {};
 }
 
-EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey, int depth) const
+std::optional<QString> GameTree::finalValueAt(int index, QByteArrayView key, int itemKey, std::vector<int> &visited,
+                                              KeySpot &lastOp) const
 {
-    const KeySpot spot = locateAt(index, key, itemKey, depth);
-    if (!spot.found)
-        return {};
-    EffectiveValue result{true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file,
-                          spot.line, spot.block->kind != TreeBlock::Define};
-    if (!spot.computed)
-        return result;
-    // DLTX list operations: the lines in load order, each on what the ones
-    // before (or, before any, the parents) made.
-    bool has = false;
-    QString value;
-    forKeyLines(index, key, itemKey, [&](const TreeBlock &, const TreeKey &line, QByteArrayView raw) {
-        const QString text = storedValue(raw.data(), raw.size());
-        if (line.op == TreeKeyLine::Set || line.op == TreeKeyLine::Remove) {
-            has = line.op == TreeKeyLine::Set;
-            value = has ? text : QString();
+    visited.push_back(index);
+    const KeySpot own = spotAt(index, key, itemKey);
+    std::optional<QString> value;
+    if (own.found) {
+        value = storedValue(own.raw.data(), own.raw.size());
+    } else {
+        const Links &links = m_links[size_t(index)];
+        for (int i = links.parentCount - 1; i >= 0 && !value; --i) {
+            const int parent = m_linkIds[size_t(links.parentsAt + i)];
+            if (std::find(visited.cbegin(), visited.cend(), parent) == visited.cend())
+                value = finalValueAt(parent, key, itemKey, visited, lastOp);
+        }
+    }
+    // The engine applies them last, and never to a key absent or empty.
+    if (!value || value->isEmpty() || !own.computed)
+        return value;
+    QStringList items = value->split(QLatin1Char(','));
+    forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
+        if (line.op != TreeKeyLine::Append && line.op != TreeKeyLine::RemoveFromList)
             return;
-        }
-        if (!has) {
-            const Links &links = m_links[size_t(index)];
-            for (int i = links.parentCount - 1; i >= 0 && !has; --i) {
-                const EffectiveValue inherited = resolveAt(m_linkIds[size_t(links.parentsAt + i)], key, itemKey, depth + 1);
-                has = inherited.found;
-                value = inherited.value;
-            }
-        }
-        QStringList items = value.isEmpty() ? QStringList() : value.split(QLatin1Char(','));
-        for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        lastOp = {true, true, &block, int(line.line), raw};
+        for (const QString &item : storedValue(raw.data(), raw.size()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (line.op == TreeKeyLine::Append)
                 items.append(item);
             else
                 items.removeAll(item);
         }
-        value = items.join(QLatin1Char(','));
-        has = true;
     });
-    result.value = value;
+    return items.join(QLatin1Char(','));
+}
+
+EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey) const
+{
+    const KeySpot spot = locateAt(index, key, itemKey);
+    if (!spot.found)
+        return {};
+    EffectiveValue result{true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file,
+                          spot.line, spot.block->kind != TreeBlock::Define};
+    if (spot.computed) {
+        // The value is the last list operation's work: that line gives it.
+        std::vector<int> visited;
+        KeySpot lastOp;
+        result.value = finalValueAt(index, key, itemKey, visited, lastOp).value_or(QString());
+        if (lastOp.found)
+            result = {true, result.value, lastOp.block->name, lastOp.block->file, lastOp.line, true};
+    }
     return result;
 }
 
 EffectiveValue GameTree::value(const QString &section, const QString &key) const
 {
     const QByteArray bytes = key.toUtf8();
-    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes), 0);
+    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes));
 }
 
 GameTree::ItemSpots GameTree::locateItemKeys(const TreeBlock &section) const
 {
+    // locateAt for every item key in one walk: a key found leaves it, the
+    // others go on to the next section of the order.
     ItemSpots spots;
-    locateItemKeysAt(int(&section - m_blocks.data()), (1u << TreeBlock::ItemKeyCount) - 1, spots, 0);
-    return spots;
-}
-
-// locateAt for several item keys in one walk up the parents: a key found
-// leaves the walk, the others go on to the next parent.
-unsigned GameTree::locateItemKeysAt(int index, unsigned wanted, ItemSpots &spots, int depth) const
-{
-    if (index < 0 || depth > MaxDepth)
-        return wanted;
-    for (int k = 0; k < TreeBlock::ItemKeyCount; ++k) {
-        if (!(wanted & (1u << k)))
-            continue;
-        spots[size_t(k)] = spotAt(index, itemKeyNames[size_t(k)], k);
-        if (spots[size_t(k)].found)
-            wanted &= ~(1u << k);
+    unsigned wanted = (1u << TreeBlock::ItemKeyCount) - 1, listOps = 0;
+    const Links &links = m_links[size_t(&section - m_blocks.data())];
+    for (int i = 0; i < links.orderCount && wanted; ++i) {
+        const int block = m_order[size_t(links.orderAt + i)];
+        for (int k = 0; k < TreeBlock::ItemKeyCount; ++k) {
+            if (!(wanted & (1u << k)))
+                continue;
+            KeySpot spot = spotAt(block, itemKeyNames[size_t(k)], k);
+            listOps |= unsigned(spot.computed) << k;
+            if (spot.found) {
+                spot.computed = listOps & (1u << k);
+                spots[size_t(k)] = spot;
+                wanted &= ~(1u << k);
+            }
+        }
     }
-    const Links &links = m_links[size_t(index)];
-    for (int i = links.parentCount - 1; i >= 0 && wanted; --i)
-        wanted = locateItemKeysAt(m_linkIds[size_t(links.parentsAt + i)], wanted, spots, depth + 1);
-    return wanted;
+    return spots;
 }
 
 EffectiveValue GameTree::valueOf(const TreeBlock &section, QByteArrayView key) const
 {
-    return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key), 0);
+    return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key));
 }
 
 QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wanted) const
@@ -1389,31 +1493,32 @@ QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wa
     return lines;
 }
 
-void GameTree::collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const
-{
-    const TreeBlock *own = depth > MaxDepth ? nullptr : sectionLower(section);
-    if (!own)
-        return;
-    for (const QString &parent : parentsLower(section))
-        collectKeys(parent, keys, depth + 1);
-    QList<const TreeBlock *> chain{own};
-    for (int i : m_sections.value(keyOf(section)).overrides)
-        chain.append(&m_blocks[size_t(i)]);
-    for (const TreeBlock *block : chain) {
-        for (const TreeKeyLine &line : keysOf(*block)) {
-            if (!std::any_of(keys.cbegin(), keys.cend(), [&](const EffectiveKey &e) { return e.key == line.name; }))
-                keys.append({line.name, {}});
-        }
-    }
-}
-
 QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
 {
+    const int index = blockOf(section.toLower());
+    if (index < 0)
+        return {};
+    // Inherited keys first: the order's farthest sections first.
     QList<EffectiveKey> keys;
-    collectKeys(section.toLower(), keys, 0);
+    QSet<QString> listed;
+    const Links &links = m_links[size_t(index)];
+    for (int i = links.orderCount - 1; i >= 0; --i) {
+        const int block = m_order[size_t(links.orderAt + i)];
+        const Links &at = m_links[size_t(block)];
+        for (int b = -1; b < at.overrideCount; ++b) {
+            const TreeBlock &chain = m_blocks[size_t(b < 0 ? block : m_linkIds[size_t(at.overridesAt + b)])];
+            for (const TreeKeyLine &line : keysOf(chain)) {
+                if (!listed.contains(line.name)) {
+                    listed.insert(line.name);
+                    keys.append({line.name, {}});
+                }
+            }
+        }
+    }
     QList<EffectiveKey> present;
     for (EffectiveKey &key : keys) {
-        key.value = value(section, key.key);
+        const QByteArray name = key.key.toUtf8();
+        key.value = resolveAt(index, name, itemKeyOf(name));
         if (key.value.found)
             present.append(key);
     }

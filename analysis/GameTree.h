@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Kvelar {
@@ -16,6 +17,12 @@ namespace Kvelar {
 // includes, mod files beside a root, override sections).
 enum class TreeRules { Vanilla, Dltx };
 enum class RulesChoice { ByTree, Vanilla, Dltx };
+// How a value whose double quotes do not close is read: on its line only
+// (the first game), or on through the following lines to the closing quote
+// (the later games and DLTX), which the game then reads as one value.
+enum class QuotedValues { OneLine, SpanLines };
+// The first game reads one line; the others read on.
+inline QuotedValues quotedValuesOf(int edition) { return edition == 0 ? QuotedValues::OneLine : QuotedValues::SpanLines; }
 
 // What the loader met on the way that the game stops on or reads other
 // than written; the mod check judges them.
@@ -28,7 +35,7 @@ enum class LoadEvent {
     ParentNotDefined, // subject: the section; detail: the parent
     ParentCycle,      // subject: the section that inherits itself
     LineTooLong,      // detail: the length
-    UnclosedQuote,    // subject: the key
+    UnclosedQuote,    // subject: the key; read on one line, or never closed
     ParentsDropped,   // "[a] :b"; subject: the section
     Utf8Bom,
     KeyBeforeSection, // subject: the key
@@ -121,7 +128,8 @@ public:
     // Loads the tree of `rootFile`. ByTree takes DLTX rules for a tree with
     // mod files, override headers or wildcard includes, else vanilla. A
     // root that cannot be read gives an empty tree with ok() false.
-    static GameTree load(const QString &rootFile, RulesChoice rules = RulesChoice::ByTree);
+    static GameTree load(const QString &rootFile, RulesChoice rules = RulesChoice::ByTree,
+                         QuotedValues quotes = QuotedValues::SpanLines);
 
     bool ok() const { return m_ok; }
     TreeRules rules() const { return m_rules; }
@@ -195,22 +203,35 @@ private:
     {
         int parentsAt = 0, parentCount = 0;     // in m_linkIds
         int overridesAt = 0, overrideCount = 0; // in m_linkIds, load order
-        bool defines = false;
+        // The section, then every section it inherits from, each once, in
+        // the order a key is looked for: the last parent first, each with
+        // its own parents before the next (in m_order).
+        int orderAt = 0, orderCount = 0;
+        bool defines = false; // links are filled
+        bool deleted = false; // "!![name]": gone once the tree is read
     };
     void buildLinks();
+    void buildOrders();
     // `itemKey`: the key's place among TreeBlock::ItemKey, or -1.
     // Calls visit(block, line, raw value) for the key's lines of a section
     // and its overrides, in load order.
     template<typename Visit>
     void forKeyLines(int block, QByteArrayView key, int itemKey, Visit &&visit) const;
-    EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey, int depth) const;
-    // The key's spot among a section's own lines and its overrides'.
+    EffectiveValue resolveAt(int block, QByteArrayView key, int itemKey) const;
+    // The key's value at a block with DLTX list operations applied: its own
+    // value, else its parents' final one, then its own list operations;
+    // none when absent. `visited`: blocks looked at already in this query;
+    // `lastOp`: the last list operation applied.
+    std::optional<QString> finalValueAt(int block, QByteArrayView key, int itemKey, std::vector<int> &visited,
+                                        KeySpot &lastOp) const;
+    // The key's spot among a section's own lines and its overrides' (list
+    // operations aside; `computed` tells that some stand there).
     KeySpot spotAt(int block, QByteArrayView key, int itemKey) const;
-    KeySpot locateAt(int block, QByteArrayView key, int itemKey, int depth) const;
-    // Returns the keys of `wanted` (bits of TreeBlock::ItemKey) not found.
-    unsigned locateItemKeysAt(int block, unsigned wanted, ItemSpots &spots, int depth) const;
+    KeySpot locateAt(int block, QByteArrayView key, int itemKey) const;
     int blockOf(const QString &lowerName) const;
-    void collectKeys(const QString &section, QList<EffectiveKey> &keys, int depth) const;
+    // The block that defines a section, deleted or not: what its children
+    // inherit from. -1 when none.
+    int definedBlockOf(const QString &lowerName) const;
 
     bool m_ok = false;
     TreeRules m_rules = TreeRules::Vanilla;
@@ -225,6 +246,7 @@ private:
     std::vector<std::pair<int, QString>> m_unresolved;
     std::vector<Links> m_links; // per block; only defining blocks are filled
     std::vector<int> m_linkIds;
+    std::vector<int> m_order;
     qint64 m_bytesRead = 0;
 };
 

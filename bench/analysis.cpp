@@ -142,12 +142,14 @@ int work(const QString &game, int edition, Work what)
         if (what == Work::Check) {
             const CheckReport report = runModCheck({game, edition, {}, RulesChoice::ByTree});
             best = std::min(best, timer.nsecsElapsed());
-            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx), RulesChoice::ByTree,
+                                                 quotedValuesOf(edition));
             files = tree.files();
             files.removeFirst();
             count = report.findings.size();
         } else if (model) {
-            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+            const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx), RulesChoice::ByTree,
+                                                 quotedValuesOf(edition));
             best = std::min(best, timer.nsecsElapsed());
             files = tree.files();
             files.removeFirst(); // the start file, as the analysis lists it nowhere

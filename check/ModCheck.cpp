@@ -558,7 +558,7 @@ CheckReport runModCheck(const CheckRequest &request)
 {
     CheckReport report;
     const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
-    const GameTree tree = GameTree::load(root, request.rules);
+    const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
         report.error = Texts::FileOpenError + Texts::SystemLtx;
         return report;
@@ -593,7 +593,7 @@ CheckReport runModCheck(const CheckRequest &request)
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
     for (const QString &file : request.traderFiles) {
-        GameTree trader = GameTree::load(file, traderRules);
+        GameTree trader = GameTree::load(file, traderRules, quotedValuesOf(request.edition));
         if (!trader.ok()) {
             report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
                                     QStringLiteral("Файл торговца не читается или его нет.")});

@@ -45,7 +45,8 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString game = line.game;
     const int edition = line.edition;
     const QString name = parser.positionalArguments().first();
-    const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx));
+    const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx),
+                                         RulesChoice::ByTree, quotedValuesOf(edition));
     if (!tree.ok()) {
         err << Texts::FileOpenError << Texts::SystemLtx << '\n';
         return 2;

@@ -7,11 +7,12 @@
 
 namespace Kvelar {
 
-const GameTree *GameTreeCache::tree(const QString &rootFile)
+const GameTree *GameTreeCache::tree(const QString &rootFile, QuotedValues quotes)
 {
-    if (!m_tree || m_root != rootFile || stale()) {
+    if (!m_tree || m_root != rootFile || m_quotes != quotes || stale()) {
         m_root = rootFile;
-        m_tree = GameTree::load(rootFile);
+        m_quotes = quotes;
+        m_tree = GameTree::load(rootFile, RulesChoice::ByTree, quotes);
         m_stamps.clear();
         QSet<QString> seen;
         for (const QString &path : m_tree->files()) {

@@ -16,8 +16,9 @@ namespace Kvelar {
 class GameTreeCache
 {
 public:
-    // The tree of `rootFile`; null when the root cannot be read.
-    const GameTree *tree(const QString &rootFile);
+    // The tree of `rootFile`, its quoted values read as the edition reads
+    // them; null when the root cannot be read.
+    const GameTree *tree(const QString &rootFile, QuotedValues quotes = QuotedValues::SpanLines);
     void clear();
 
 private:
@@ -30,6 +31,7 @@ private:
     bool stale() const;
 
     QString m_root;
+    QuotedValues m_quotes = QuotedValues::SpanLines;
     std::optional<GameTree> m_tree;
     std::vector<Stamp> m_stamps;
 };

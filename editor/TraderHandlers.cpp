@@ -75,7 +75,7 @@ void TForm1::ComboBoxEx2Click()
 const GameTree *TForm1::currentTradeTree()
 {
     const QString file = currentTraderFile();
-    return file.isEmpty() ? nullptr : m_tradeTrees.tree(nativeGamePath(file));
+    return file.isEmpty() ? nullptr : m_tradeTrees.tree(nativeGamePath(file), quotedValuesOf(m_analysisEdition));
 }
 
 void TForm1::showOffers(const QSet<QString> &checked)
@@ -182,7 +182,7 @@ void TForm1::MatchSaleItemFiles()
 
 const GameTree *TForm1::currentTree()
 {
-    return m_treeRoot.isEmpty() ? nullptr : m_trees.tree(m_treeRoot);
+    return m_treeRoot.isEmpty() ? nullptr : m_trees.tree(m_treeRoot, quotedValuesOf(m_analysisEdition));
 }
 
 void TForm1::ShowItemProperties(const QString &file, const QString &item)

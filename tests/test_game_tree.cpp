@@ -54,6 +54,7 @@ private slots:
     void loadOrder();
     void largeTree();
     void realTree();
+    void quotedValuesByEdition();
 
 private:
     // Writes "path\tcontent" files below a fresh folder; returns system.ltx.
@@ -143,6 +144,22 @@ void TestGameTree::notes_data()
     QTest::newRow("DLTX: a plain header twice stops the game")
         << QStringList{"system.ltx\t[a]\n", "mod_system_x.ltx\t[a]\n"} << RulesChoice::ByTree
         << QStringList{"duplicate-section mod_system_x.ltx:1 a system.ltx:1"};
+    // xray-monolith's CInifile::Load: a mask that matches no file loads nothing.
+    QTest::newRow("DLTX: a mask that matches nothing")
+        << QStringList{"system.ltx\t#include \"weapons\\w_*.ltx\"\n[a]\n", "mod_system_x.ltx\t![a]\n"} << RulesChoice::ByTree
+        << QStringList{};
+    // The engine evaluates every section before it deletes any: what
+    // inherits from a deleted section keeps its keys, and loads.
+    QTest::newRow("DLTX: a deleted parent is no missing parent")
+        << QStringList{"system.ltx\t[base]\ncost = 10\n[child]:base\n", "mod_system_x.ltx\t!![base]\n"} << RulesChoice::ByTree
+        << QStringList{};
+    // A loop with a shortcut: each section of it reported once, at once.
+    QTest::newRow("DLTX: looping parents with a shortcut")
+        << QStringList{"system.ltx\t[c]:a\n[b]:c\n[a]:b,c\nk = 1\n", "mod_system_x.ltx\t![a]\n"} << RulesChoice::ByTree
+        << QStringList{"parent-cycle system.ltx:1 c", "parent-cycle system.ltx:2 b", "parent-cycle system.ltx:3 a"};
+    // CoP reads a value whose quote stays open on through the next lines.
+    QTest::newRow("a quote that closes on a later line")
+        << QStringList{"system.ltx\t[a]\ndescription = \"first line\nsecond; line\"\n[b]\n"} << vanilla << QStringList{};
     QTest::newRow("DLTX: a mask naming its own file recurses")
         << QStringList{"system.ltx\t#include \"items\\*.ltx\"\n", "items/a.ltx\t#include \"*.ltx\"\n"} << RulesChoice::ByTree
         << QStringList{"include-cycle items/a.ltx:1 *.ltx"};
@@ -225,6 +242,32 @@ void TestGameTree::values_data()
     QTest::newRow("DLTX: list appended and cut") << dltx << "item" << "ammo" << "b,c" << "[item] mod_system_b.ltx:3";
     QTest::newRow("DLTX: deleted section") << dltx << "gone" << "cost" << "-" << "";
     QTest::newRow("DLTX: @ creates") << dltx << "fresh" << "slot" << "3" << "[fresh] mod_system_b.ltx:6";
+    // List operations come last, after own keys, overrides and parents,
+    // and never make a list that is absent or empty (xray-monolith's
+    // CInifile::Load, OverrideModifyListData).
+    const QStringList lists{"system.ltx\t[base]\nammo = a\n[child]:base\n[grand]:child\n>ammo = z\n[empty]\nammo =\n[none]\n",
+                            "mod_system_a.ltx\t![base]\n>ammo = b\n![child]\n>ammo = d\n![empty]\n>ammo = c\n![none]\n>ammo = c\n",
+                            "mod_system_b.ltx\t![base]\nammo = x\n"};
+    QTest::newRow("DLTX: a later plain value, the list operation after it")
+        << lists << "base" << "ammo" << "x,b" << "[base] mod_system_a.ltx:2";
+    QTest::newRow("DLTX: a child inherits the final list and adds its own")
+        << lists << "child" << "ammo" << "x,b,d" << "[child] mod_system_a.ltx:4";
+    QTest::newRow("DLTX: no list made where there is none") << lists << "none" << "ammo" << "-" << "";
+    QTest::newRow("DLTX: an empty list stays empty") << lists << "empty" << "ammo" << "" << "[empty] system.ltx:7";
+    // A key of the plain header itself is just a key named ">ammo".
+    QTest::newRow("DLTX: '>' in a plain section is part of the name") << lists << "grand" << ">ammo" << "z"
+                                                                     << "[grand] system.ltx:5";
+    const QStringList deleted{"system.ltx\t[base]\ncost = 10\n[child]:base\n", "mod_system_x.ltx\t![base]\ncost = 20\n!![base]\n"};
+    QTest::newRow("DLTX: a deleted parent's keys, overrides applied") << deleted << "child" << "cost" << "20"
+                                                                      << "[base] mod_system_x.ltx:2";
+    QTest::newRow("DLTX: the deleted section itself") << deleted << "base" << "cost" << "-" << "";
+    const QStringList loop{"system.ltx\t[c]:a\n[b]:c\n[a]:b,c\nk = 1\n[d]:b\n", "mod_system_x.ltx\t![a]\n"};
+    QTest::newRow("DLTX: a loop answers at once") << loop << "d" << "k" << "1" << "[a] system.ltx:4";
+    QTest::newRow("DLTX: a loop answers at once, key absent") << loop << "d" << "q" << "-" << "";
+    const QStringList quoted{"system.ltx\t[a]\ndescription = \"first line\nsecond; line\" ; a note\nk = 1\n"};
+    QTest::newRow("a quote that closes on a later line") << quoted << "a" << "description"
+                                                         << "\"first line\r\nsecond; line\";anote" << "[a] system.ltx:2";
+    QTest::newRow("the line after it") << quoted << "a" << "k" << "1" << "[a] system.ltx:4";
     QTest::newRow("DLTX: last override wins")
         << QStringList{"system.ltx\t[item]\ncost = 1\n", "mod_system_a.ltx\t![item]\ncost = 2\n", "mod_system_b.ltx\t![item]\ncost = 3\n"}
         << "item" << "cost" << "3" << "[item] mod_system_b.ltx:2";
@@ -245,6 +288,21 @@ void TestGameTree::values()
                                + QString::number(found.line)
                          : QString(),
              source);
+}
+
+// The first game reads a quoted value on its line only (SoC's xrCore
+// CInifile::Load has no multi-line reading): the next line is a key.
+void TestGameTree::quotedValuesByEdition()
+{
+    const QString root = makeTree({"system.ltx\t[a]\nspawn = \"weapons\\x\nk = 1\n"});
+    const GameTree soc = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(0));
+    QCOMPARE(soc.value("a", "spawn").value, QString("\"weapons\\x"));
+    QCOMPARE(soc.value("a", "k").value, QString("1"));
+    QCOMPARE(soc.notes().size(), size_t(1));
+    QCOMPARE(soc.notes().front().event, LoadEvent::UnclosedQuote);
+    const GameTree cop = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(2));
+    QVERIFY(!cop.value("a", "k").found);
+    QCOMPARE(cop.notes().size(), size_t(1)); // never closed: the game stops
 }
 
 void TestGameTree::rulesByTree_data()
