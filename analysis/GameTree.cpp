@@ -1198,9 +1198,10 @@ QStringList GameTree::parentsLower(const QString &name) const
 
 QStringList GameTree::parentsOfEntry(const SectionEntry &entry) const
 {
-    const TreeBlock *block = definitionOf(entry);
-    if (!block)
+    // A deleted section too: what inherits from it inherits its parents.
+    if (entry.defined < 0)
         return {};
+    const TreeBlock *block = &m_blocks[size_t(entry.defined)];
     if (entry.overrides.isEmpty())
         return block->parents;
     QStringList parents = block->parents;

@@ -3,6 +3,7 @@
 #include "analysis/GameTree.h"
 #include "core/TextCodec.h"
 #include "tests/TestFiles.h"
+#include "tests/ReferenceTree.h"
 
 #include <QtTest>
 
@@ -55,6 +56,8 @@ private slots:
     void largeTree();
     void realTree();
     void quotedValuesByEdition();
+    void agreesWithReference_data();
+    void agreesWithReference();
 
 private:
     // Writes "path\tcontent" files below a fresh folder; returns system.ltx.
@@ -303,6 +306,57 @@ void TestGameTree::quotedValuesByEdition()
     const GameTree cop = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(2));
     QVERIFY(!cop.value("a", "k").found);
     QCOMPARE(cop.notes().size(), size_t(1)); // never closed: the game stops
+}
+
+// Random trees read by the model and by the reference reader of
+// tests/ReferenceTree.h: every key of every section agrees, value and line.
+// KVELAR_REFERENCE_SEEDS=N runs N seeds of each kind (scripts/differential).
+void TestGameTree::agreesWithReference_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("dltx");
+    QTest::addColumn<bool>("spanLines");
+    const int seeds = qMax(1, qEnvironmentVariableIntValue("KVELAR_REFERENCE_SEEDS"));
+    for (quint32 seed = 1; seed <= quint32(seeds == 1 ? 60 : seeds); ++seed) {
+        QTest::newRow(qPrintable(QString("vanilla CoP %1").arg(seed))) << seed << false << true;
+        QTest::newRow(qPrintable(QString("vanilla SoC %1").arg(seed))) << seed << false << false;
+        QTest::newRow(qPrintable(QString("DLTX %1").arg(seed))) << seed << true << true;
+    }
+}
+
+void TestGameTree::agreesWithReference()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, dltx);
+    QFETCH(bool, spanLines);
+    const QString folder = m_dir.filePath(QString("ref-%1-%2-%3").arg(seed).arg(dltx).arg(spanLines));
+    const QString root = Reference::Generator(seed, folder, dltx).write();
+    const Reference::Tree expected = Reference::Reader(folder, dltx, spanLines).read(root);
+    const GameTree tree = GameTree::load(folder + "/" + root, dltx ? RulesChoice::Dltx : RulesChoice::Vanilla,
+                                         spanLines ? QuotedValues::SpanLines : QuotedValues::OneLine);
+    QVERIFY(tree.ok());
+    QMap<QString, QMap<QString, Reference::Value>> seen;
+    for (const TreeBlock &block : tree.blocks()) {
+        if (!tree.isDefinition(block))
+            continue;
+        QMap<QString, Reference::Value> &keys = seen[block.name];
+        for (const EffectiveKey &key : tree.effectiveKeys(block.name)) {
+            const EffectiveValue &v = key.value;
+            keys.insert(key.key, {v.value, v.from, relative(folder + "/" + root, tree.files().value(v.file)), v.line});
+        }
+    }
+    QCOMPARE(seen.keys(), expected.sections.keys());
+    for (auto it = expected.sections.cbegin(); it != expected.sections.cend(); ++it) {
+        for (auto key = it->cbegin(); key != it->cend(); ++key) {
+            const Reference::Value got = seen[it.key()].value(key.key(), {"<absent>", {}, {}, 0});
+            QVERIFY2(got == *key, qPrintable(QString("[%1] %2: model %3 [%4] %5:%6, reference %7 [%8] %9:%10")
+                                                 .arg(it.key(), key.key(), got.value, got.from, got.file)
+                                                 .arg(got.line)
+                                                 .arg(key->value, key->from, key->file)
+                                                 .arg(key->line)));
+        }
+        QCOMPARE(seen[it.key()].keys(), it->keys());
+    }
 }
 
 void TestGameTree::rulesByTree_data()
