@@ -3,6 +3,7 @@
 // found.
 #include "app/TForm1.h"
 #include "check/ModCheck.h"
+#include "core/RussianCounts.h"
 #include "core/Platform.h"
 #include "ui_TForm1.h"
 
@@ -110,12 +111,10 @@ void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
         m_checkSummary->setText(report.error);
         return;
     }
-    m_checkSummary->setText(QStringLiteral("Правила: %1   Файлов: %2   Секций: %3   Ошибок: %4   Предупреждений: %5")
-                                .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QStringLiteral("оригинальные"))
-                                .arg(report.files)
-                                .arg(report.sections)
-                                .arg(report.errors())
-                                .arg(report.warnings()));
+    m_checkSummary->setText(QStringLiteral("Правила: %1   %2, %3   %4, %5")
+                                .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QStringLiteral("оригинальные"),
+                                     fileCount(report.files), sectionCount(report.sections), errorCount(report.errors()),
+                                     warningCount(report.warnings())));
     const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     QList<QTreeWidgetItem *> rows;

@@ -1,9 +1,12 @@
 #include "check/ModCheck.h"
 
+#include "check/InventoryClasses.h"
+
 #include "analysis/LineRules.h"
 #include "analysis/ModAnalysis.h"
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
+#include "core/RussianCounts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +25,7 @@ namespace {
 struct ItemFacts
 {
     const TreeBlock *block;
-    bool spawnable; // it has a class, own or inherited
+    bool readsCost; // its class, own or inherited, is an inventory item's
     KeySpot cost;
     KeySpot quest;
 };
@@ -274,14 +277,16 @@ bool isCatalogueItem(const TreeBlock &block)
 }
 
 // The facts of the catalogue's items among blocks [from, to).
-std::vector<ItemFacts> itemFacts(const GameTree &tree, size_t from, size_t to)
+std::vector<ItemFacts> itemFacts(const GameTree &tree, int edition, size_t from, size_t to)
 {
     std::vector<ItemFacts> items;
     for (size_t i = from; i < to; ++i) {
         const TreeBlock &block = tree.blocks()[i];
         if (isCatalogueItem(block) && tree.isDefinition(block)) {
             const GameTree::ItemSpots spots = tree.locateItemKeys(block);
-            items.push_back({&block, spots[TreeBlock::Class].found, spots[TreeBlock::Cost], spots[TreeBlock::QuestItem]});
+            const KeySpot &cls = spots[TreeBlock::Class];
+            const bool inventory = cls.found && readsCost(stored(tree, block, cls, "class"), edition, tree.rules());
+            items.push_back({&block, inventory, spots[TreeBlock::Cost], spots[TreeBlock::QuestItem]});
         }
     }
     return items;
@@ -296,15 +301,28 @@ void forItems(CheckContext &c, Fn &&fn)
     }
 }
 
+template<typename Fn>
+void forTradeLines(CheckContext &c, bool supplies, Fn &&fn);
+
+// Supply lines of the checked traders name what the game will create for
+// certain (traded-item-without-cost); a section that others name as their
+// parent and no supply line names serves as a template and is never made.
 void itemWithoutCost(CheckContext &c)
 {
+    QSet<QString> parents, supplied;
+    for (const TreeBlock &block : c.tree.blocks()) {
+        for (const QString &parent : block.parents)
+            parents.insert(parent);
+    }
+    forTradeLines(c, true, [&](const GameTree &, const EffectiveKey &key) { supplied.insert(key.key.toLower()); });
     forItems(c, [&](const ItemFacts &facts) {
         const TreeBlock &item = *facts.block;
-        if (facts.spawnable && !facts.cost.found)
-            c.add(Severity::Error, "item-without-cost", c.fileOf(c.tree, item.file), item.line,
-                  QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
-                                 "когда он появится (торговец, тайник, лут).")
-                      .arg(item.name));
+        if (!facts.readsCost || facts.cost.found || supplied.contains(item.name) || parents.contains(item.name))
+            return;
+        c.add(Severity::Warning, "item-without-cost", c.fileOf(c.tree, item.file), item.line,
+              QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
+                             "если он появится (тайник, лут, скрипт).")
+                  .arg(item.name));
     });
 }
 
@@ -466,7 +484,8 @@ void tradeItemUndefined(CheckContext &c)
 void tradedItemWithoutCost(CheckContext &c)
 {
     forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
-        if (c.tree.section(key.key) && !c.tree.value(key.key, QStringLiteral("cost")).found)
+        if (c.tree.section(key.key) && !c.tree.value(key.key, QStringLiteral("cost")).found
+            && readsCost(c.tree.value(key.key, QStringLiteral("class")).value, c.request.edition, c.tree.rules()))
             c.add(Severity::Error, "traded-item-without-cost", c.fileOf(t, key.value.file), key.value.line,
                   QStringLiteral("У предмета [%1] нет цены (cost): игра остановится, когда торговец его завезёт.").arg(key.key));
     });
@@ -494,19 +513,6 @@ void supplyValues(CheckContext &c)
         if (probabilityOk && probability > 1)
             c.add(Severity::Warning, "supply-probability-above-one", file, line,
                   QStringLiteral("Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.").arg(fields.value(1), key.key));
-    });
-}
-
-void conditionLines(CheckContext &c)
-{
-    forTradeLines(c, false, [&](const GameTree &t, const EffectiveKey &key) {
-        const QString file = c.fileOf(t, key.value.file);
-        if (!c.tree.section(key.key))
-            c.add(Severity::Warning, "condition-item-undefined", file, key.value.line,
-                  QStringLiteral("Предмета «%1» нет в конфигурации игры: условие торговли ни на что не влияет.").arg(key.key));
-        if (key.value.value.isEmpty())
-            c.add(Severity::Warning, "condition-disables-item", file, key.value.line,
-                  QStringLiteral("Условие «%1» без значения: торговец не будет торговать этим предметом.").arg(key.key));
     });
 }
 
@@ -539,7 +545,6 @@ const Rule rules[] = {
     {"trade-item-undefined", tradeItemUndefined},
     {"traded-item-without-cost", tradedItemWithoutCost},
     {"supply-never-stocked supply-probability-above-one", supplyValues},
-    {"condition-item-undefined condition-disables-item", conditionLines},
 };
 
 } // namespace
@@ -580,7 +585,7 @@ CheckReport runModCheck(const CheckRequest &request)
         std::atomic<size_t> next{0};
         const auto gather = [&] {
             for (size_t s; (s = next++) < slices.size();)
-                slices[s] = itemFacts(tree, s * Slice, std::min(count, (s + 1) * Slice));
+                slices[s] = itemFacts(tree, request.edition, s * Slice, std::min(count, (s + 1) * Slice));
         };
         std::thread helper([&] {
             if (tree.rules() == TreeRules::Dltx)
@@ -647,7 +652,7 @@ QString findingLine(const Finding &finding, const QString &gamePath)
 
 QString findingSummary(const CheckReport &report)
 {
-    return QStringLiteral("%1 ошибок, %2 предупреждений").arg(report.errors()).arg(report.warnings());
+    return errorCount(report.errors()) + QStringLiteral(", ") + warningCount(report.warnings());
 }
 
 } // namespace Kvelar

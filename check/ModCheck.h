@@ -47,7 +47,7 @@ CheckReport runModCheck(const CheckRequest &request);
 // "path:line: error: message [code]", the path relative to the game folder:
 // the form compilers print, which editors and CI annotate.
 QString findingLine(const Finding &finding, const QString &gamePath);
-// "N ошибок, M предупреждений".
+// "N ошибок, M предупреждений", each noun in the form its count asks for.
 QString findingSummary(const CheckReport &report);
 // The file of a finding as shown: relative to the game folder.
 QString shownPath(const QString &file, const QString &gamePath);

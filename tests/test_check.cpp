@@ -4,6 +4,8 @@
 // file as a whole); the command line's forms and exit codes.
 #include "app/TForm1.h"
 #include "check/ModCheck.h"
+#include "check/InventoryClasses.h"
+#include "core/RussianCounts.h"
 #include "cli/Commands.h"
 #include "tests/ScriptedPlatform.h"
 #include "tests/TestFiles.h"
@@ -95,6 +97,8 @@ private slots:
     void commandLineRefusals();
     void realTree();
     void page();
+    void inventoryClasses_data();
+    void inventoryClasses();
 };
 
 void TestCheck::fixtures_data()
@@ -134,7 +138,7 @@ void TestCheck::commandLine()
     const QString path = QDir::toNativeSeparators("gamedata/configs/misc/trade_a.ltx");
     QVERIFY2(text.out.startsWith(path + ":13: error: Предмета «wpn_none» нет в конфигурации игры"), qPrintable(text.out));
     QVERIFY(text.out.contains("[trade-item-undefined]\n"));
-    QVERIFY(text.out.endsWith("1 ошибок, 0 предупреждений\n"));
+    QVERIFY(text.out.endsWith("1 ошибка, 0 предупреждений\n"));
 
     const CliResult json = cli({"check", "--game", game, "--edition", "cop", "--trader", trade, "--json"});
     QCOMPARE(json.code, 1);
@@ -190,11 +194,17 @@ void TestCheck::realTree()
     CheckRequest request{game, 0, {}, RulesChoice::ByTree};
     for (const QString &trade : QDir(game + "/gamedata/config/misc").entryList({"trade_*.ltx"}))
         request.traderFiles << game + "/gamedata/config/misc/" + trade;
-    // The game loads this tree and its traders: no error.
+    // The game loads this tree and its traders: no error, and a check in CI passes.
     const CheckReport report = runModCheck(request);
     QVERIFY(report.ran);
     QCOMPARE(report.rules, TreeRules::Vanilla);
     QCOMPARE(report.errors(), 0);
+    QStringList args{"check", "--game", game, "--edition", "soc"};
+    for (const QString &trade : request.traderFiles)
+        args << "--trader" << trade;
+    const CliResult ci = cli(args);
+    QCOMPARE(ci.code, 0);
+    QVERIFY2(ci.out.endsWith("0 ошибок, " + warningCount(report.warnings()) + "\n"), qPrintable(ci.out));
 
     // The page shows the same, from the settings of the first game.
     QTemporaryDir exe;
@@ -209,7 +219,7 @@ void TestCheck::realTree()
     form.findChild<QPushButton *>("CheckButton")->click();
     QVERIFY(done.wait(20000));
     QCOMPARE(form.findChild<QTreeWidget *>("CheckList")->topLevelItemCount(), int(report.findings.size()));
-    QVERIFY(form.findChild<QLabel *>("CheckSummary")->text().contains("Ошибок: 0"));
+    QVERIFY(form.findChild<QLabel *>("CheckSummary")->text().contains("0 ошибок"));
     const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
@@ -243,7 +253,8 @@ void TestCheck::realTree()
     seeds << Seed{"bad-header", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[broken\n")};
     seeds << Seed{"parent-not-defined", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_seed]:wpn_nowhere\n")};
     seeds << Seed{"line-too-long", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[seed_long]\nk = " + QByteArray(5000, 'x') + "\n")};
-    seeds << Seed{"item-without-cost", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_nocost]:identity_immunities\nclass = WP_PM\n") - 1};
+    seeds << Seed{"item-without-cost", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "[wpn_unsold]:identity_immunities\nclass = WP_PM\n") - 1};
+    append("weapons/w_pm.ltx", "[wpn_nocost]:identity_immunities\nclass = WP_PM\n");
     seeds << Seed{"include-cycle", "weapons/w_pm.ltx", append("weapons/w_pm.ltx", "#include \"w_pm.ltx\"\n")};
     seeds << Seed{"wildcard-include", "system.ltx", append("system.ltx", "#include \"weapons\\w_*.ltx\"\n")};
     seeds << Seed{"unclosed-quote", "weapons/w_pm.ltx", -1}; // a warning in the first game
@@ -287,7 +298,7 @@ void TestCheck::page()
     QVERIFY(!button->isEnabled()); // one check at a time
     QVERIFY(done.wait(10000));
     QVERIFY(button->isEnabled());
-    QVERIFY2(summary->text().contains("Ошибок: 0") && summary->text().contains("Предупреждений: 4"), qPrintable(summary->text()));
+    QVERIFY2(summary->text().contains("0 ошибок, 4 предупреждения"), qPrintable(summary->text()));
     QCOMPARE(list->topLevelItemCount(), 4);
     const QTreeWidgetItem *first = list->topLevelItem(0);
     QCOMPARE(first->text(1), QDir::toNativeSeparators("gamedata/configs/misc/trade_a.ltx"));
@@ -326,6 +337,38 @@ void TestCheck::page()
         QCoreApplication::processEvents();
         QVERIFY(form.grab().save(shots + "/check-page.png"));
     }
+}
+
+// Which classes read a price, as the engines register them.
+void TestCheck::inventoryClasses_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("dltx");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("weapon, script class, first game") << "WP_AK74" << 0 << false << true;
+    QTest::newRow("weapon, engine class") << "W_AK74" << 2 << false << true;
+    QTest::newRow("ammo") << "AMMO" << 1 << false << true;
+    QTest::newRow("fake grenade: a rocket, an inventory item") << "G_FAKE" << 0 << false << true;
+    QTest::newRow("mounted gun") << "W_STMGUN" << 2 << false << false;
+    QTest::newRow("mounted gun, first game") << "W_MOUNTD" << 0 << false << false;
+    QTest::newRow("stalker") << "AI_STL_S" << 2 << false << false;
+    QTest::newRow("physics object") << "O_PHYS_S" << 2 << false << false;
+    QTest::newRow("no class") << "" << 2 << false << false;
+    QTest::newRow("helmet: none in the first game") << "EQ_HLMET" << 0 << false << false;
+    QTest::newRow("helmet, later games") << "EQ_HLMET" << 2 << false << true;
+    QTest::newRow("DLTX engine's own device") << "D_DSMETR" << 2 << true << true;
+    QTest::newRow("...which the released engine lacks") << "D_DSMETR" << 2 << false << false;
+    QTest::newRow("letter case matters") << "wp_ak74" << 2 << false << false;
+}
+
+void TestCheck::inventoryClasses()
+{
+    QFETCH(QString, classId);
+    QFETCH(int, edition);
+    QFETCH(bool, dltx);
+    QFETCH(bool, reads);
+    QCOMPARE(readsCost(classId, edition, dltx ? TreeRules::Dltx : TreeRules::Vanilla), reads);
 }
 
 QTEST_MAIN(TestCheck)

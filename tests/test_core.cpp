@@ -2,6 +2,7 @@
 #include "core/GamePaths.h"
 #include "core/LineReader.h"
 #include "core/ShortDate.h"
+#include "core/RussianCounts.h"
 #include "core/TIniFile.h"
 #include "tests/TestFiles.h"
 #include "core/TextCodec.h"
@@ -35,6 +36,8 @@ class TestCore : public QObject
     Q_OBJECT
 
 private slots:
+    void russianCounts_data();
+    void russianCounts();
     void readString_data();
     void readString();
     void systemProfileFunctions_data() { readString_data(); }
@@ -283,6 +286,42 @@ void TestCore::dates()
 // Each folder of fixtures/writes is one write: before.ltx, action.txt (the
 // operation, section, key and value, a line each, as given) and the exact
 // bytes after.ltx.
+void TestCore::russianCounts_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("warnings");
+    QTest::addColumn<QString>("others"); // files, sections, items
+    const auto row = [](qint64 n, const char *e, const char *w, const char *o) {
+        QTest::newRow(qPrintable(QString::number(n))) << n << QString(e) << QString(w) << QString(o);
+    };
+    row(0, "0 ошибок", "0 предупреждений", "файлов секций предметов");
+    row(1, "1 ошибка", "1 предупреждение", "файл секция предмет");
+    row(2, "2 ошибки", "2 предупреждения", "файла секции предмета");
+    row(4, "4 ошибки", "4 предупреждения", "файла секции предмета");
+    row(5, "5 ошибок", "5 предупреждений", "файлов секций предметов");
+    row(11, "11 ошибок", "11 предупреждений", "файлов секций предметов");
+    row(12, "12 ошибок", "12 предупреждений", "файлов секций предметов");
+    row(14, "14 ошибок", "14 предупреждений", "файлов секций предметов");
+    row(21, "21 ошибка", "21 предупреждение", "файл секция предмет");
+    row(22, "22 ошибки", "22 предупреждения", "файла секции предмета");
+    row(111, "111 ошибок", "111 предупреждений", "файлов секций предметов");
+    row(363, "363 ошибки", "363 предупреждения", "файла секции предмета");
+    row(1001, "1001 ошибка", "1001 предупреждение", "файл секция предмет");
+}
+
+void TestCore::russianCounts()
+{
+    QFETCH(qint64, n);
+    QFETCH(QString, errors);
+    QFETCH(QString, warnings);
+    QFETCH(QString, others);
+    QCOMPARE(errorCount(n), errors);
+    QCOMPARE(warningCount(n), warnings);
+    const QString number = QString::number(n) + " ";
+    QCOMPARE((QStringList{fileCount(n), sectionCount(n), itemCount(n)}.join(' ').remove(number)), others);
+}
+
 void TestCore::write_data()
 {
     QTest::addColumn<QString>("folder");

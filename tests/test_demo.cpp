@@ -106,7 +106,7 @@ void TestDemo::walkThroughTheDemoMod()
 
     // The files: only the lines that changed.
     QCOMPARE(readBytes(sidorovich),
-             QByteArray(tradeBefore).replace(cp1251("через запятую\r\n"), cp1251("через запятую\r\nwpn_ak74=3, 0.5\r\naf_medusa=3, 0.5\r\n")));
+             QByteArray(tradeBefore).replace(cp1251("это покажет\r\n"), cp1251("это покажет\r\nwpn_ak74=3, 0.5\r\naf_medusa=3, 0.5\r\n")));
     QCOMPARE(readBytes(configs + "items/weapons.ltx"),
              QByteArray(weaponsBefore).replace("= 1500              ;", "= 1800              ;"));
     QCOMPARE(readBytes(kDemo + "/gamedata/configs/misc/trade_sidorovich.ltx"), tradeBefore);
