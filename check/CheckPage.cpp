@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,6 +35,20 @@ public:
         if (column == 0 || column == 2)
             return data(column, Qt::UserRole).toLongLong() < other.data(column, Qt::UserRole).toLongLong();
         return QTreeWidgetItem::operator<(other);
+    }
+};
+
+// Text shortened in the middle, not at its end.
+class MiddleElided : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
     }
 };
 
@@ -69,7 +84,7 @@ void TForm1::buildCheckPage()
     m_checkList->header()->resizeSection(2, 50);
     m_checkList->setWordWrap(false);
     // Paths of one folder differ at their end: keep the file's name in view.
-    m_checkList->setTextElideMode(Qt::ElideMiddle);
+    m_checkList->setItemDelegateForColumn(1, new MiddleElided(m_checkList));
     layout->addWidget(m_checkList, 1);
     m_checkCopy = new QShortcut(QKeySequence::Copy, m_checkList, nullptr, nullptr, Qt::WidgetShortcut);
 }

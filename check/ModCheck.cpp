@@ -309,21 +309,27 @@ void forTradeLines(CheckContext &c, bool supplies, Fn &&fn);
 // parent and no supply line names serves as a template and is never made.
 void itemWithoutCost(CheckContext &c)
 {
+    std::vector<const TreeBlock *> priceless;
+    forItems(c, [&](const ItemFacts &facts) {
+        if (facts.readsCost && !facts.cost.found)
+            priceless.push_back(facts.block);
+    });
+    if (priceless.empty())
+        return;
     QSet<QString> parents, supplied;
     for (const TreeBlock &block : c.tree.blocks()) {
         for (const QString &parent : block.parents)
             parents.insert(parent);
     }
     forTradeLines(c, true, [&](const GameTree &, const EffectiveKey &key) { supplied.insert(key.key.toLower()); });
-    forItems(c, [&](const ItemFacts &facts) {
-        const TreeBlock &item = *facts.block;
-        if (!facts.readsCost || facts.cost.found || supplied.contains(item.name) || parents.contains(item.name))
-            return;
-        c.add(Severity::Warning, "item-without-cost", c.fileOf(c.tree, item.file), item.line,
+    for (const TreeBlock *item : priceless) {
+        if (supplied.contains(item->name) || parents.contains(item->name))
+            continue;
+        c.add(Severity::Warning, "item-without-cost", c.fileOf(c.tree, item->file), item->line,
               QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
                              "если он появится (тайник, лут, скрипт).")
-                  .arg(item.name));
-    });
+                  .arg(item->name));
+    }
 }
 
 void costNotNumber(CheckContext &c)

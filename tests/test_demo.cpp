@@ -122,8 +122,7 @@ void TestDemo::walkThroughTheDemoMod()
         QCoreApplication::processEvents();
         QVERIFY(form.grab().save(shots + "/demo-editor.png"));
 
-        // The check of the demo: it leaves the base game's parents out and
-        // misses a file on purpose.
+        // The check of the demo: the two faults it keeps on purpose.
         QSignalSpy done(&form, &TForm1::checkFinished);
         form.CheckButtonClick();
         QVERIFY(done.wait(10000));
