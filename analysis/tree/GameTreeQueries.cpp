@@ -1,0 +1,408 @@
+// The model's queries on a loaded tree: sections, parents, overrides, the
+// value each key finally has and where it comes from. Building the links
+// and lookup orders they walk happens here too, once the tree is read.
+#include "analysis/tree/TreeFile.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Kvelar {
+
+// The value the game stores: whitespace outside double quotes removed.
+QString storedValue(const char *text, qsizetype size)
+{
+    QByteArray value(text, size);
+    char *out = value.data();
+    bool quoted = false;
+    for (const char *p = text; p < text + size; ++p) {
+        if (*p == '"')
+            quoted = !quoted;
+        else if (!quoted && uchar(*p) <= 0x20)
+            continue;
+        *out++ = *p;
+    }
+    value.truncate(out - value.constData());
+    return QString::fromUtf8(value);
+}
+
+GameTree::SectionKey GameTree::keyOf(const QString &lowerName)
+{
+    return {lowerName, sectionNameHash(lowerName)};
+}
+
+const TreeBlock *GameTree::section(const QString &name) const
+{
+    return sectionLower(name.toLower());
+}
+
+const TreeBlock *GameTree::sectionLower(const QString &name) const
+{
+    const auto it = m_sections.constFind(keyOf(name));
+    return it == m_sections.constEnd() ? nullptr : definitionOf(*it);
+}
+
+const TreeBlock *GameTree::definitionOf(const SectionEntry &entry) const
+{
+    if (entry.defined < 0)
+        return nullptr;
+    for (int i : entry.overrides) {
+        if (m_blocks[size_t(i)].kind == TreeBlock::Delete)
+            return nullptr;
+    }
+    return &m_blocks[size_t(entry.defined)];
+}
+
+QList<const TreeBlock *> GameTree::overridesOf(const QString &name) const
+{
+    QList<const TreeBlock *> list;
+    for (int i : m_sections.value(keyOf(name.toLower())).overrides)
+        list.append(&m_blocks[size_t(i)]);
+    return list;
+}
+
+QStringList GameTree::parentsOf(const QString &name) const
+{
+    return parentsLower(name.toLower());
+}
+
+QStringList GameTree::parentsLower(const QString &name) const
+{
+    const auto it = m_sections.constFind(keyOf(name));
+    return it == m_sections.constEnd() ? QStringList() : parentsOfEntry(*it);
+}
+
+QStringList GameTree::parentsOfEntry(const SectionEntry &entry) const
+{
+    // A deleted section too: what inherits from it inherits its parents.
+    if (entry.defined < 0)
+        return {};
+    const TreeBlock *block = &m_blocks[size_t(entry.defined)];
+    if (entry.overrides.isEmpty())
+        return block->parents;
+    QStringList parents = block->parents;
+    for (int i : entry.overrides) {
+        const TreeBlock &o = m_blocks[size_t(i)];
+        for (const QString &p : o.parents) {
+            if (!parents.contains(p))
+                parents.append(p);
+        }
+        for (const QString &p : o.removedParents)
+            parents.removeAll(p);
+    }
+    return parents;
+}
+
+QList<TreeKeyLine> GameTree::keysOf(const TreeBlock &block) const
+{
+    QList<TreeKeyLine> lines;
+    const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+    for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+        const TreeKey &key = file.keys[k];
+        const char *text = file.text.constData() + key.textAt;
+        lines.append({QString::fromUtf8(text, key.nameSize), storedValue(text + key.nameSize, key.valueSize),
+                      int(key.line), TreeKeyLine::Op(key.op)});
+    }
+    return lines;
+}
+
+void GameTree::buildLinks()
+{
+    m_links.assign(m_blocks.size(), Links());
+    m_linkIds.clear();
+    m_linkIds.reserve(m_blocks.size() * 2);
+    m_unresolved.clear();
+    // In block order: the blocks and their links are then read and
+    // written in turn, not all over memory.
+    std::vector<const SectionEntry *> byBlock(m_blocks.size(), nullptr);
+    for (const SectionEntry &entry : std::as_const(m_sections)) {
+        if (entry.defined >= 0)
+            byBlock[size_t(entry.defined)] = &entry;
+    }
+    // Parent names are shared between the sections of a file: look each
+    // one up once.
+    QHash<const QChar *, int> found;
+    found.reserve(256);
+    for (const SectionEntry *at : byBlock) {
+        if (!at)
+            continue;
+        const SectionEntry &entry = *at;
+        Links &links = m_links[size_t(entry.defined)];
+        links.overridesAt = int(m_linkIds.size());
+        // A deleted section goes only once every parent is resolved: what
+        // inherits from it keeps what it inherited.
+        links.defines = true;
+        links.deleted = !entry.overrides.isEmpty() && definitionOf(entry) == nullptr;
+        m_linkIds.insert(m_linkIds.end(), entry.overrides.cbegin(), entry.overrides.cend());
+        links.overrideCount = int(entry.overrides.size());
+        links.parentsAt = int(m_linkIds.size());
+        if (!links.defines)
+            continue;
+        const TreeBlock &block = m_blocks[size_t(entry.defined)];
+        if (block.parents.isEmpty() && entry.overrides.isEmpty())
+            continue;
+        QStringList merged; // only when overrides change the parents
+        if (!entry.overrides.isEmpty())
+            merged = parentsOfEntry(entry);
+        for (const QString &parent : entry.overrides.isEmpty() ? block.parents : merged) {
+            auto known = found.constFind(parent.constData());
+            if (known == found.constEnd())
+                known = found.insert(parent.constData(), definedBlockOf(parent));
+            if (*known >= 0) {
+                m_linkIds.push_back(*known);
+                ++links.parentCount;
+            } else {
+                m_unresolved.emplace_back(entry.defined, parent);
+            }
+        }
+    }
+}
+
+void GameTree::buildOrders()
+{
+    m_order.clear();
+    m_order.reserve(m_blocks.size() * 2);
+    // seen[b] == s: b is in the order of s already. Each section's parents
+    // are followed once, so a loop, or parents that meet again, cost no
+    // more than the sections they name.
+    std::vector<int> seen(m_blocks.size(), -1);
+    const auto visit = [&](auto &self, int owner, int block, int depth) -> void {
+        m_order.push_back(block);
+        if (depth >= MaxDepth)
+            return;
+        const Links &links = m_links[size_t(block)];
+        for (int i = links.parentCount - 1; i >= 0; --i) {
+            const int parent = m_linkIds[size_t(links.parentsAt + i)];
+            if (seen[size_t(parent)] == owner)
+                continue;
+            seen[size_t(parent)] = owner;
+            self(self, owner, parent, depth + 1);
+        }
+    };
+    for (size_t block = 0; block < m_links.size(); ++block) {
+        Links &links = m_links[block];
+        if (!links.defines)
+            continue;
+        links.orderAt = int(m_order.size());
+        seen[block] = int(block);
+        visit(visit, int(block), int(block), 0);
+        links.orderCount = int(m_order.size()) - links.orderAt;
+    }
+}
+
+bool GameTree::isDefinition(const TreeBlock &block) const
+{
+    const qsizetype index = &block - m_blocks.data();
+    return index >= 0 && size_t(index) < m_links.size() && m_links[size_t(index)].defines
+           && !m_links[size_t(index)].deleted;
+}
+
+int GameTree::blockOf(const QString &lowerName) const
+{
+    const TreeBlock *block = sectionLower(lowerName);
+    return block ? int(block - m_blocks.data()) : -1;
+}
+
+int GameTree::definedBlockOf(const QString &lowerName) const
+{
+    const auto it = m_sections.constFind(keyOf(lowerName));
+    return it == m_sections.constEnd() ? -1 : it->defined;
+}
+
+template<typename Visit>
+void GameTree::forKeyLines(int index, QByteArrayView key, int itemKey, Visit &&visit) const
+{
+    const Links &links = m_links[size_t(index)];
+    for (int b = -1; b < links.overrideCount; ++b) {
+        const TreeBlock &block = m_blocks[size_t(b < 0 ? index : m_linkIds[size_t(links.overridesAt + b)])];
+        const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+        const auto found = [&](const TreeKey &line) {
+            const char *text = file.text.constData() + line.textAt;
+            visit(block, line, QByteArrayView(text + line.nameSize, line.valueSize));
+        };
+        if (itemKey >= 0 && block.kind == TreeBlock::Define) {
+            // A definition's item keys are known from its reading.
+            if (const qint32 k = block.itemKeys[size_t(itemKey)]; k >= 0)
+                found(file.keys[size_t(k)]);
+            continue;
+        }
+        for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+            const TreeKey &line = file.keys[k];
+            if (line.nameSize == key.size()
+                && std::memcmp(file.text.constData() + line.textAt, key.data(), size_t(key.size())) == 0)
+                found(line);
+        }
+    }
+}
+
+KeySpot GameTree::spotAt(int index, QByteArrayView key, int itemKey) const
+{
+    KeySpot result;
+    bool listOps = false;
+    forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
+        if (line.op == TreeKeyLine::Remove)
+            result = {};
+        else if (line.op == TreeKeyLine::Set)
+            result = {true, false, &block, int(line.line), raw};
+        else
+            listOps = true;
+    });
+    result.computed = listOps;
+    return result;
+}
+
+KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey) const
+{
+    if (index < 0)
+        return {};
+    // List operations on the way to the value change it.
+    bool listOps = false;
+    const Links &links = m_links[size_t(index)];
+    for (int i = 0; i < links.orderCount; ++i) {
+        KeySpot spot = spotAt(m_order[size_t(links.orderAt + i)], key, itemKey);
+        listOps |= spot.computed;
+        if (spot.found) {
+            spot.computed = listOps;
+            return spot;
+        }
+    }
+    return {};
+}
+
+std::optional<QString> GameTree::finalValueAt(int index, QByteArrayView key, int itemKey, std::vector<int> &visited,
+                                              KeySpot &lastOp) const
+{
+    visited.push_back(index);
+    const KeySpot own = spotAt(index, key, itemKey);
+    std::optional<QString> value;
+    if (own.found) {
+        value = storedValue(own.raw.data(), own.raw.size());
+    } else {
+        const Links &links = m_links[size_t(index)];
+        for (int i = links.parentCount - 1; i >= 0 && !value; --i) {
+            const int parent = m_linkIds[size_t(links.parentsAt + i)];
+            if (std::find(visited.cbegin(), visited.cend(), parent) == visited.cend())
+                value = finalValueAt(parent, key, itemKey, visited, lastOp);
+        }
+    }
+    // The engine applies them last, and never to a key absent or empty.
+    if (!value || value->isEmpty() || !own.computed)
+        return value;
+    QStringList items = value->split(QLatin1Char(','));
+    forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
+        if (line.op != TreeKeyLine::Append && line.op != TreeKeyLine::RemoveFromList)
+            return;
+        lastOp = {true, true, &block, int(line.line), raw};
+        for (const QString &item : storedValue(raw.data(), raw.size()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (line.op == TreeKeyLine::Append)
+                items.append(item);
+            else
+                items.removeAll(item);
+        }
+    });
+    return items.join(QLatin1Char(','));
+}
+
+EffectiveValue GameTree::resolveAt(int index, QByteArrayView key, int itemKey) const
+{
+    const KeySpot spot = locateAt(index, key, itemKey);
+    if (!spot.found)
+        return {};
+    EffectiveValue result{true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file,
+                          spot.line, spot.block->kind != TreeBlock::Define};
+    if (spot.computed) {
+        // The value is the last list operation's work: that line gives it.
+        std::vector<int> visited;
+        KeySpot lastOp;
+        result.value = finalValueAt(index, key, itemKey, visited, lastOp).value_or(QString());
+        if (lastOp.found)
+            result = {true, result.value, lastOp.block->name, lastOp.block->file, lastOp.line, true};
+    }
+    return result;
+}
+
+EffectiveValue GameTree::value(const QString &section, const QString &key) const
+{
+    const QByteArray bytes = key.toUtf8();
+    return resolveAt(blockOf(section.toLower()), bytes, itemKeyOf(bytes));
+}
+
+GameTree::ItemSpots GameTree::locateItemKeys(const TreeBlock &section) const
+{
+    // locateAt for every item key in one walk: a key found leaves it, the
+    // others go on to the next section of the order.
+    ItemSpots spots;
+    unsigned wanted = (1u << TreeBlock::ItemKeyCount) - 1, listOps = 0;
+    const Links &links = m_links[size_t(&section - m_blocks.data())];
+    for (int i = 0; i < links.orderCount && wanted; ++i) {
+        const int block = m_order[size_t(links.orderAt + i)];
+        for (int k = 0; k < TreeBlock::ItemKeyCount; ++k) {
+            if (!(wanted & (1u << k)))
+                continue;
+            KeySpot spot = spotAt(block, itemKeyNames[size_t(k)], k);
+            listOps |= unsigned(spot.computed) << k;
+            if (spot.found) {
+                spot.computed = listOps & (1u << k);
+                spots[size_t(k)] = spot;
+                wanted &= ~(1u << k);
+            }
+        }
+    }
+    return spots;
+}
+
+EffectiveValue GameTree::valueOf(const TreeBlock &section, QByteArrayView key) const
+{
+    return resolveAt(int(&section - m_blocks.data()), key, itemKeyOf(key));
+}
+
+QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wanted) const
+{
+    QList<TreeKeyLine> lines;
+    const ParsedTreeFile &file = *m_parsed[size_t(block.file)];
+    for (quint32 k = block.firstKey; k < block.firstKey + block.keyCount; ++k) {
+        const TreeKey &key = file.keys[k];
+        const char *text = file.text.constData() + key.textAt;
+        if (key.nameSize == wanted.size() && qstrnicmp(text, wanted.data(), size_t(key.nameSize)) == 0)
+            lines.append({QString::fromUtf8(text, key.nameSize), storedValue(text + key.nameSize, key.valueSize),
+                          int(key.line), TreeKeyLine::Op(key.op)});
+    }
+    return lines;
+}
+
+QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
+{
+    const int index = blockOf(section.toLower());
+    if (index < 0)
+        return {};
+    // Inherited keys first: the order's farthest sections first.
+    QList<EffectiveKey> keys;
+    QSet<QString> listed;
+    const Links &links = m_links[size_t(index)];
+    for (int i = links.orderCount - 1; i >= 0; --i) {
+        const int block = m_order[size_t(links.orderAt + i)];
+        const Links &at = m_links[size_t(block)];
+        for (int b = -1; b < at.overrideCount; ++b) {
+            const TreeBlock &chain = m_blocks[size_t(b < 0 ? block : m_linkIds[size_t(at.overridesAt + b)])];
+            for (const TreeKeyLine &line : keysOf(chain)) {
+                if (!listed.contains(line.name)) {
+                    listed.insert(line.name);
+                    keys.append({line.name, {}});
+                }
+            }
+        }
+    }
+    QList<EffectiveKey> present;
+    for (EffectiveKey &key : keys) {
+        const QByteArray name = key.key.toUtf8();
+        key.value = resolveAt(index, name, itemKeyOf(name));
+        if (key.value.found)
+            present.append(key);
+    }
+    return present;
+}
+
+
+} // namespace Kvelar
