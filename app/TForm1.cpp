@@ -1,10 +1,17 @@
 #include "app/TForm1.h"
 
+#include "app/AboutPage.h"
+#include "app/AnalysisPage.h"
+#include "app/CheckPage.h"
+#include "app/EditorPage.h"
+#include "app/SettingsPage.h"
+
 #include "about/AboutInfo.h"
 #include "core/Editions.h"
 #include "core/FixedTexts.h"
 #include "app/Pictures.h"
 #include "core/Platform.h"
+#include "core/TIniFile.h"
 #include "ui_TForm1.h"
 
 #include <QEvent>
@@ -50,19 +57,17 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     ui->Label2->installEventFilter(this);
     ui->Label3->installEventFilter(this);
     decorate();
-    buildCheckPage();
-    bindEvents();
+    const Guard guard = [this](const std::function<void()> &handler) { guarded(handler); };
+    m_editor = std::make_unique<EditorPage>(ui.get(), m_platform, m_shared, guard);
+    m_analysis = std::make_unique<AnalysisPage>(ui.get(), m_platform, m_shared, guard, *m_editor, [this] { ResetCounters(); });
+    m_settings = std::make_unique<SettingsPage>(ui.get(), m_platform, m_shared, guard, *m_editor);
+    m_check = std::make_unique<CheckPage>(ui.get(), m_platform, m_shared, guard, [this] { emit checkFinished(); });
+    m_about = std::make_unique<AboutPage>(ui.get(), m_platform, m_shared, guard);
     Create();
 }
 
-TForm1::~TForm1()
-{
-    // A check still reading the tree ends before the window goes.
-    if (m_checkThread) {
-        m_checkThread->wait();
-        delete m_checkThread;
-    }
-}
+// The pages go first (a running check ends first), then the controls.
+TForm1::~TForm1() = default;
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
@@ -76,8 +81,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-template<typename Handler>
-void TForm1::guarded(Handler &&handler)
+void TForm1::guarded(const std::function<void()> &handler)
 {
     try {
         handler();
@@ -86,49 +90,6 @@ void TForm1::guarded(Handler &&handler)
     } catch (const std::exception &e) {
         m_platform.showError(QString::fromStdString(e.what()));
     }
-}
-
-void TForm1::bindEvents()
-{
-    const auto bind = [this](auto *sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    bind(ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
-    bind(ui->ComboBoxEx1, &TComboBoxEx::clicked, &TForm1::ComboBoxEx1Click);
-    bind(ui->ComboBoxEx2, &TComboBoxEx::clicked, &TForm1::ComboBoxEx2Click);
-    bind(ui->CheckListBox1, &TListBox::clicked, &TForm1::CheckLBoxClick1);
-    bind(ui->CheckListBox2, &TListBox::clicked, &TForm1::CheckLBoxClick2);
-    bind(ui->CheckListBox1, &TCheckListBox::clickCheck, &TForm1::ClickCheck2);
-    bind(ui->CheckListBox2, &TCheckListBox::clickCheck, &TForm1::ClickCheck1);
-    bind(ui->BitBtn4, &QPushButton::clicked, &TForm1::BitBtn4Click);
-    bind(ui->BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
-    for (TUpDown *upDown : {ui->UpDown1, ui->UpDown2}) {
-        connect(upDown, &TUpDown::changing, this,
-                [this](bool &allow) { guarded([&] { OnChanging(allow); }); });
-    }
-    connect(ui->Edit7, &TEdit::keyPressed, this, [this](QChar &key) { guarded([&] { Edit7OnKeyPress(key); }); });
-    // Only the user's own edits mark the slot: showing an item does not.
-    bind(ui->Edit8, &QLineEdit::textEdited, &TForm1::SlotChange);
-    bind(ui->CheckBox1, &TCheckBox::entered, &TForm1::CheckBox1Click);
-    bind(ui->CheckBox1, &QCheckBox::toggled, &TForm1::QuestChange);
-    bind(ui->BitBtn9, &QPushButton::clicked, &TForm1::BitBtn9Click);
-    bind(ui->BitBtn8, &QPushButton::clicked, &TForm1::BitBtn8Click);
-    bind(ui->Edit5, &QLineEdit::textChanged, &TForm1::OnChange1);
-    bind(ui->Edit6, &QLineEdit::textChanged, &TForm1::OnChange2);
-    bind(ui->ListBox3, &TListBox::clicked, &TForm1::ListBox3Click);
-    bind(ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
-    bind(ui->BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
-    bind(ui->BitBtn7, &QPushButton::clicked, &TForm1::BitBtn7Click);
-    bind(ui->BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
-    bind(ui->RadioGroup1, &TRadioGroup::clicked, &TForm1::RadioGroupClick);
-    bind(ui->Label24, &TLabel::clicked, &TForm1::SendEMail);
-    bind(m_checkButton, &QPushButton::clicked, &TForm1::CheckButtonClick);
-    bind(m_checkList, &QTreeWidget::itemDoubleClicked, &TForm1::CheckListDoubleClick);
-    bind(m_checkCopy, &QShortcut::activated, &TForm1::CopyFindings);
-    bind(ui->Edit7, &QLineEdit::textEdited, &TForm1::PriceChange);
-    bind(ui->Edit3, &QLineEdit::textEdited, &TForm1::CountChange);
-    m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    bind(m_undoKey, &QShortcut::activated, &TForm1::UndoClick);
 }
 
 void TForm1::decorate()
@@ -173,46 +134,18 @@ void TForm1::Create()
     ui->BitBtn5->setText(ui->BitBtn3->text());
 }
 
-void TForm1::clearTraderChoice()
-{
-    ui->ComboBoxEx1->clearText();
-    ui->ComboBoxEx2->clearAll();
-    ui->CheckListBox2->clearEntries();
-}
-
-void TForm1::clearAnalysisAndEditor()
-{
-    ui->Label29->setCaption(QString());
-    ui->StatusBar1->setSimpleText(QString());
-    for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
-        label->setCaption(QStringLiteral("0"));
-    ui->ComboBoxEx1->clearAll();
-    ui->ComboBoxEx2->clearAll();
-    ui->CheckListBox1->clearEntries();
-    ui->CheckListBox2->clearEntries();
-    ui->ListBox1->clear();
-    ui->ListBox2->clear();
-    m_treeRoot.clear();
-    m_trees.clear();
-    m_tradeTrees.clear();
-    m_offers.clear();
-    // The check-mark counters follow the emptied lists.
-    m_state.CheckedCatalogueCount = 0;
-    m_state.CheckedSaleCount = 0;
-}
-
 void TForm1::ResetCounters()
 {
     ui->Label21->setCaption(windowTitle());
-    m_state.AddedCount = 0;
+    m_shared.state.AddedCount = 0;
     ui->Label29->setCaption(QString());
     ui->Edit1->setText(QString());
-    m_state.ActiveList = 1;
-    m_state.SlotEdited = false;
+    m_shared.state.ActiveList = 1;
+    m_shared.state.SlotEdited = false;
     ui->Label6->setCaption(QStringLiteral("0"));
     ui->Label11->setCaption(QString());
     ui->Label9->setCaption(QStringLiteral("0"));
-    m_state.TraderFileOpen = false;
+    m_shared.state.TraderFileOpen = false;
     ui->Label14->setCaption(QStringLiteral("0"));
     ui->Label15->setCaption(QStringLiteral("0"));
     ui->Label17->setCaption(QStringLiteral("0"));

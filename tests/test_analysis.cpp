@@ -9,6 +9,7 @@
 #include "analysis/ModAnalysis.h"
 #include "tests/ScriptedPlatform.h"
 #include "app/TForm1.h"
+#include "app/AnalysisPage.h"
 #include "core/TextCodec.h"
 #include "core/WorkingState.h"
 #include "ui_TForm1.h"
@@ -580,7 +581,7 @@ void TestAnalysis::windowAnalysis()
     platform.duringWait = [&] {
         editionDuringWait = ui.RadioGroup1->isEnabled() ? -2 : ui.RadioGroup1->itemIndex();
         ui.RadioGroup1->setItemIndex(0);
-        form.BitBtn1Click();
+        form.analysis().BitBtn1Click();
     };
     ui.BitBtn1->click();
     platform.duringWait = nullptr;

@@ -3,6 +3,7 @@
 #include "tests/ScriptedPlatform.h"
 #include "tests/TestFiles.h"
 #include "app/TForm1.h"
+#include "app/CheckPage.h"
 #include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
@@ -124,7 +125,7 @@ void TestDemo::walkThroughTheDemoMod()
 
         // The check of the demo: the two faults it keeps on purpose.
         QSignalSpy done(&form, &TForm1::checkFinished);
-        form.CheckButtonClick();
+        form.check().CheckButtonClick();
         QVERIFY(done.wait(10000));
         ui.PageControl1->setCurrentWidget(form.findChild<QWidget *>("CheckSheet"));
         QCoreApplication::processEvents();

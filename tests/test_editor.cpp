@@ -5,6 +5,7 @@
 #include "tests/TestFiles.h"
 #include "editor/SupplyValue.h"
 #include "app/TForm1.h"
+#include "app/EditorPage.h"
 #include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
@@ -957,14 +958,14 @@ void TestEditor::inheritedPriceAndUndo()
     ui->BitBtn4->click();
     QVERIFY(ui->CheckListBox2->texts().contains("wpn_b"));
     QVERIFY(readBytes(m_trade) != trade);
-    m_form->UndoClick();
+    m_form->editor().UndoClick();
     QCOMPARE(readBytes(m_trade), trade);
     QVERIFY(!ui->CheckListBox2->texts().contains("wpn_b"));
     check(ui->CheckListBox2, 0);
     check(ui->CheckListBox2, 1);
     ui->BitBtn5->click();
     QCOMPARE(ui->CheckListBox2->count(), 1);
-    m_form->UndoClick();
+    m_form->editor().UndoClick();
     QCOMPARE(readBytes(m_trade), trade);
     QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item"}));
     QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменено: снятие с продажи"));
@@ -975,14 +976,14 @@ void TestEditor::inheritedPriceAndUndo()
     ui->BitBtn9->click();
     const QByteArray saved = readBytes(m_items);
     writeBytes(m_items, saved + "; edited by hand\r\n");
-    m_form->UndoClick();
+    m_form->editor().UndoClick();
     // The file as the system names it (letter case as on disk or as included).
     QCOMPARE(m_platform->texts().last().toLower(), ("Файл изменён после этого действия, отмена не выполнена:\n" + items_).toLower());
     QCOMPARE(readBytes(m_items), saved + "; edited by hand\r\n");
     writeBytes(m_items, saved);
-    m_form->UndoClick();
+    m_form->editor().UndoClick();
     QCOMPARE(readBytes(m_items), items);
-    m_form->UndoClick(); // back to the start of the run: nothing left
+    m_form->editor().UndoClick(); // back to the start of the run: nothing left
     QCOMPARE(ui->StatusBar1->simpleText(), QString("Отменять нечего"));
     QCOMPARE(readBytes(m_trade), trade);
 }
@@ -1152,11 +1153,11 @@ void TestEditor::tradeTreeInTheWindow()
     QVERIFY(m_platform->messages.isEmpty());
 
     // Every step back, with the added count as it was.
-    m_form->UndoClick();
+    m_form->editor().UndoClick();
     QCOMPARE(ui->Label17->text(), QString("0"));
     QVERIFY(!ui->CheckListBox2->texts().contains("wpn_neg"));
     for (int i = 0; i < 20 && ui->StatusBar1->simpleText() != "Отменять нечего"; ++i)
-        m_form->UndoClick();
+        m_form->editor().UndoClick();
     QCOMPARE(readBytes(m_trade), trade);
     QCOMPARE(readBytes(modFile), mod);
     QCOMPARE(readBytes(m_items), cp1251(kItems));

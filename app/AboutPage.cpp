@@ -1,14 +1,20 @@
 // The about page's mail link.
 #include "about/AboutInfo.h"
 #include "core/Platform.h"
-#include "app/TForm1.h"
+#include "app/AboutPage.h"
 #include "ui_TForm1.h"
 
 #include <QUrl>
 
 using namespace Kvelar;
 
-void TForm1::SendEMail()
+AboutPage::AboutPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard)
+    : Page(controls, platform, shared, std::move(guard))
+{
+    bind(ui->Label24, &TLabel::clicked, &AboutPage::SendEMail);
+}
+
+void AboutPage::SendEMail()
 {
     const QString subject = ui->Label21->text();
     const QString address = ui->Label24->toolTip();

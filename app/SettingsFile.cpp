@@ -2,7 +2,7 @@
 #include "core/Editions.h"
 #include "core/FixedTexts.h"
 #include "core/Platform.h"
-#include "app/TForm1.h"
+#include "app/SettingsPage.h"
 #include "core/ShortDate.h"
 #include "core/TIniFile.h"
 #include "ui_TForm1.h"
@@ -33,7 +33,7 @@ bool canCreateFilesIn(const QString &folder)
 // Beside the executable, as on Windows. An installed program (in a "bin"
 // folder) or one whose folder cannot take the file keeps it in the user's
 // configuration folder. A file that already exists in either place is used.
-QString TForm1::settingsFilePath() const
+QString SettingsPage::settingsFilePath() const
 {
     const QString programDir = m_platform.executableDir();
     const QString besideProgram = programDir + QLatin1Char('/') + Texts::SettingsFileName;
@@ -46,7 +46,7 @@ QString TForm1::settingsFilePath() const
     return !installed && canCreateFilesIn(programDir) ? besideProgram : inConfig;
 }
 
-void TForm1::RadioGroupClick()
+void SettingsPage::RadioGroupClick()
 {
     // The group is disabled while an analysis runs; a switch that still
     // arrives is taken back, so the analysis ends on the edition it took.
@@ -66,7 +66,7 @@ void TForm1::RadioGroupClick()
     LoadSettings(edition.key);
 }
 
-void TForm1::LoadSettings(const QString &editionKey)
+void SettingsPage::LoadSettings(const QString &editionKey)
 {
     ui->BitBtn1->setEnabled(true);
     ui->Edit2->setText(QString());
@@ -94,7 +94,7 @@ void TForm1::LoadSettings(const QString &editionKey)
     ui->ComboBoxEx1->clearText();
 }
 
-void TForm1::BitBtn6Click()
+void SettingsPage::BitBtn6Click()
 {
     const QString path = settingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -111,7 +111,7 @@ void TForm1::BitBtn6Click()
     m_state.SettingsChanged = false;
 }
 
-void TForm1::SaveEditionSettings(const QString &editionKey, TIniFile &settingsIni)
+void SettingsPage::SaveEditionSettings(const QString &editionKey, TIniFile &settingsIni)
 {
     settingsIni.WriteString(editionKey, Texts::GamePathKey, ui->Edit2->text());
     const QString section = tradersSection(editionKey);

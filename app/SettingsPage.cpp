@@ -2,7 +2,8 @@
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
 #include "core/Platform.h"
-#include "app/TForm1.h"
+#include "app/SettingsPage.h"
+#include "app/EditorPage.h"
 #include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
@@ -10,7 +11,39 @@
 
 using namespace Kvelar;
 
-void TForm1::BitBtn2Click()
+SettingsPage::SettingsPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard, EditorPage &editor)
+    : Page(controls, platform, shared, std::move(guard))
+    , m_editor(editor)
+{
+    bind(ui->ListBox3, &TListBox::clicked, &SettingsPage::ListBox3Click);
+    bind(ui->BitBtn2, &QPushButton::clicked, &SettingsPage::BitBtn2Click);
+    bind(ui->BitBtn3, &QPushButton::clicked, &SettingsPage::BitBtn3Click);
+    bind(ui->BitBtn7, &QPushButton::clicked, &SettingsPage::BitBtn7Click);
+    bind(ui->BitBtn6, &QPushButton::clicked, &SettingsPage::BitBtn6Click);
+    bind(ui->RadioGroup1, &TRadioGroup::clicked, &SettingsPage::RadioGroupClick);
+}
+
+void SettingsPage::clearAnalysisAndEditor()
+{
+    ui->Label29->setCaption(QString());
+    ui->StatusBar1->setSimpleText(QString());
+    for (TLabel *label : {ui->Label2, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
+        label->setCaption(QStringLiteral("0"));
+    ui->ComboBoxEx1->clearAll();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox1->clearEntries();
+    ui->CheckListBox2->clearEntries();
+    ui->ListBox1->clear();
+    ui->ListBox2->clear();
+    m_treeRoot.clear();
+    m_trees.clear();
+    m_editor.forgetTrees();
+    // The check-mark counters follow the emptied lists.
+    m_state.CheckedCatalogueCount = 0;
+    m_state.CheckedSaleCount = 0;
+}
+
+void SettingsPage::BitBtn2Click()
 {
     const QString name = ui->Edit1->text();
     switch (judgeTraderName(name, ui->ListBox3->texts())) {
@@ -50,7 +83,7 @@ void TForm1::BitBtn2Click()
     m_state.SettingsChanged = true;
 }
 
-void TForm1::BitBtn3Click()
+void SettingsPage::BitBtn3Click()
 {
     const int row = ui->ListBox3->itemIndex();
     if (row >= 0) {
@@ -71,7 +104,7 @@ void TForm1::BitBtn3Click()
     m_state.SettingsChanged = true;
 }
 
-void TForm1::ListBox3Click()
+void SettingsPage::ListBox3Click()
 {
     const int row = ui->ListBox3->itemIndex();
     if (row < 0)
@@ -80,7 +113,7 @@ void TForm1::ListBox3Click()
     ui->BitBtn3->setEnabled(true);
 }
 
-void TForm1::BitBtn7Click()
+void SettingsPage::BitBtn7Click()
 {
     const QString existing = resolveExistingPath(nativeGamePath(m_state.GamePath));
     if (existing.isEmpty() || !QFileInfo(existing).isDir())

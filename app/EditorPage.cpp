@@ -8,13 +8,14 @@
 #include "editor/TraderModel.h"
 #include "editor/TradeOffers.h"
 #include "core/TIniFile.h"
-#include "app/TForm1.h"
+#include "app/EditorPage.h"
 #include "ui_TForm1.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <optional>
 
@@ -26,7 +27,49 @@ const QString kNoTrader = QStringLiteral("Не выбран торговец!");
 
 } // namespace
 
-void TForm1::syncCheckCounters()
+EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard)
+    : Page(controls, platform, shared, std::move(guard))
+{
+    bind(ui->ComboBoxEx1, &TComboBoxEx::clicked, &EditorPage::ComboBoxEx1Click);
+    bind(ui->ComboBoxEx2, &TComboBoxEx::clicked, &EditorPage::ComboBoxEx2Click);
+    bind(ui->CheckListBox1, &TListBox::clicked, &EditorPage::CheckLBoxClick1);
+    bind(ui->CheckListBox2, &TListBox::clicked, &EditorPage::CheckLBoxClick2);
+    bind(ui->CheckListBox1, &TCheckListBox::clickCheck, &EditorPage::ClickCheck2);
+    bind(ui->CheckListBox2, &TCheckListBox::clickCheck, &EditorPage::ClickCheck1);
+    bind(ui->BitBtn4, &QPushButton::clicked, &EditorPage::BitBtn4Click);
+    bind(ui->BitBtn5, &QPushButton::clicked, &EditorPage::BitBtn5Click);
+    for (TUpDown *upDown : {ui->UpDown1, ui->UpDown2})
+        connect(upDown, &TUpDown::changing, this, [this](bool &allow) { guarded([&] { OnChanging(allow); }); });
+    connect(ui->Edit7, &TEdit::keyPressed, this, [this](QChar &key) { guarded([&] { Edit7OnKeyPress(key); }); });
+    // Only the user's own edits mark the slot: showing an item does not.
+    bind(ui->Edit8, &QLineEdit::textEdited, &EditorPage::SlotChange);
+    bind(ui->CheckBox1, &TCheckBox::entered, &EditorPage::CheckBox1Click);
+    bind(ui->CheckBox1, &QCheckBox::toggled, &EditorPage::QuestChange);
+    bind(ui->BitBtn9, &QPushButton::clicked, &EditorPage::BitBtn9Click);
+    bind(ui->BitBtn8, &QPushButton::clicked, &EditorPage::BitBtn8Click);
+    bind(ui->Edit5, &QLineEdit::textChanged, &EditorPage::OnChange1);
+    bind(ui->Edit6, &QLineEdit::textChanged, &EditorPage::OnChange2);
+    bind(ui->Edit7, &QLineEdit::textEdited, &EditorPage::PriceChange);
+    bind(ui->Edit3, &QLineEdit::textEdited, &EditorPage::CountChange);
+    m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    bind(m_undoKey, &QShortcut::activated, &EditorPage::UndoClick);
+}
+
+void EditorPage::clearTraderChoice()
+{
+    ui->ComboBoxEx1->clearText();
+    ui->ComboBoxEx2->clearAll();
+    ui->CheckListBox2->clearEntries();
+    m_offers.clear();
+}
+
+void EditorPage::forgetTrees()
+{
+    m_tradeTrees.clear();
+    m_offers.clear();
+}
+
+void EditorPage::syncCheckCounters()
 {
     m_state.CheckedCatalogueCount = ui->CheckListBox1->checkedCount();
     m_state.CheckedSaleCount = ui->CheckListBox2->checkedCount();
@@ -34,7 +77,7 @@ void TForm1::syncCheckCounters()
     ui->Label14->setCaption(QString::number(m_state.CheckedSaleCount));
 }
 
-QString TForm1::currentTraderFile() const
+QString EditorPage::currentTraderFile() const
 {
     const int trader = ui->ComboBoxEx1->currentIndex();
     if (trader >= 0 && trader < WorkingState::TradersCapacity)
@@ -42,7 +85,7 @@ QString TForm1::currentTraderFile() const
     return m_state.TraderIni ? m_state.TraderIni->FileName() : QString();
 }
 
-void TForm1::ComboBoxEx1Click()
+void EditorPage::ComboBoxEx1Click()
 {
     const int trader = ui->ComboBoxEx1->currentIndex();
     if (trader < 0)
@@ -62,7 +105,7 @@ void TForm1::ComboBoxEx1Click()
     syncCheckCounters();
 }
 
-void TForm1::ComboBoxEx2Click()
+void EditorPage::ComboBoxEx2Click()
 {
     const QString section = ui->ComboBoxEx2->currentText();
     if (ui->ComboBoxEx2->currentIndex() < 0 || !m_state.TraderIni)
@@ -72,13 +115,13 @@ void TForm1::ComboBoxEx2Click()
     syncCheckCounters();
 }
 
-const GameTree *TForm1::currentTradeTree()
+const GameTree *EditorPage::currentTradeTree()
 {
     const QString file = currentTraderFile();
     return file.isEmpty() ? nullptr : m_tradeTrees.tree(nativeGamePath(file), quotedValuesOf(m_analysisEdition));
 }
 
-void TForm1::showOffers(const QSet<QString> &checked)
+void EditorPage::showOffers(const QSet<QString> &checked)
 {
     const QString section = ui->ComboBoxEx2->currentText();
     const GameTree *tree = m_state.TraderIni ? currentTradeTree() : nullptr;
@@ -112,7 +155,7 @@ void TForm1::showOffers(const QSet<QString> &checked)
     ui->Label6->setCaption(QString::number(sale->count()));
 }
 
-void TForm1::refreshOffers()
+void EditorPage::refreshOffers()
 {
     TCheckListBox *sale = ui->CheckListBox2;
     QSet<QString> checked;
@@ -127,7 +170,7 @@ void TForm1::refreshOffers()
         sale->setItemIndex(int(sale->texts().indexOf(selected)));
 }
 
-void TForm1::CheckLBoxClick1()
+void EditorPage::CheckLBoxClick1()
 {
     const int row = ui->CheckListBox1->itemIndex();
     if (row < 0)
@@ -143,7 +186,7 @@ void TForm1::CheckLBoxClick1()
     ShowItemProperties(file, ui->CheckListBox1->itemText(row));
 }
 
-void TForm1::CheckLBoxClick2()
+void EditorPage::CheckLBoxClick2()
 {
     const int row = ui->CheckListBox2->itemIndex();
     if (row < 0)
@@ -172,7 +215,7 @@ void TForm1::CheckLBoxClick2()
     m_shownPercent = ui->Edit4->text();
 }
 
-void TForm1::MatchSaleItemFiles()
+void EditorPage::MatchSaleItemFiles()
 {
     QStringList catalogueFiles;
     for (int i = 0; i < ui->CheckListBox1->count(); ++i)
@@ -180,12 +223,12 @@ void TForm1::MatchSaleItemFiles()
     m_state.SaleItemFiles = saleItemFiles(ui->CheckListBox1->texts(), catalogueFiles, ui->CheckListBox2->texts());
 }
 
-const GameTree *TForm1::currentTree()
+const GameTree *EditorPage::currentTree()
 {
     return m_treeRoot.isEmpty() ? nullptr : m_trees.tree(m_treeRoot, quotedValuesOf(m_analysisEdition));
 }
 
-void TForm1::ShowItemProperties(const QString &file, const QString &item)
+void EditorPage::ShowItemProperties(const QString &file, const QString &item)
 {
     const GameTree *tree = currentTree();
     const ItemProperties shown = tree ? readItemProperties(*tree, item, file) : ItemProperties();
@@ -205,7 +248,7 @@ void TForm1::ShowItemProperties(const QString &file, const QString &item)
     ui->Edit7->setEnabled(shown.price.has_value());
 }
 
-void TForm1::ParseSupplyValue(const QString &value, const QString &file, int line)
+void EditorPage::ParseSupplyValue(const QString &value, const QString &file, int line)
 {
     const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value);
     if (!parsed.conversionError.isEmpty()) {
@@ -224,12 +267,12 @@ void TForm1::ParseSupplyValue(const QString &value, const QString &file, int lin
     ui->Edit4->setText(*parsed.percent);
 }
 
-QString TForm1::SupplyValueText()
+QString EditorPage::SupplyValueText()
 {
     return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
 }
 
-void TForm1::writeOfferValue(const QString &section, const QString &item, const QString &value)
+void EditorPage::writeOfferValue(const QString &section, const QString &item, const QString &value)
 {
     const GameTree *tree = currentTradeTree();
     if (tree && tree->section(section)) {
@@ -241,7 +284,7 @@ void TForm1::writeOfferValue(const QString &section, const QString &item, const 
     m_tradeTrees.clear();
 }
 
-void TForm1::BitBtn4Click()
+void EditorPage::BitBtn4Click()
 {
     TCheckListBox *catalogue = ui->CheckListBox1;
     TCheckListBox *sale = ui->CheckListBox2;
@@ -284,7 +327,7 @@ void TForm1::BitBtn4Click()
     }
 }
 
-void TForm1::BitBtn5Click()
+void EditorPage::BitBtn5Click()
 {
     TCheckListBox *sale = ui->CheckListBox2;
     const int n = sale->count();
@@ -340,7 +383,7 @@ void TForm1::BitBtn5Click()
         ui->BitBtn5->setEnabled(false);
 }
 
-void TForm1::ClickCheck1()
+void EditorPage::ClickCheck1()
 {
     ui->BitBtn5->setEnabled(true);
     ui->BitBtn9->setEnabled(true);
@@ -352,7 +395,7 @@ void TForm1::ClickCheck1()
     }
 }
 
-void TForm1::ClickCheck2()
+void EditorPage::ClickCheck2()
 {
     ui->BitBtn4->setEnabled(true);
     ui->BitBtn9->setEnabled(true);
@@ -362,33 +405,33 @@ void TForm1::ClickCheck2()
         ui->BitBtn9->setEnabled(false);
 }
 
-void TForm1::OnChanging(bool &allowChange)
+void EditorPage::OnChanging(bool &allowChange)
 {
     ui->BitBtn9->setEnabled(m_state.ActiveList != 1);
     allowChange = true;
 }
 
-void TForm1::Edit7OnKeyPress(QChar &)
+void EditorPage::Edit7OnKeyPress(QChar &)
 {
     ui->BitBtn9->setEnabled(true);
 }
 
-void TForm1::SlotChange()
+void EditorPage::SlotChange()
 {
     m_state.SlotEdited = true;
 }
 
-void TForm1::QuestChange()
+void EditorPage::QuestChange()
 {
     m_state.QuestEdited = true;
 }
 
-void TForm1::CheckBox1Click()
+void EditorPage::CheckBox1Click()
 {
     ui->BitBtn9->setEnabled(true);
 }
 
-void TForm1::BitBtn9Click()
+void EditorPage::BitBtn9Click()
 {
     const bool saleActive = m_state.ActiveList == 0;
     TCheckListBox *list = saleActive ? ui->CheckListBox2 : ui->CheckListBox1;
@@ -466,7 +509,7 @@ void TForm1::BitBtn9Click()
     m_state.PriceEdited = false;
 }
 
-void TForm1::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent)
+void EditorPage::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent)
 {
     const GameTree *tree = currentTradeTree();
     std::optional<TradeOffer> offer = tree ? tradeOffer(*tree, section, item) : std::nullopt;
@@ -481,19 +524,19 @@ void TForm1::saveOffer(const QString &section, const QString &item, const std::o
     writeOfferValue(section, item, *value);
 }
 
-void TForm1::PriceChange()
+void EditorPage::PriceChange()
 {
     m_state.PriceEdited = true;
     ui->BitBtn9->setEnabled(true);
 }
 
-void TForm1::CountChange()
+void EditorPage::CountChange()
 {
     // As the arrows do: a count means something for an offer only.
     ui->BitBtn9->setEnabled(m_state.ActiveList != 1);
 }
 
-void TForm1::UndoClick()
+void EditorPage::UndoClick()
 {
     if (m_undo.isEmpty()) {
         ui->StatusBar1->setSimpleText(QStringLiteral("Отменять нечего"));

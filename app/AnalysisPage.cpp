@@ -1,7 +1,8 @@
 // The analysis button on the page "Инфо": include walk and item catalogue.
 #include "analysis/ModAnalysis.h"
 #include "core/Platform.h"
-#include "app/TForm1.h"
+#include "app/AnalysisPage.h"
+#include "app/EditorPage.h"
 #include "ui_TForm1.h"
 
 #include <QScopeGuard>
@@ -40,20 +41,29 @@ private:
 
 } // namespace
 
-void TForm1::BitBtn1Click()
+AnalysisPage::AnalysisPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard, EditorPage &editor,
+                           std::function<void()> resetCounters)
+    : Page(controls, platform, shared, std::move(guard))
+    , m_editor(editor)
+    , m_resetCounters(std::move(resetCounters))
+{
+    bind(ui->BitBtn1, &QPushButton::clicked, &AnalysisPage::BitBtn1Click);
+}
+
+void AnalysisPage::BitBtn1Click()
 {
     // The wait below handles window events; one analysis at a time.
     if (m_analysisRunning)
         return;
-    ResetCounters();
-    clearTraderChoice();
+    m_resetCounters();
+    m_editor.clearTraderChoice();
 
     WindowView view(*ui, m_platform);
     ModAnalysis analysis(m_state, view);
     // The edition and game folder are taken now; the wait below lets other
     // handlers run, and the analysis goes on with what it took.
     if (!analysis.open(ui->RadioGroup1->itemIndex())) {
-        syncCheckCounters();
+        m_editor.syncCheckCounters();
         return;
     }
     ui->BitBtn1->setEnabled(false);
@@ -73,15 +83,16 @@ void TForm1::BitBtn1Click()
     // The editor reads the tree as the game loads it from the same root.
     m_treeRoot = analysis.startFile();
     m_trees.clear();
+    m_editor.forgetTrees();
     ui->CheckListBox1->setUpdatesEnabled(false);
     analysis.walk();
     analysis.buildCatalogue();
     ui->CheckListBox1->setUpdatesEnabled(true);
-    syncCheckCounters();
+    m_editor.syncCheckCounters();
 }
 
 // Lets the window show the busy line.
-void TForm1::WaitSeconds(quint16 seconds)
+void AnalysisPage::WaitSeconds(quint16 seconds)
 {
     m_platform.waitSeconds(seconds);
 }

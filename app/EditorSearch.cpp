@@ -1,7 +1,7 @@
-// The file viewer button and the two list search boxes.
+// The editor page's file viewer button and its two list search boxes.
 #include "core/GamePaths.h"
 #include "core/Platform.h"
-#include "app/TForm1.h"
+#include "app/EditorPage.h"
 #include "ui_TForm1.h"
 
 using namespace Kvelar;
@@ -24,7 +24,7 @@ void selectByPrefix(TListBox *list, const QString &text)
 
 } // namespace
 
-void TForm1::BitBtn8Click()
+void EditorPage::BitBtn8Click()
 {
     TListBox *list = m_state.ActiveList == 0 ? ui->CheckListBox2 : ui->CheckListBox1;
     const int row = list->itemIndex();
@@ -41,12 +41,12 @@ void TForm1::BitBtn8Click()
     m_state.SettingsChanged = true;
 }
 
-void TForm1::OnChange1()
+void EditorPage::OnChange1()
 {
     selectByPrefix(ui->CheckListBox1, ui->Edit5->text());
 }
 
-void TForm1::OnChange2()
+void EditorPage::OnChange2()
 {
     selectByPrefix(ui->CheckListBox2, ui->Edit6->text());
 }

@@ -1,7 +1,6 @@
-// The page «Проверка»: runs the mod check on the game folder, edition and
-// traders of the settings page, off the window's thread, and lists what it
-// found.
-#include "app/TForm1.h"
+// The page «Проверка»: the check runs off the window's thread; its
+// findings fill a sortable list.
+#include "app/CheckPage.h"
 #include "check/ModCheck.h"
 #include "core/RussianCounts.h"
 #include "core/Platform.h"
@@ -54,7 +53,10 @@ protected:
 
 } // namespace
 
-void TForm1::buildCheckPage()
+CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard,
+                     std::function<void()> finished)
+    : Page(controls, platform, shared, std::move(guard))
+    , m_finished(std::move(finished))
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("CheckSheet"));
@@ -62,7 +64,7 @@ void TForm1::buildCheckPage()
 
     auto *layout = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
-    m_checkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Проверить"));
+    m_checkButton = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Проверить"));
     m_checkButton->setObjectName(QStringLiteral("CheckButton"));
     m_checkButton->setToolTip(QStringLiteral("Найти то, на чём игра остановится, до её запуска"));
     m_checkSummary = new QLabel;
@@ -87,9 +89,20 @@ void TForm1::buildCheckPage()
     m_checkList->setItemDelegateForColumn(1, new MiddleElided(m_checkList));
     layout->addWidget(m_checkList, 1);
     m_checkCopy = new QShortcut(QKeySequence::Copy, m_checkList, nullptr, nullptr, Qt::WidgetShortcut);
+    bind(m_checkButton, &QPushButton::clicked, &CheckPage::CheckButtonClick);
+    bind(m_checkList, &QTreeWidget::itemDoubleClicked, &CheckPage::CheckListDoubleClick);
+    bind(m_checkCopy, &QShortcut::activated, &CheckPage::CopyFindings);
 }
 
-void TForm1::CheckButtonClick()
+CheckPage::~CheckPage()
+{
+    if (m_checkThread) {
+        m_checkThread->wait();
+        delete m_checkThread;
+    }
+}
+
+void CheckPage::CheckButtonClick()
 {
     if (m_checkRunning)
         return;
@@ -113,12 +126,12 @@ void TForm1::CheckButtonClick()
         showCheckReport(*report, gamePath);
         m_checkRunning = false;
         m_checkButton->setEnabled(true);
-        emit checkFinished();
+        m_finished();
     });
     worker->start();
 }
 
-void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
+void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePath)
 {
     m_checkGamePath = gamePath;
     m_checkFindings = report.findings;
@@ -130,8 +143,8 @@ void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
                                 .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QStringLiteral("оригинальные"),
                                      fileCount(report.files), sectionCount(report.sections), errorCount(report.errors()),
                                      warningCount(report.warnings())));
-    const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QIcon error = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     QList<QTreeWidgetItem *> rows;
     rows.reserve(report.findings.size());
     qint64 order = 0;
@@ -156,7 +169,7 @@ void TForm1::showCheckReport(const CheckReport &report, const QString &gamePath)
     m_checkList->setSortingEnabled(true);
 }
 
-void TForm1::CheckListDoubleClick()
+void CheckPage::CheckListDoubleClick()
 {
     const QTreeWidgetItem *row = m_checkList->currentItem();
     if (!row)
@@ -166,7 +179,7 @@ void TForm1::CheckListDoubleClick()
         m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 
-void TForm1::CopyFindings()
+void CheckPage::CopyFindings()
 {
     // In the list's order, as the compilers print them: ready for a forum post.
     QStringList lines;

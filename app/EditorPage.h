@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/Page.h"
+#include "editor/GameTreeCache.h"
+#include "editor/TradeOffers.h"
+
+#include <QList>
+#include <QSet>
+#include <optional>
+
+class QShortcut;
+
+namespace Kvelar {
+class GameTree;
+}
+
+// The page «Редактор»: trader and section choice, item inspection, putting
+// items on sale and taking them off, saving item changes, undo, the viewer
+// and the list search.
+class EditorPage : public Page
+{
+public:
+    EditorPage(Ui::TForm1 *controls, Kvelar::Platform &platform, WindowShared &shared, Guard guard);
+
+    void ComboBoxEx1Click();
+    void ComboBoxEx2Click();
+    void CheckLBoxClick1();
+    void CheckLBoxClick2();
+    void ClickCheck1();
+    void ClickCheck2();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void OnChanging(bool &allowChange);
+    void Edit7OnKeyPress(QChar &key);
+    void SlotChange();
+    void PriceChange();
+    void CountChange();
+    // Ctrl+Z on the editor page: takes back the editor's last change.
+    void UndoClick();
+    void QuestChange();
+    void CheckBox1Click();
+    void BitBtn9Click();
+    void ShowItemProperties(const QString &file, const QString &item);
+    void MatchSaleItemFiles();
+    void ParseSupplyValue(const QString &value, const QString &file = QString(), int line = 0);
+    QString SupplyValueText();
+    void BitBtn8Click();
+    void OnChange1();
+    void OnChange2();
+
+    // Both check-mark counters and their labels, as the lists really are.
+    void syncCheckCounters();
+    // The analysis clears the trader choice and the sale list.
+    void clearTraderChoice();
+    // An edition switch or an analysis: the trade files are read again.
+    void forgetTrees();
+
+private:
+    // The chosen trader's file: the entry picked in the trader choice, else
+    // the file the sale list was read from.
+    QString currentTraderFile() const;
+    // The tree the last analysis walked, as the game loads it now; null
+    // before an analysis.
+    const Kvelar::GameTree *currentTree();
+    // The chosen trader's file as the game loads it (includes, parents, DLTX
+    // mod files); null before a trader is chosen.
+    const Kvelar::GameTree *currentTradeTree();
+    // The sale list: the chosen section's offers as the game stocks them,
+    // those it does not hold itself marked; `checked` keeps its marks.
+    void showOffers(const QSet<QString> &checked);
+    // showOffers after a write, keeping check marks and selection.
+    void refreshOffers();
+    // Writes an offer where the game reads it, for undo.
+    void writeOfferValue(const QString &section, const QString &item, const QString &value);
+    // A save's offer: the count field, with `percent` (the probability the
+    // user set) or else the offer's own probability.
+    void saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent);
+
+    Kvelar::GameTreeCache m_tradeTrees;
+    QList<Kvelar::TradeOffer> m_offers; // the sale list's rows
+    // The count and probability fields as an entry's click showed them: a
+    // field that differs at a save is the user's.
+    QString m_shownCount, m_shownPercent;
+    QShortcut *m_undoKey = nullptr;
+};

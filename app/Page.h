@@ -1,0 +1,74 @@
+#pragma once
+
+// A page of the window: a class of its own that holds the page's handlers
+// and state, binds its controls, and calls down into its subsystem's logic.
+// What the pages share is the window's (TForm1), handed to each page here.
+#include "core/WorkingState.h"
+#include "editor/GameTreeCache.h"
+#include "editor/UndoStack.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace Kvelar {
+class Platform;
+}
+namespace Ui {
+class TForm1;
+}
+
+// What the pages share, owned by the window: the working state, the tree
+// the last analysis walked, the analysis in progress, and undo.
+struct WindowShared
+{
+    Kvelar::WorkingState state;
+    Kvelar::GameTreeCache trees;
+    QString treeRoot;            // system.ltx of the last analysis
+    bool analysisRunning = false;
+    int analysisEdition = 0;     // the edition the running or last analysis took
+    Kvelar::UndoStack undo;
+};
+
+// Runs a handler so that an error it lets through is shown and the window
+// goes on.
+using Guard = std::function<void(const std::function<void()> &)>;
+
+class Page : public QObject
+{
+public:
+    Page(Ui::TForm1 *controls, Kvelar::Platform &platform, WindowShared &shared, Guard guard)
+        : ui(controls)
+        , m_platform(platform)
+        , m_state(shared.state)
+        , m_trees(shared.trees)
+        , m_treeRoot(shared.treeRoot)
+        , m_analysisRunning(shared.analysisRunning)
+        , m_analysisEdition(shared.analysisEdition)
+        , m_undo(shared.undo)
+        , m_guard(std::move(guard))
+    {
+    }
+
+protected:
+    // Binds a control's signal to a handler of the page, guarded.
+    template<typename P, typename Sender, typename Signal>
+    void bind(Sender *sender, Signal signal, void (P::*handler)())
+    {
+        P *self = static_cast<P *>(this);
+        connect(sender, signal, this, [this, self, handler] { m_guard([self, handler] { (self->*handler)(); }); });
+    }
+    void guarded(const std::function<void()> &handler) { m_guard(handler); }
+
+    Ui::TForm1 *ui;
+    Kvelar::Platform &m_platform;
+    Kvelar::WorkingState &m_state;
+    Kvelar::GameTreeCache &m_trees;
+    QString &m_treeRoot;
+    bool &m_analysisRunning;
+    int &m_analysisEdition;
+    Kvelar::UndoStack &m_undo;
+
+private:
+    Guard m_guard;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Page.h"
+
+class EditorPage;
+
+namespace Kvelar {
+class TIniFile;
+}
+
+// The page «Настройка»: the edition, the game folder, the traders, and the
+// settings file they are kept in.
+class SettingsPage : public Page
+{
+public:
+    SettingsPage(Ui::TForm1 *controls, Kvelar::Platform &platform, WindowShared &shared, Guard guard, EditorPage &editor);
+
+    void RadioGroupClick();
+    void LoadSettings(const QString &editionKey);
+    void BitBtn6Click();
+    void SaveEditionSettings(const QString &editionKey, Kvelar::TIniFile &settingsIni);
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void ListBox3Click();
+    void BitBtn7Click();
+    QString settingsFilePath() const;
+
+private:
+    // An edition switch empties the analysis's and the editor's pages.
+    void clearAnalysisAndEditor();
+
+    EditorPage &m_editor;
+};
