@@ -36,5 +36,6 @@ int runIni(const QStringList &args, QTextStream &out, QTextStream &err);
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSection(const QStringList &args, QTextStream &out, QTextStream &err);
 int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
+int runSet(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

@@ -662,6 +662,18 @@ bool TIniFile::InsertKeyAfterLine(int lineNumber, const QString &keyArg, const Q
     return true;
 }
 
+bool TIniFile::InsertLineAfter(int lineNumber, const QString &text)
+{
+    const Document doc = load(m_fileName);
+    if (hasLineBreak(text))
+        refuse(doc.path.isEmpty() ? m_fileName : doc.path);
+    const std::optional<Span> line = doc.exists ? lineAt(doc, lineNumber) : std::nullopt;
+    if (!line)
+        return false;
+    insertAfter(doc, doc.path, *line, {text});
+    return true;
+}
+
 bool TIniFile::ReplaceLineAt(int lineNumber, const QString &name, const QString &text)
 {
     const Document doc = load(m_fileName);
@@ -676,6 +688,29 @@ bool TIniFile::ReplaceLineAt(int lineNumber, const QString &name, const QString 
     const QByteArrayView bytes(doc.bytes);
     writeAtomically(doc.path, {bytes.first(named->begin), encoded, bytes.sliced(named->end)});
     return true;
+}
+
+void TIniFile::AppendLines(const QStringList &lines, const QString &likeFile)
+{
+    const Document doc = load(m_fileName);
+    const QString path = doc.path.isEmpty() ? m_fileName : doc.path;
+    for (const QString &line : lines) {
+        if (hasLineBreak(line))
+            refuse(path);
+    }
+    if (doc.exists) {
+        const QByteArray inserted = (doc.lastLineOpen() ? doc.newLineEnding() : QByteArray()) + newLines(doc, path, lines);
+        const QByteArrayView bytes(doc.bytes);
+        writeAtomically(path, {bytes.first(doc.textEnd), inserted, bytes.sliced(doc.textEnd)});
+        return;
+    }
+    Document like = load(likeFile);
+    if (!like.exists) {
+        like.width = 1; // a Windows-1251 file with CRLF, as a new profile file
+    }
+    const QByteArray bom = like.bytes.left(like.textBegin);
+    like.path = path;
+    writeAtomically(path, {QByteArrayView(bom), QByteArrayView(newLines(like, path, lines))});
 }
 
 bool TIniFile::DeleteLineAt(int lineNumber, const QString &name)

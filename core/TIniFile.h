@@ -83,6 +83,8 @@ public:
     // for a key new to a block that no section header reaches. False, with
     // nothing written, when the file has no such line.
     bool InsertKeyAfterLine(int line, const QString &key, const QString &value);
+    // The same for a line of any text (a DLTX "!key").
+    bool InsertLineAfter(int line, const QString &text);
     // The line `line` must name `name` (its text before a '=' or else before
     // an inline comment, trimmed, any letter case: "wpn_pm" of
     // "wpn_pm = 1, 1", "!wpn_pm" of "!wpn_pm ; off"). ReplaceLineAt puts
@@ -91,6 +93,10 @@ public:
     // False, with nothing written, when that line names something else.
     bool ReplaceLineAt(int line, const QString &name, const QString &text);
     bool DeleteLineAt(int line, const QString &name);
+    // New lines at the end of the file (a line ending added to its last line
+    // where it has none). A missing file is created, in the encoding (byte
+    // order mark included) and with the line ending of `likeFile`.
+    void AppendLines(const QStringList &lines, const QString &likeFile);
     // Every write is on disk when it returns, so there is nothing left to do.
     void UpdateFile();
 
