@@ -88,6 +88,7 @@ void AnalysisPage::BitBtn1Click()
     analysis.walk();
     analysis.buildCatalogue();
     ui->CheckListBox1->setUpdatesEnabled(true);
+    m_editor.showAddonChoice();
     m_editor.syncCheckCounters();
 }
 

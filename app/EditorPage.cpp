@@ -7,6 +7,8 @@
 #include "editor/SupplyValue.h"
 #include "editor/TraderModel.h"
 #include "editor/TradeOffers.h"
+#include "editor/AddonSave.h"
+#include "core/Editions.h"
 #include "core/TIniFile.h"
 #include "app/EditorPage.h"
 #include "ui_TForm1.h"
@@ -16,6 +18,8 @@
 #include <QSet>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <optional>
 
@@ -53,6 +57,61 @@ EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     bind(ui->Edit3, &QLineEdit::textEdited, &EditorPage::CountChange);
     m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     bind(m_undoKey, &QShortcut::activated, &EditorPage::UndoClick);
+
+    // Beside the quest box, where the group has room: the original
+    // controls keep their places. Shown on DLTX trees only.
+    m_addonCheck = new QCheckBox(QStringLiteral("Сохранять в свой мод"), ui->GroupBox4);
+    m_addonCheck->setObjectName(QStringLiteral("AddonCheck"));
+    m_addonCheck->setGeometry(150, 54, 150, 17);
+    m_addonCheck->setToolTip(QStringLiteral("Изменения пишутся в mod_system_<имя>.ltx и mod_trade_<торговец>_<имя>.ltx "
+                                            "как переопределения DLTX; файлы игры и чужих модов не меняются"));
+    m_addonEdit = new QLineEdit(ui->GroupBox4);
+    m_addonEdit->setObjectName(QStringLiteral("AddonName"));
+    m_addonEdit->setGeometry(168, 73, 130, 19);
+    m_addonEdit->setPlaceholderText(QStringLiteral("имя мода"));
+    m_addonCheck->hide();
+    m_addonEdit->hide();
+    bind(m_addonEdit, &QLineEdit::editingFinished, &EditorPage::AddonNameChange);
+}
+
+void EditorPage::showAddonChoice()
+{
+    const GameTree *tree = currentTree();
+    const bool dltx = tree && tree->rules() == TreeRules::Dltx;
+    m_addonEdit->setText(m_addonName);
+    m_addonCheck->setChecked(false);
+    m_addonCheck->setVisible(dltx);
+    m_addonEdit->setVisible(dltx);
+}
+
+QString EditorPage::addonName() const
+{
+    if (m_addonCheck->isHidden())
+        return {};
+    return m_addonCheck->isChecked() && isAddonName(m_addonName) ? m_addonName : QString();
+}
+
+void EditorPage::AddonNameChange()
+{
+    const QString name = m_addonEdit->text().trimmed();
+    if (name == m_addonName)
+        return;
+    if (!isAddonName(name)) {
+        m_platform.showInformation(addonNameRule());
+        m_addonEdit->setText(m_addonName);
+        return;
+    }
+    m_addonName = name;
+    // Kept at once, beside the edition's game folder.
+    if (!m_settingsFile.isEmpty())
+        TIniFile(m_settingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonNameKey, name);
+}
+
+void EditorPage::noteHidden(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key)
+{
+    if (const auto hidden = hiddenBy(tree, addonFile, section, key))
+        ui->StatusBar1->setSimpleText(QStringLiteral("Изменение записано в %1, но игра прочтёт %2 из файла, загружаемого позже: %3")
+                                          .arg(QDir::toNativeSeparators(addonFile), key, *hidden));
 }
 
 void EditorPage::clearTraderChoice()
@@ -275,6 +334,17 @@ QString EditorPage::SupplyValueText()
 void EditorPage::writeOfferValue(const QString &section, const QString &item, const QString &value)
 {
     const GameTree *tree = currentTradeTree();
+    if (const QString addon = addonName(); !addon.isEmpty() && tree) {
+        const QString root = tree->files().first();
+        if (const auto refused = addonFileRefused(root, addon))
+            throw std::runtime_error(refused->toStdString());
+        const QString file = addonFileOf(root, addon);
+        writeAddonKey(file, root, section, item, value, [this](const QString &path) { m_undo.touch(path); });
+        m_tradeTrees.clear();
+        if (const GameTree *after = currentTradeTree())
+            noteHidden(*after, file, section, item);
+        return;
+    }
     if (tree && tree->section(section)) {
         writeOffer(*tree, section, item, value, [this](const QString &path) { m_undo.touch(path); });
     } else {
@@ -369,8 +439,16 @@ void EditorPage::BitBtn5Click()
         const QString item = sale->itemText(pos);
         if (asTree) {
             // Read again after each write: the lines below a deleted one move up.
-            if (const GameTree *now = currentTradeTree())
+            const GameTree *now = currentTradeTree();
+            if (const QString addon = addonName(); !addon.isEmpty() && now) {
+                const QString root = now->files().first();
+                if (const auto refused = addonFileRefused(root, addon))
+                    throw std::runtime_error(refused->toStdString());
+                writeAddonKey(addonFileOf(root, addon), root, section, item, std::nullopt,
+                              [this](const QString &path) { m_undo.touch(path); });
+            } else if (now) {
                 removeOffer(*now, section, item, [this](const QString &path) { m_undo.touch(path); });
+            }
             m_tradeTrees.clear();
         } else {
             m_undo.touch(m_state.TraderIni->FileName());
@@ -476,6 +554,7 @@ void EditorPage::BitBtn9Click()
     }
     const SaveRows rows = saveRows(bulk, target, checkedRows);
     const GameTree *tree = currentTree();
+    QString addonFile; // where an addon save wrote
     // Whatever the save writes, up to a refusal, can be taken back.
     m_undo.begin(QStringLiteral("сохранение"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
@@ -483,10 +562,17 @@ void EditorPage::BitBtn9Click()
         const QString item = list->itemText(row);
         if (tree) {
             bool wrote = false;
-            saveItemFields(*tree, definingFile(row), item, fields, [this, &wrote](const QString &path) {
+            const auto touch = [this, &wrote](const QString &path) {
                 m_undo.touch(path);
                 wrote = true;
-            });
+            };
+            if (const QString addon = addonName(); !addon.isEmpty()) {
+                const QString system = tree->files().first();
+                addonFile = addonFileOf(system, addon);
+                saveItemFieldsToAddon(*tree, addonFile, system, item, fields, touch);
+            } else {
+                saveItemFields(*tree, definingFile(row), item, fields, touch);
+            }
             if (wrote) {
                 // A new line moves the lines below it: the next item's
                 // places are read from the files as they are now.
@@ -504,6 +590,9 @@ void EditorPage::BitBtn9Click()
         for (int row : rows.uncheck)
             list->setChecked(row, false);
     }
+    // What the game will see of the price just saved into the addon.
+    if (!addonFile.isEmpty() && fields.priceEdited && tree)
+        noteHidden(*tree, addonFile, list->itemText(target), Texts::Cost);
     m_state.SlotEdited = false;
     m_state.QuestEdited = false;
     m_state.PriceEdited = false;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <optional>
 
+class QCheckBox;
+class QLineEdit;
 class QShortcut;
 
 namespace Kvelar {
@@ -54,6 +56,9 @@ public:
     void clearTraderChoice();
     // An edition switch or an analysis: the trade files are read again.
     void forgetTrees();
+    // After an analysis: the addon choice is offered where the tree is
+    // read by DLTX rules, hidden elsewhere.
+    void showAddonChoice();
 
 private:
     // The chosen trader's file: the entry picked in the trader choice, else
@@ -75,6 +80,13 @@ private:
     // A save's offer: the count field, with `percent` (the probability the
     // user set) or else the offer's own probability.
     void saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent);
+    // The addon changes go into, when the user chose it (and the tree reads
+    // addons); empty for saving in place.
+    QString addonName() const;
+    // The name typed beside the box: checked, kept in the settings file.
+    void AddonNameChange();
+    // Says in the status bar which later file hides a change just written.
+    void noteHidden(const Kvelar::GameTree &tree, const QString &addonFile, const QString &section, const QString &key);
 
     Kvelar::GameTreeCache m_tradeTrees;
     QList<Kvelar::TradeOffer> m_offers; // the sale list's rows
@@ -82,4 +94,6 @@ private:
     // field that differs at a save is the user's.
     QString m_shownCount, m_shownPercent;
     QShortcut *m_undoKey = nullptr;
+    QCheckBox *m_addonCheck = nullptr; // «Сохранять в свой мод»
+    QLineEdit *m_addonEdit = nullptr;  // the addon's name
 };

@@ -28,6 +28,11 @@ struct WindowShared
     bool analysisRunning = false;
     int analysisEdition = 0;     // the edition the running or last analysis took
     Kvelar::UndoStack undo;
+    // The modder's own DLTX addon of the edition ("AddonName" in the
+    // edition's section, a key the original program ignores), and the
+    // settings file it is kept in.
+    QString addonName;
+    QString settingsFile;
 };
 
 // Runs a handler so that an error it lets through is shown and the window
@@ -46,6 +51,8 @@ public:
         , m_analysisRunning(shared.analysisRunning)
         , m_analysisEdition(shared.analysisEdition)
         , m_undo(shared.undo)
+        , m_addonName(shared.addonName)
+        , m_settingsFile(shared.settingsFile)
         , m_guard(std::move(guard))
     {
     }
@@ -68,6 +75,8 @@ protected:
     bool &m_analysisRunning;
     int &m_analysisEdition;
     Kvelar::UndoStack &m_undo;
+    QString &m_addonName;
+    QString &m_settingsFile;
 
 private:
     Guard m_guard;

@@ -71,7 +71,9 @@ void SettingsPage::LoadSettings(const QString &editionKey)
     ui->BitBtn1->setEnabled(true);
     ui->Edit2->setText(QString());
     m_state.GamePath.clear();
-    const TIniFile settingsIni(settingsFilePath());
+    m_settingsFile = settingsFilePath();
+    const TIniFile settingsIni(m_settingsFile);
+    m_addonName = settingsIni.ReadString(editionKey, Texts::AddonNameKey, QString());
     if (!settingsIni.SectionExists(editionKey))
         return;
     m_state.GamePath = settingsIni.ReadString(editionKey, Texts::GamePathKey, QString());

@@ -33,6 +33,8 @@ inline const QString FullPercent = QStringLiteral("100");
 inline const QString ChooseGameFolder = QStringLiteral("Выберите папку с игрой S.T.A.L.K.E.R.");
 inline const QString SettingsFileName = QStringLiteral("Kvelar.ini");
 inline const QString GamePathKey = QStringLiteral("GamePath");
+// The modder's own DLTX addon, beside GamePath; the original program ignores it.
+inline const QString AddonNameKey = QStringLiteral("AddonName");
 inline const QString TradersSection = QStringLiteral("Traders");
 inline const QString SystemSection = QStringLiteral("System");
 inline const QString LastDateKey = QStringLiteral("LastDate");

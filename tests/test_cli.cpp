@@ -43,6 +43,7 @@ private slots:
     void analyzeErrors_data();
     void analyzeErrors();
     void section();
+    void setIntoAddon();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -195,6 +196,67 @@ void TestCli::section()
     const Result unknown = run({"section", "--game", game, "--edition", "cop", "wpn_none"});
     QCOMPARE(unknown.code, 1);
     QVERIFY(unknown.err.contains("wpn_none"));
+}
+
+// kvelar-cli set on a small DLTX tree: in place and into the modder's own
+// addon, each with its exit code; base files byte-identical with --addon.
+void TestCli::setIntoAddon()
+{
+    const QString game = m_dir->filePath("game");
+    const QString configs = game + "/gamedata/configs/";
+    const QByteArray system = "[wpn_base]\r\ncost = 100\r\nclass = WP_PM\r\nslot = 1\r\n[wpn_pm]:wpn_base\r\ninv_name = pm\r\n"
+                              "[wpn_fort]:wpn_base\r\n";
+    const QByteArray trade = "[trader]\r\nbuy_supplies = supplies\r\n[supplies]\r\nwpn_pm = 1, 0.5\r\n";
+    writeBytes(configs + "system.ltx", system);
+    writeBytes(configs + "mod_system_aa.ltx", "![wpn_base]\r\ninv_weight = 1\r\n");
+    writeBytes(configs + "misc/trade_freedom.ltx", trade);
+    writeBytes(configs + "misc/trade_freedom_ashot.ltx", trade);
+    const QStringList base{"set", "--game", game, "--edition", "cop"};
+
+    Result r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "250"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "system.ltx"), system);
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\n"));
+    QVERIFY2(r.out.contains("cost = 250") && r.out.contains("mod_system_my_fix.ltx:2"), qPrintable(r.out));
+    // A later mod file hides it: written all the same, with a warning.
+    writeBytes(configs + "mod_system_zz.ltx", "![wpn_pm]\r\ncost = 7\r\n");
+    r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "slot", "3"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\nslot = 3\r\n"));
+    r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "260"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.startsWith("warning:") && r.err.contains("mod_system_zz.ltx:2"), qPrintable(r.err));
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 3\r\n"));
+
+    // Offers: into mod_trade_freedom_my_fix.ltx; a name the sibling rule
+    // gives to trade_freedom_ashot.ltx is refused, nothing written.
+    const QStringList trader{"--trader", "gamedata/configs/misc/trade_freedom.ltx", "supplies"};
+    r = run(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "2, 0.75"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\nwpn_pm = 2, 0.75\r\n"));
+    r = run(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "--remove"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\n!wpn_pm\r\n"));
+    QCOMPARE(readBytes(configs + "misc/trade_freedom.ltx"), trade);
+    r = run(base + QStringList{"--addon", "ashot_fix"} + trader + QStringList{"wpn_pm", "1, 1"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("trade_freedom_ashot.ltx"), qPrintable(r.err));
+    QVERIFY(!QFile::exists(configs + "misc/mod_trade_freedom_ashot_fix.ltx"));
+
+    // Without --addon: where the window writes. An inherited slot gets a
+    // line of its own; one the item's own override gives, that line.
+    r = run(base + QStringList{"wpn_fort", "slot", "2"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "system.ltx"), system + "slot=2\r\n");
+    r = run(base + QStringList{"wpn_pm", "slot", "4"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 4\r\n"));
+    // Refusals and bad arguments.
+    QCOMPARE(run(base + QStringList{"wpn_nowhere", "cost", "1"}).code, 1);
+    QCOMPARE(run(base + QStringList{"--addon", "bad name", "wpn_pm", "cost", "1"}).code, 2);
+    QCOMPARE(run(base + QStringList{"wpn_pm", "cost", "12a"}).code, 2);
+    QCOMPARE(run(base + QStringList{"wpn_pm", "weight", "1"}).code, 2);
+    QCOMPARE(run(QStringList{"set", "--game", game, "--edition", "cop", "--trader", "x.ltx", "s"}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

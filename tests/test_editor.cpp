@@ -1104,7 +1104,7 @@ void TestEditor::tradeTreeInTheWindow()
     click(ui->CheckListBox2, 2);
     QCOMPARE(ui->Edit3->text(), QString("2"));
     QVERIFY(ui->StatusBar1->simpleText().contains("mod_trade_x_ppp.ltx:4"));
-    QCOMPARE(m_form->state().ViewerArgs, " " + modFile);
+    QCOMPARE(QDir::fromNativeSeparators(m_form->state().ViewerArgs), " " + modFile);
     ui->UpDown1->stepBy(+1);
     ui->BitBtn9->click();
     QCOMPARE(readBytes(modFile), QByteArray(mod).replace("2, 0.5 ; more", "3, 0.5 ; more"));

@@ -404,7 +404,7 @@ void TestTraderModel::tradeOffersAsTheGameStocksThem()
     // Each change lands on the line the game reads, and nowhere else.
     QStringList touched;
     const auto note = [&](const QString &path) { touched << QFileInfo(path).fileName(); };
-    QCOMPARE(writeOffer(tree, "supplies_1", "salicidic_acid", "3, 1", note), root);
+    QCOMPARE(QDir::fromNativeSeparators(writeOffer(tree, "supplies_1", "salicidic_acid", "3, 1", note)), root);
     QCOMPARE(readBytes(root), QByteArray(trade).replace("= 1, 1 ; the", "= 3, 1 ; the"));
     tree = load();
     QCOMPARE(tradeOffer(tree, "supplies_1", "salicidic_acid")->value, QString("3,1"));
