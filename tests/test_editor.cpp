@@ -5,12 +5,15 @@
 #include "tests/TestFiles.h"
 #include "editor/SupplyValue.h"
 #include "app/TForm1.h"
+#include "app/AnalysisPage.h"
 #include "app/EditorPage.h"
 #include "core/TextCodec.h"
 #include "ui_TForm1.h"
 
 #include "analysis/GameTree.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Kvelar;
@@ -124,6 +127,7 @@ private slots:
     void realWeaponsKeepTheirSlots();
     void tradeTreeInTheWindow();
     void countsNeverOverlap();
+    void addonInTheWindow();
 
 private:
     void startWith(const QString &trade);
@@ -1184,6 +1188,74 @@ void TestEditor::countsNeverOverlap()
     }
     ui->Label2->setCaption("0");
     QCOMPARE(ui->Label3->x(), 126); // where the window has it
+}
+
+// On a DLTX tree the editor offers the modder's own addon: with it on, a
+// price and an offer go into the addon's files only, the model reads them
+// from there, and Ctrl+Z removes a file the change created.
+void TestEditor::addonInTheWindow()
+{
+    startWith(kTrade);
+    auto *addonBox = m_form->findChild<QCheckBox *>("AddonCheck");
+    auto *name = m_form->findChild<QLineEdit *>("AddonName");
+    QVERIFY(addonBox && name);
+    QVERIFY(addonBox->isHidden()); // a vanilla tree reads no addon files
+
+    const QString config = m_dir->filePath("game/gamedata/config/");
+    writeBytes(config + "mod_system_base.ltx", "![wpn_ak]\r\ninv_name = x\r\n");
+    m_form->analysis().BitBtn1Click(); // the button stays grey after an analysis
+    QVERIFY(!addonBox->isHidden());
+    QVERIFY(!addonBox->isChecked()); // off by default
+    // The name: Latin letters, digits and '_' only; kept in the settings file.
+    name->setText("мой мод");
+    emit name->editingFinished();
+    QCOMPARE(m_platform->texts().last(), QString("Имя своего мода может состоять только из латинских букв, цифр и знака «_»."));
+    QCOMPARE(name->text(), QString());
+    name->setText("my_fix");
+    emit name->editingFinished();
+    QCOMPARE(TIniFile(m_platform->exeDir + "/Kvelar.ini").ReadString("SoC", "AddonName", ""), QString("my_fix"));
+    m_platform->messages.clear();
+    addonBox->setChecked(true);
+
+    const QByteArray items = readBytes(m_items), outfits = readBytes(m_outfits), trade = readBytes(m_trade);
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    typePrice("2500");
+    ui->BitBtn9->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    const QString addon = config + "mod_system_my_fix.ltx";
+    QCOMPARE(readBytes(addon), QByteArray("![wpn_val]\r\ncost = 2500\r\n"));
+    QCOMPARE(readBytes(m_items), items);
+    const GameTree tree = GameTree::load(config + "system.ltx");
+    QCOMPARE(tree.value("wpn_val", "cost").value, QString("2500"));
+    QCOMPARE(QFileInfo(tree.files().value(tree.value("wpn_val", "cost").file)).fileName(), QString("mod_system_my_fix.ltx"));
+
+    // An offer put on sale: into the trader's addon file, beside it.
+    pickTrader();
+    pickSection("supplies_start");
+    check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    ui->BitBtn4->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(readBytes(m_dir->filePath("mod_trade_my_fix.ltx")), QByteArray("![supplies_start]\r\nwpn_val=1, 1\r\n").replace("wpn_val=", "wpn_val = "));
+    QCOMPARE(readBytes(m_trade), trade);
+    QVERIFY(ui->CheckListBox2->texts().contains("wpn_val"));
+    QCOMPARE(ui->CheckListBox2->entryNote(row(ui->CheckListBox2, "wpn_val")), QString("mod_trade_my_fix.ltx"));
+
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        m_form->show();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + "/editor-addon.png"));
+    }
+
+    // Taken back: the files the changes created are gone.
+    m_form->editor().UndoClick();
+    QVERIFY(!QFile::exists(m_dir->filePath("mod_trade_my_fix.ltx")));
+    m_form->editor().UndoClick();
+    QVERIFY(!QFile::exists(addon));
+    QCOMPARE(readBytes(m_items), items);
+    QCOMPARE(readBytes(m_outfits), outfits);
 }
 
 QTEST_MAIN(TestEditor)

@@ -6,6 +6,7 @@
 #include "tests/TestFiles.h"
 #include "editor/TraderModel.h"
 #include "editor/TradeOffers.h"
+#include "editor/AddonSave.h"
 #include "editor/UndoStack.h"
 #include "analysis/GameTree.h"
 
@@ -41,6 +42,7 @@ private slots:
     void offerValue();
     void tradeOffersAsTheGameStocksThem();
     void vanillaTradeOffers();
+    void addonFiles();
     void undo();
 
 private:
@@ -464,6 +466,42 @@ void TestTraderModel::vanillaTradeOffers()
     QCOMPARE(readBytes(root), QByteArray("#include \"presets.ltx\"\n[supplies_2]:preset\nammo = 1, 0.5\nwpn_pm=1, 1\n"));
     writeOffer(GameTree::load(root), "preset", "wpn_ak", "2, 0.3");
     QCOMPARE(readBytes(m_dir.filePath("vanilla/presets.ltx")), QByteArray("[preset]\nwpn_ak = 2, 0.3\n"));
+}
+
+// The addon's file: made like system.ltx (here UTF-8 with a byte order
+// mark and LF), one override block per section, a key's line replaced on a
+// later change; the sibling rule; a later mod file that hides a change.
+void TestTraderModel::addonFiles()
+{
+    const QString folder = m_dir.filePath("addon/");
+    writeBytes(folder + "system.ltx", "\xEF\xBB\xBF[wpn_x]\ncost = 1\nslot = 2\n[wpn_y]\ncost = 3\n");
+    writeBytes(folder + "mod_system_zz.ltx", "![wpn_y]\ncost = 9\n");
+    QVERIFY(isAddonName("my_fix_2") && !isAddonName("my fix") && !isAddonName("мод") && !isAddonName(""));
+    const QString file = addonFileOf(folder + "system.ltx", "My_Fix");
+    QCOMPARE(QFileInfo(file).fileName(), QString("mod_system_my_fix.ltx"));
+    QStringList touched;
+    const auto note = [&](const QString &path) { touched << path; };
+    writeAddonKey(file, folder + "system.ltx", "wpn_x", "cost", QString("5"), note);
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 5\n"));
+    writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", QString("3"), note);
+    writeAddonKey(file, folder + "system.ltx", "wpn_x", "cost", QString("6"), note);
+    writeAddonKey(file, folder + "system.ltx", "WPN_Y", "cost", QString("7"), note);
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 6\nslot = 3\n![wpn_y]\ncost = 7\n"));
+    writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", std::nullopt, note); // taken off
+    writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", QString("4"), note); // and given again
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 6\nslot = 4\n![wpn_y]\ncost = 7\n"));
+    QCOMPARE(touched.size(), 6);
+    QCOMPARE(readBytes(folder + "system.ltx"), QByteArray("\xEF\xBB\xBF[wpn_x]\ncost = 1\nslot = 2\n[wpn_y]\ncost = 3\n"));
+    const GameTree tree = GameTree::load(folder + "system.ltx");
+    QCOMPARE(tree.value("wpn_x", "cost").value, QString("6"));
+    QVERIFY(!hiddenBy(tree, file, "wpn_x", "cost"));
+    QVERIFY(hiddenBy(tree, file, "wpn_y", "cost").value_or("").endsWith("mod_system_zz.ltx:2"));
+
+    writeBytes(folder + "misc/trade_freedom.ltx", "[s]\n");
+    writeBytes(folder + "misc/trade_freedom_ashot.ltx", "[s]\n");
+    QVERIFY(!addonFileRefused(folder + "misc/trade_freedom.ltx", "my_fix"));
+    QVERIFY(addonFileRefused(folder + "misc/trade_freedom.ltx", "ashot_fix").value_or("").contains("trade_freedom_ashot.ltx"));
+    QVERIFY(!addonFileRefused(folder + "misc/trade_freedom_ashot.ltx", "fix"));
 }
 
 void TestTraderModel::undo()
