@@ -112,19 +112,9 @@ void saveItemFieldsToAddon(const GameTree &tree, const QString &addonFile, const
 {
     if (!tree.section(item))
         return;
-    const ItemProperties now = readItemProperties(tree, item);
-    const auto write = [&](const QString &key, const QString &value) {
+    forChangedItemValues(tree, item, fields, [&](const QString &key, const QString &value) {
         writeAddonKey(addonFile, likeFile, item, key, value, beforeWrite);
-    };
-    if (fields.priceEdited && fields.price != Texts::NoValue && now.price != fields.price)
-        write(Texts::Cost, fields.price);
-    if (fields.slotEdited && fields.slot != Texts::NoValue && now.slot) {
-        const int slot = strToInt(fields.slot);
-        if (slot != *now.slot)
-            write(Texts::Slot, QString::number(slot));
-    }
-    if (fields.questEdited && tree.value(item, Texts::QuestItem).found && now.quest != fields.quest)
-        write(Texts::QuestItem, fields.quest ? Texts::True : Texts::False);
+    });
 }
 
 std::optional<QString> hiddenBy(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key)

@@ -96,7 +96,6 @@ void saveItemFields(const GameTree &tree, const QString &file, const QString &it
 {
     if (file.isEmpty())
         return;
-    const ItemProperties now = readItemProperties(tree, item);
     const QString itemName = item.toLower();
     const auto announce = [&](const QString &path) {
         if (beforeWrite)
@@ -138,6 +137,13 @@ void saveItemFields(const GameTree &tree, const QString &file, const QString &it
         announce(file);
         TIniFile(file).WriteString(item, key, value);
     };
+    forChangedItemValues(tree, item, fields, write);
+}
+
+void forChangedItemValues(const GameTree &tree, const QString &item, const ItemFields &fields,
+                          const std::function<void(const QString &, const QString &)> &write)
+{
+    const ItemProperties now = readItemProperties(tree, item);
     if (fields.priceEdited && fields.price != Texts::NoValue && now.price != fields.price)
         write(Texts::Cost, fields.price);
     if (fields.slotEdited && fields.slot != Texts::NoValue && now.slot) {

@@ -80,4 +80,11 @@ struct ItemFields
 void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
                     const std::function<void(const QString &)> &beforeWrite = {});
 
+// Calls write(key, value) for each item key the fields change, in the
+// order a save writes them (cost, slot, quest_item), each only where the
+// user changed it and it differs from what the game reads. Throws
+// EConvertError at a slot that is no integer, after the price.
+void forChangedItemValues(const GameTree &tree, const QString &item, const ItemFields &fields,
+                          const std::function<void(const QString &key, const QString &value)> &write);
+
 } // namespace Kvelar
