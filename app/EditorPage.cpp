@@ -590,9 +590,17 @@ void EditorPage::BitBtn9Click()
         for (int row : rows.uncheck)
             list->setChecked(row, false);
     }
-    // What the game will see of the price just saved into the addon.
-    if (!addonFile.isEmpty() && fields.priceEdited && tree)
-        noteHidden(*tree, addonFile, list->itemText(target), Texts::Cost);
+    // What the game will see of what was just saved into the addon: the
+    // fields show it, and the status bar names a later file that hides it.
+    if (!addonFile.isEmpty() && tree) {
+        ShowItemProperties(definingFile(target), list->itemText(target));
+        const std::pair<bool, QString> edited[] = {
+            {fields.priceEdited, Texts::Cost}, {fields.slotEdited, Texts::Slot}, {fields.questEdited, Texts::QuestItem}};
+        for (const auto &[changed, key] : edited) {
+            if (changed)
+                noteHidden(*tree, addonFile, list->itemText(target), key);
+        }
+    }
     m_state.SlotEdited = false;
     m_state.QuestEdited = false;
     m_state.PriceEdited = false;

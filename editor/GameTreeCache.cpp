@@ -1,5 +1,6 @@
 #include "editor/GameTreeCache.h"
 
+#include "analysis/TreeFiles.h"
 #include "core/GamePaths.h"
 
 #include <QFileInfo>
@@ -13,6 +14,7 @@ const GameTree *GameTreeCache::tree(const QString &rootFile, QuotedValues quotes
         m_root = rootFile;
         m_quotes = quotes;
         m_tree = GameTree::load(rootFile, RulesChoice::ByTree, quotes);
+        m_modFiles = modFilesOf(rootFile);
         m_stamps.clear();
         QSet<QString> seen;
         for (const QString &path : m_tree->files()) {
@@ -37,6 +39,8 @@ void GameTreeCache::clear()
 
 bool GameTreeCache::stale() const
 {
+    if (modFilesOf(m_root) != m_modFiles)
+        return true;
     for (const Stamp &stamp : m_stamps) {
         const QFileInfo info(stamp.path);
         if (info.size() != stamp.size || info.lastModified() != stamp.modified)

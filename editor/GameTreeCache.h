@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,7 @@ private:
     bool stale() const;
 
     QString m_root;
+    QStringList m_modFiles; // the root's DLTX mod files when it was read: one added is a change too
     QuotedValues m_quotes = QuotedValues::SpanLines;
     std::optional<GameTree> m_tree;
     std::vector<Stamp> m_stamps;

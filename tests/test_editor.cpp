@@ -1256,6 +1256,17 @@ void TestEditor::addonInTheWindow()
     QVERIFY(!QFile::exists(addon));
     QCOMPARE(readBytes(m_items), items);
     QCOMPARE(readBytes(m_outfits), outfits);
+
+    // A mod file loaded later hides the change: written all the same, the
+    // fields show what the game ends with, the status bar names the file.
+    writeBytes(config + "mod_system_zzz.ltx", "![wpn_val]\r\ncost = 7\r\n");
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
+    QCOMPARE(ui->Edit7->text(), QString("7"));
+    typePrice("2600");
+    ui->BitBtn9->click();
+    QCOMPARE(readBytes(addon), QByteArray("![wpn_val]\r\ncost = 2600\r\n"));
+    QCOMPARE(ui->Edit7->text(), QString("7"));
+    QVERIFY2(ui->StatusBar1->simpleText().contains("mod_system_zzz.ltx:2"), qPrintable(ui->StatusBar1->simpleText()));
 }
 
 QTEST_MAIN(TestEditor)
