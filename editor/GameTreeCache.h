@@ -12,7 +12,8 @@ namespace Kvelar {
 
 // The tree as the game loads it, for the editor: read at the first item
 // shown after an analysis, read again when one of its files has changed
-// since (a save, or an edit outside Kvelar), so that what the editor shows
+// since (a save, or an edit outside Kvelar) or a DLTX mod file has come
+// beside its root, so that what the editor shows
 // and where it writes is what the files hold now.
 class GameTreeCache
 {
