@@ -107,8 +107,11 @@ QList<TradeOffer> tradeOffers(const GameTree &tree, const QString &section)
         return {};
     const QList<EffectiveKey> keys = tree.effectiveKeys(section);
     QHash<QString, TradeOffer> byName;
-    for (const EffectiveKey &key : keys)
-        byName.insert(key.key, offerOf(tree, *block, key.key, key.value));
+    // A line with no value offers nothing (it keeps a trader from an item).
+    for (const EffectiveKey &key : keys) {
+        if (!key.value.value.isEmpty())
+            byName.insert(key.key, offerOf(tree, *block, key.key, key.value));
+    }
     // Own keys in file order, then the keys overrides bring, then the
     // inherited ones, each once.
     QSet<QString> listed;
@@ -141,9 +144,11 @@ QString writeOffer(const GameTree &tree, const QString &section, const QString &
         const QString path = tree.files().value(last.block->file);
         announce(beforeWrite, path);
         TIniFile file(path);
+        // A line with no '=' (a key without value) gets one in place.
         const bool written = last.key.op == TreeKeyLine::Remove
                                  ? file.ReplaceLineAt(last.key.line, QLatin1Char('!') + item, item + QStringLiteral(" = ") + value)
-                                 : file.WriteStringAtLine(last.key.line, item, value);
+                                 : file.WriteStringAtLine(last.key.line, item, value)
+                                       || file.ReplaceLineAt(last.key.line, item, item + QStringLiteral(" = ") + value);
         if (!written)
             lineMoved(path);
         return path;

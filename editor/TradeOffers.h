@@ -27,8 +27,8 @@ struct TradeOffer
 
 // Every offer of `section`: its own lines first (a key written twice once,
 // at the later line, which the game reads), then what DLTX overrides add,
-// then what it inherits, each in file order. Keys a `!item` takes off are
-// not offers.
+// then what it inherits, each in file order. Keys a `!item` takes off, and
+// lines with no value (how a trader is kept from an item), are not offers.
 QList<TradeOffer> tradeOffers(const GameTree &tradeTree, const QString &section);
 
 // The offer of one item, as tradeOffers() lists it; none when the game

@@ -466,6 +466,17 @@ void TestTraderModel::vanillaTradeOffers()
     QCOMPARE(readBytes(root), QByteArray("#include \"presets.ltx\"\n[supplies_2]:preset\nammo = 1, 0.5\nwpn_pm=1, 1\n"));
     writeOffer(GameTree::load(root), "preset", "wpn_ak", "2, 0.3");
     QCOMPARE(readBytes(m_dir.filePath("vanilla/presets.ltx")), QByteArray("[preset]\nwpn_ak = 2, 0.3\n"));
+
+    // A line with no value keeps a trader from an item: no offer. Put on
+    // sale, it gets its value in place.
+    const QString sell = m_dir.filePath("vanilla/trade_s.ltx");
+    writeBytes(sell, "[sell]\nwpn_pm = 1, 1\naf_medusa ; not sold\nwpn_ak =\n");
+    tree = GameTree::load(sell);
+    QCOMPARE(tradeOffers(tree, "sell").size(), 1);
+    writeOffer(tree, "sell", "af_medusa", "1, 0.5");
+    writeOffer(GameTree::load(sell), "sell", "wpn_ak", "2, 1");
+    // (an empty value is replaced where it starts, as every write does)
+    QCOMPARE(readBytes(sell), QByteArray("[sell]\nwpn_pm = 1, 1\naf_medusa = 1, 0.5 ; not sold\nwpn_ak =2, 1\n"));
 }
 
 // The addon's file: made like system.ltx (here UTF-8 with a byte order
