@@ -331,20 +331,28 @@ QString EditorPage::SupplyValueText()
     return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
 }
 
+bool EditorPage::writeTradeAddon(const GameTree &tree, const QString &section, const QString &item,
+                                 const std::optional<QString> &value)
+{
+    const QString addon = addonName();
+    if (addon.isEmpty())
+        return false;
+    const QString root = tree.files().first();
+    if (const auto refused = addonFileRefused(root, addon))
+        throw std::runtime_error(refused->toStdString());
+    const QString file = addonFileOf(root, addon);
+    writeAddonKey(file, root, section, item, value, [this](const QString &path) { m_undo.touch(path); });
+    m_tradeTrees.clear();
+    if (const GameTree *after = currentTradeTree())
+        noteHidden(*after, file, section, item);
+    return true;
+}
+
 void EditorPage::writeOfferValue(const QString &section, const QString &item, const QString &value)
 {
     const GameTree *tree = currentTradeTree();
-    if (const QString addon = addonName(); !addon.isEmpty() && tree) {
-        const QString root = tree->files().first();
-        if (const auto refused = addonFileRefused(root, addon))
-            throw std::runtime_error(refused->toStdString());
-        const QString file = addonFileOf(root, addon);
-        writeAddonKey(file, root, section, item, value, [this](const QString &path) { m_undo.touch(path); });
-        m_tradeTrees.clear();
-        if (const GameTree *after = currentTradeTree())
-            noteHidden(*after, file, section, item);
+    if (tree && writeTradeAddon(*tree, section, item, value))
         return;
-    }
     if (tree && tree->section(section)) {
         writeOffer(*tree, section, item, value, [this](const QString &path) { m_undo.touch(path); });
     } else {
@@ -440,15 +448,8 @@ void EditorPage::BitBtn5Click()
         if (asTree) {
             // Read again after each write: the lines below a deleted one move up.
             const GameTree *now = currentTradeTree();
-            if (const QString addon = addonName(); !addon.isEmpty() && now) {
-                const QString root = now->files().first();
-                if (const auto refused = addonFileRefused(root, addon))
-                    throw std::runtime_error(refused->toStdString());
-                writeAddonKey(addonFileOf(root, addon), root, section, item, std::nullopt,
-                              [this](const QString &path) { m_undo.touch(path); });
-            } else if (now) {
+            if (now && !writeTradeAddon(*now, section, item, std::nullopt))
                 removeOffer(*now, section, item, [this](const QString &path) { m_undo.touch(path); });
-            }
             m_tradeTrees.clear();
         } else {
             m_undo.touch(m_state.TraderIni->FileName());

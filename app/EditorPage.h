@@ -85,6 +85,10 @@ private:
     QString addonName() const;
     // The name typed beside the box: checked, kept in the settings file.
     void AddonNameChange();
+    // With the addon chosen, writes the offer (none: `!item`) into the
+    // trader's addon file and returns true; false to save in place.
+    bool writeTradeAddon(const Kvelar::GameTree &tree, const QString &section, const QString &item,
+                         const std::optional<QString> &value);
     // Says in the status bar which later file hides a change just written.
     void noteHidden(const Kvelar::GameTree &tree, const QString &addonFile, const QString &section, const QString &key);
 
