@@ -51,6 +51,17 @@ std::optional<QString> QtPlatform::openFile(const OpenFileRequest &request)
     return QDir::toNativeSeparators(path);
 }
 
+std::optional<QString> QtPlatform::saveFile(const OpenFileRequest &request)
+{
+    const QStringList filters = qtFileFilters(request.filter);
+    QString selected = filters.value(request.filterIndex - 1);
+    const QString path = QFileDialog::getSaveFileName(m_window, request.title, nativeGamePath(request.initialDir),
+                                                      filters.join(QLatin1String(";;")), &selected);
+    if (path.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(path);
+}
+
 std::optional<QString> QtPlatform::chooseFolder(const QString &prompt, const QString &initialDir)
 {
     const QString path = QFileDialog::getExistingDirectory(m_window, prompt, initialDir,

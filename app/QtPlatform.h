@@ -17,6 +17,7 @@ public:
     void showError(const QString &text) override;
     void showInformation(const QString &text) override;
     std::optional<QString> openFile(const OpenFileRequest &request) override;
+    std::optional<QString> saveFile(const OpenFileRequest &request) override;
     std::optional<QString> chooseFolder(const QString &prompt, const QString &initialDir) override;
     bool startViewer(const QString &path) override;
     QString viewerName() const override;

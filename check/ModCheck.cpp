@@ -1,6 +1,7 @@
 #include "check/ModCheck.h"
 
 #include "check/InventoryClasses.h"
+#include "check/TradeEconomy.h"
 
 #include "analysis/LineRules.h"
 #include "analysis/ModAnalysis.h"
@@ -522,6 +523,15 @@ void supplyValues(CheckContext &c)
     });
 }
 
+void economy(CheckContext &c)
+{
+    QList<TraderTree> traders;
+    for (const CheckContext::Trader &trader : c.traders)
+        traders.append({trader.file, &trader.tree});
+    for (const EconomyFinding &f : economyFindings(c.tree, traders, c.request.edition))
+        c.findings.append(f.finding);
+}
+
 // One table: adding a rule is one line here.
 struct Rule
 {
@@ -551,6 +561,10 @@ const Rule rules[] = {
     {"trade-item-undefined", tradeItemUndefined},
     {"traded-item-without-cost", tradedItemWithoutCost},
     {"supply-never-stocked supply-probability-above-one", supplyValues},
+    {"trade-buyback trade-free-item trade-factor-malformed trade-factor-count trade-relation-inverted "
+     "supply-never-sold trade-untradeable-item trade-duplicate-key trade-condition-factor "
+     "trade-defaults-swapped trade-arbitrage",
+     economy},
 };
 
 } // namespace

@@ -13,6 +13,7 @@ const char *const kUsage =
     "       kvelar-cli section ...   a section as the game sees it (kvelar-cli section --help)\n"
     "       kvelar-cli check ...     what the game would stop on (kvelar-cli check --help)\n"
     "       kvelar-cli set ...       change a price, slot, quest flag or offer (kvelar-cli set --help)\n"
+    "       kvelar-cli prices ...    what a trader pays and asks (kvelar-cli prices --help)\n"
     "       kvelar-cli --version\n";
 
 } // namespace
@@ -63,6 +64,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return runCheck(args, out, err);
     if (command == QLatin1String("set"))
         return runSet(args, out, err);
+    if (command == QLatin1String("prices"))
+        return runPrices(args, out, err);
     if (command == QLatin1String("--version")) {
         out << "kvelar-cli " KVELAR_VERSION "\n";
         return 0;

@@ -37,5 +37,6 @@ int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSection(const QStringList &args, QTextStream &out, QTextStream &err);
 int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSet(const QStringList &args, QTextStream &out, QTextStream &err);
+int runPrices(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

@@ -29,6 +29,9 @@ public:
 
     // The chosen file's full path, or nothing when cancelled.
     virtual std::optional<QString> openFile(const OpenFileRequest &request) = 0;
+    // The path a file is to be saved at (the dialog asks before replacing
+    // one), or nothing when cancelled.
+    virtual std::optional<QString> saveFile(const OpenFileRequest &request) = 0;
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString &prompt, const QString &initialDir) = 0;
 

@@ -24,6 +24,8 @@ public:
     QList<QPair<QString, QString>> folderRequests; // prompt, initial folder
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<std::optional<QString>> folderAnswers;
+    QList<Kvelar::OpenFileRequest> saveRequests;
+    QQueue<std::optional<QString>> saveAnswers;
     QStringList viewerStarts;
     bool viewerWorks = true;
     QString clipboard;
@@ -49,6 +51,11 @@ public:
     {
         fileRequests.append(request);
         return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+    }
+    std::optional<QString> saveFile(const Kvelar::OpenFileRequest &request) override
+    {
+        saveRequests.append(request);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
     std::optional<QString> chooseFolder(const QString &prompt, const QString &initialDir) override
     {

@@ -1,0 +1,316 @@
+#include "check/TradeEconomy.h"
+
+#include "trade/Prices.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace Kvelar {
+namespace {
+
+const char *const RelationNames[3] = {"враг", "нейтрал", "друг"};
+
+// One trader, its model and its price list at the fallback branches.
+struct Trader
+{
+    QString file;
+    TradeModel model;
+    PriceList prices;
+};
+
+struct Context
+{
+    const GameTree &system;
+    int edition;
+    QList<EconomyFinding> &out;
+    QSet<QString> reported; // code, file, line: one finding a line and rule
+
+    void add(const char *code, const QString &item, const QString &file, int line, const QString &message)
+    {
+        const QString key = QLatin1String(code) + u'\n' + file + u'\n' + QString::number(line);
+        if (reported.contains(key))
+            return;
+        reported.insert(key);
+        out.append({{Severity::Warning, QLatin1String(code), file, line, message}, item});
+    }
+};
+
+// The sections the branches of a list name that the trade file has, each once.
+QStringList branchSections(const TradeModel &model, const char *key)
+{
+    QStringList sections;
+    for (const ConditionBranch &branch : model.list(key).branches) {
+        if (model.trade().section(branch.section) && !sections.contains(branch.section, Qt::CaseInsensitive))
+            sections.append(branch.section);
+    }
+    return sections;
+}
+
+void factorLines(Context &c, const Trader &t)
+{
+    const TradeModel &m = t.model;
+    const bool dltx = m.rules() == PriceRules::Anomaly;
+    const QStringList buying = branchSections(m, "buy_condition");
+    const QStringList selling = branchSections(m, "sell_condition");
+    for (const QString &section : buying + selling) {
+        const bool buys = buying.contains(section, Qt::CaseInsensitive);
+        const bool sells = selling.contains(section, Qt::CaseInsensitive);
+        for (const TradeFactor &f : m.sectionFactors(section)) {
+            if (f.kind != TradeFactor::Line)
+                continue;
+            const QStringList fields = f.value.split(u',');
+            bool plain = true;
+            for (qsizetype i = 0; i < std::min<qsizetype>(fields.size(), 2); ++i) {
+                if (isPlainNumber(fields[i]))
+                    continue;
+                plain = false;
+                c.add("trade-factor-malformed", f.item, f.file, f.line,
+                      QStringLiteral("Множитель цены «%1» у «%2» — не число: игра прочтёт %3.")
+                          .arg(fields[i], f.item, QString::number(leadingFloat(fields[i]))));
+            }
+            if (fields.size() == 1)
+                c.add("trade-factor-count", f.item, f.file, f.line,
+                      dltx ? QStringLiteral("У «%1» один множитель цены вместо двух (для друга и для врага): "
+                                            "игра возьмёт его для обоих.")
+                                 .arg(f.item)
+                           : QStringLiteral("У «%1» один множитель цены вместо двух (для друга и для врага): "
+                                            "игра прочтёт множитель для врага как 0.")
+                                 .arg(f.item));
+            else if (fields.size() > 2)
+                c.add("trade-factor-count", f.item, f.file, f.line,
+                      QStringLiteral("У «%1» %2 множителя цены вместо двух: игра прочтёт только первые два.")
+                          .arg(f.item)
+                          .arg(fields.size()));
+            if (!plain || fields.size() != 2)
+                continue;
+            // For the player a friend's price should be no worse than an enemy's.
+            if (buys && f.friendFactor < f.enemyFactor)
+                c.add("trade-relation-inverted", f.item, f.file, f.line,
+                      QStringLiteral("Торговец платит за «%1» другу меньше, чем врагу (%2 против %3): "
+                                     "первый множитель — для друга, второй — для врага.")
+                          .arg(f.item, fields[0], fields[1]));
+            if (sells && f.friendFactor > f.enemyFactor)
+                c.add("trade-relation-inverted", f.item, f.file, f.line,
+                      QStringLiteral("Торговец продаёт «%1» другу дороже, чем врагу (%2 против %3): "
+                                     "первый множитель — для друга, второй — для врага.")
+                          .arg(f.item, fields[0], fields[1]));
+        }
+    }
+}
+
+void duplicateKeys(Context &c, const Trader &t)
+{
+    const GameTree &tree = t.model.trade();
+    QStringList sections;
+    for (const char *key : {"buy_condition", "sell_condition", "buy_supplies"})
+        sections += branchSections(t.model, key);
+    QSet<const TreeBlock *> seen;
+    for (const QString &section : std::as_const(sections)) {
+        QList<const TreeBlock *> blocks{tree.section(section)};
+        blocks += tree.overridesOf(section);
+        for (const TreeBlock *block : std::as_const(blocks)) {
+            if (!block || seen.contains(block))
+                continue;
+            seen.insert(block);
+            QHash<QString, int> first;
+            for (const TreeKeyLine &line : tree.keysOf(*block)) {
+                if (line.op != TreeKeyLine::Set)
+                    continue;
+                const auto it = first.constFind(line.name);
+                if (it == first.constEnd()) {
+                    first.insert(line.name, line.line);
+                    continue;
+                }
+                c.add("trade-duplicate-key", line.name, tree.files().value(block->file), line.line,
+                      QStringLiteral("«%1» уже есть в секции [%2] (строка %3): игра прочтёт только эту, последнюю строку.")
+                          .arg(line.name, block->name)
+                          .arg(*it));
+            }
+        }
+    }
+}
+
+void untradeable(Context &c, const Trader &t)
+{
+    const TradeModel &m = t.model;
+    const auto judge = [&](const QString &item, const QString &file, int line) {
+        if (!c.system.section(item) || m.tradeable(item))
+            return;
+        c.add("trade-untradeable-item", item, file, line,
+              QStringLiteral("«%1» — квестовый предмет или предмет с can_trade = false: игра им не торгует, "
+                             "эта строка ничего не даст (строка без значения его исключает).")
+                  .arg(item));
+    };
+    for (const QString &section : branchSections(m, "buy_supplies")) {
+        for (const StockEntry &entry : m.supplies(section))
+            judge(entry.item, entry.file, entry.line);
+    }
+    for (const QString &section : branchSections(m, "buy_condition") + branchSections(m, "sell_condition")) {
+        for (const TradeFactor &f : m.sectionFactors(section)) {
+            if (f.kind == TradeFactor::Line)
+                judge(f.item, f.file, f.line);
+        }
+    }
+}
+
+void conditionFactor(Context &c, const Trader &t)
+{
+    if (t.model.rules() != PriceRules::CallOfPripyat && t.model.rules() != PriceRules::Anomaly)
+        return;
+    const ConditionList list = t.model.list("buy_item_condition_factor");
+    for (const ConditionBranch &branch : list.branches) {
+        if (!isPlainNumber(branch.section))
+            c.add("trade-condition-factor", QString(), list.file, list.line,
+                  QStringLiteral("buy_item_condition_factor «%1» — не число.").arg(branch.section));
+        else if (leadingFloat(branch.section) > 1.f)
+            c.add("trade-condition-factor", QString(), list.file, list.line,
+                  QStringLiteral("buy_item_condition_factor %1 больше 1: торговец не купит ни одного предмета "
+                                 "(состояние предмета не бывает выше 1).")
+                      .arg(branch.section));
+    }
+}
+
+void defaultsSwapped(Context &c, const TradeModel &m)
+{
+    for (const bool buying : {true, false}) {
+        const TradeFactor f = m.defaults(buying);
+        if (f.friendFactor == f.enemyFactor || f.file.isEmpty())
+            continue;
+        const QString prefix = buying ? QStringLiteral("buy_price_factor") : QStringLiteral("sell_price_factor");
+        c.add("trade-defaults-swapped", QString(), f.file, f.line,
+              QStringLiteral("В [trade] %1_hostile (%2) и %1_friendly (%3) различаются: движки читают их накрест, "
+                             "%2 станет множителем для друга, %3 — для врага.")
+                  .arg(prefix, QString::number(f.friendFactor), QString::number(f.enemyFactor)));
+    }
+}
+
+bool stocked(const StockEntry &entry)
+{
+    return entry.count > 0 && entry.probability > 0;
+}
+
+void pricesOfTrader(Context &c, const Trader &t)
+{
+    const PriceList &list = t.prices;
+    for (const PriceRow &row : list.rows) {
+        // Stocked, but not for sale.
+        if (row.sellFactor.kind == TradeFactor::Disabled) {
+            for (const StockEntry &entry : row.stock) {
+                if (stocked(entry))
+                    c.add("supply-never-sold", row.item, entry.file, entry.line,
+                          QStringLiteral("Торговец завозит «%1», но не продаёт его: в [%2] у него строка без значения.")
+                              .arg(row.item, list.sellSection));
+            }
+        }
+        if (!row.buy || !row.sell)
+            continue;
+        for (size_t i = 0; i < PriceRelations.size(); ++i) {
+            if ((*row.buy)[i] <= (*row.sell)[i])
+                continue;
+            const TradeFactor &at = row.buyFactor.kind == TradeFactor::Line ? row.buyFactor : row.sellFactor;
+            c.add("trade-buyback", row.item, at.file, at.line,
+                  QStringLiteral("Торговец платит за «%1» больше, чем просит: покупает за %2, продаёт за %3 (%4) — "
+                                 "бесконечный заработок.")
+                      .arg(row.item)
+                      .arg((*row.buy)[i])
+                      .arg((*row.sell)[i])
+                      .arg(QLatin1String(RelationNames[i])));
+            break;
+        }
+    }
+}
+
+void freeItems(Context &c, const Trader &t)
+{
+    for (const QString &section : branchSections(t.model, "sell_condition")) {
+        PriceChoice choice;
+        choice.sell = section;
+        for (const PriceRow &row : priceList(t.model, choice).rows) {
+            if (!row.sell || !row.cost || *row.cost == 0 || row.sellFactor.kind != TradeFactor::Line)
+                continue;
+            for (size_t i = 0; i < PriceRelations.size(); ++i) {
+                if ((*row.sell)[i] != 0)
+                    continue;
+                c.add("trade-free-item", row.item, row.sellFactor.file, row.sellFactor.line,
+                      QStringLiteral("«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
+                          .arg(row.item, QLatin1String(RelationNames[i]))
+                          .arg(*row.cost));
+                break;
+            }
+        }
+    }
+}
+
+// One trader stocks and sells cheaper, at friendly relation, than another pays.
+void arbitrage(Context &c, const std::vector<Trader> &traders)
+{
+    if (traders.size() < 2)
+        return;
+    struct Bid
+    {
+        quint32 price = 0;
+        const Trader *trader = nullptr;
+    };
+    QHash<QString, QList<Bid>> bids; // item: what each trader pays a friend
+    for (const Trader &t : traders) {
+        for (const PriceRow &row : t.prices.rows) {
+            if (row.buy)
+                bids[row.item.toLower()].append({(*row.buy)[2], &t});
+        }
+    }
+    for (const Trader &seller : traders) {
+        for (const PriceRow &row : seller.prices.rows) {
+            if (!row.sell || !std::any_of(row.stock.cbegin(), row.stock.cend(), stocked))
+                continue;
+            const quint32 asked = (*row.sell)[2];
+            Bid best;
+            for (const Bid &bid : bids.value(row.item.toLower())) {
+                if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
+                    best = bid;
+            }
+            if (!best.trader)
+                continue;
+            const StockEntry &entry = *std::find_if(row.stock.cbegin(), row.stock.cend(), stocked);
+            c.add("trade-arbitrage", row.item, entry.file, entry.line,
+                  QStringLiteral("«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — "
+                                 "бесконечный заработок.")
+                      .arg(row.item)
+                      .arg(asked)
+                      .arg(QFileInfo(best.trader->file).fileName())
+                      .arg(best.price));
+        }
+    }
+}
+
+} // namespace
+
+QList<EconomyFinding> economyFindings(const GameTree &system, const QList<TraderTree> &traders, int edition)
+{
+    QList<EconomyFinding> out;
+    Context c{system, edition, out, {}};
+    std::vector<Trader> models;
+    models.reserve(size_t(traders.size()));
+    for (const TraderTree &t : traders) {
+        if (!t.tree || !t.tree->section(QStringLiteral("trader")))
+            continue;
+        TradeModel model(*t.tree, system, edition);
+        PriceList prices = priceList(model, {});
+        models.push_back({t.file, model, std::move(prices)});
+    }
+    if (models.empty())
+        return out;
+    defaultsSwapped(c, models.front().model);
+    for (const Trader &t : models) {
+        factorLines(c, t);
+        duplicateKeys(c, t);
+        untradeable(c, t);
+        conditionFactor(c, t);
+        pricesOfTrader(c, t);
+        freeItems(c, t);
+    }
+    arbitrage(c, models);
+    return out;
+}
+
+} // namespace Kvelar

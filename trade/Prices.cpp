@@ -1,0 +1,222 @@
+#include "trade/Prices.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Kvelar {
+namespace {
+
+// The engines keep their factors in float variables; the arithmetic
+// between them runs at the x87 unit's double precision, and the price is
+// floored from that. So 0.65 is stored as 0.64999998 and 1000 × 0.65
+// pays 649.
+float stored(double value)
+{
+    return float(value);
+}
+
+float relationFactor(int relation)
+{
+    return std::clamp(stored((double(relation) + 1000.0) / 2000.0), 0.f, 1.f);
+}
+
+float conditionWeight(const PriceTerms &terms, bool buying)
+{
+    const float exponent = buying ? terms.buyExponent : terms.sellExponent;
+    const float base = stored(double(terms.condition) * double(0.9f) + double(0.1f));
+    return std::pow(base, terms.rules == PriceRules::Anomaly && exponent > 0.f ? exponent : 0.75f);
+}
+
+quint32 floorPrice(double price)
+{
+    if (!(price > 0))
+        return 0;
+    return price >= 4294967295.0 ? 4294967295u : quint32(std::floor(price));
+}
+
+} // namespace
+
+float actionFactor(const TradeFactor &factor, int relation)
+{
+    const float r = relationFactor(relation);
+    const double f = factor.friendFactor, e = factor.enemyFactor;
+    const float action = f <= e ? stored(f + (e - f) * (1.0 - double(r))) : stored(e + (f - e) * double(r));
+    return std::clamp(action, std::min(factor.enemyFactor, factor.friendFactor),
+                      std::max(factor.enemyFactor, factor.friendFactor));
+}
+
+quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool buying, const PriceTerms &terms)
+{
+    const float action = actionFactor(factor, relation);
+    if (terms.rules == PriceRules::Anomaly && action == 0.f)
+        return 0;
+    const quint32 price = floorPrice(double(float(cost)) * double(conditionWeight(terms, buying)) * double(action));
+    if (terms.rules == PriceRules::ShadowOfChernobyl || terms.rules == PriceRules::ClearSky)
+        return price;
+    const float discount = buying ? terms.buyDiscount : terms.sellDiscount;
+    return std::clamp<quint32>(floorPrice(double(price) * double(discount)), 1, 1000000);
+}
+
+PriceList priceList(const TradeModel &model, const PriceChoice &choice)
+{
+    PriceList list;
+    PriceTerms &terms = list.terms;
+    terms.rules = model.rules();
+    terms.condition = choice.condition;
+    const bool later = terms.rules == PriceRules::CallOfPripyat || terms.rules == PriceRules::Anomaly;
+    const auto section = [&](const std::optional<QString> &given, const char *key) {
+        return given ? *given : model.list(key).fallbackSection();
+    };
+    list.buySection = section(choice.buy, "buy_condition");
+    list.sellSection = section(choice.sell, "sell_condition");
+    list.suppliesSection = section(choice.supplies, "buy_supplies");
+    if (later) {
+        const ConditionList discounts = model.list("discounts");
+        list.discountSection = section(choice.discount, "discounts");
+        const auto discount = [&](const char *key) {
+            const EffectiveValue value = model.trade().value(list.discountSection, QLatin1String(key));
+            return value.found ? leadingFloat(value.value) : 1.f;
+        };
+        if (!list.discountSection.isEmpty()) {
+            terms.buyDiscount = discount("buy");
+            terms.sellDiscount = discount("sell");
+        }
+        if (terms.rules == PriceRules::Anomaly && discounts.found && choice.economy) {
+            terms.buyDiscount = float(double(terms.buyDiscount) * double(choice.economy->first));
+            terms.sellDiscount = float(double(terms.sellDiscount) * double(choice.economy->second));
+        }
+        const ConditionList factor = model.list("buy_item_condition_factor");
+        terms.buyConditionFactor = factor.found ? leadingFloat(factor.fallbackSection()) : 0.7f;
+    }
+    if (terms.rules == PriceRules::Anomaly) {
+        terms.buyExponent = leadingFloat(model.list("buy_item_exponent").fallbackSection());
+        terms.sellExponent = leadingFloat(model.list("sell_item_exponent").fallbackSection());
+    }
+
+    QHash<QString, qsizetype> rowOf;
+    const auto row = [&](const QString &item) -> PriceRow & {
+        const auto it = rowOf.constFind(item);
+        if (it != rowOf.constEnd())
+            return list.rows[*it];
+        rowOf.insert(item, list.rows.size());
+        PriceRow &added = list.rows.emplace_back();
+        added.item = item;
+        added.buyFactor = model.defaults(true);
+        added.sellFactor = model.defaults(false);
+        return added;
+    };
+    for (TradeFactor &factor : model.sectionFactors(list.buySection))
+        row(factor.item).buyFactor = factor;
+    for (TradeFactor &factor : model.sectionFactors(list.sellSection))
+        row(factor.item).sellFactor = factor;
+    if (!list.suppliesSection.isEmpty()) {
+        for (const StockEntry &entry : model.supplies(list.suppliesSection))
+            row(entry.item).stock.append(entry);
+    }
+
+    for (PriceRow &r : list.rows) {
+        if (!model.system().section(r.item))
+            continue;
+        r.cost = model.cost(r.item);
+        if (!r.cost || !model.tradeable(r.item))
+            continue;
+        const auto prices = [&](const TradeFactor &factor, bool buying) {
+            std::array<quint32, 3> at{};
+            for (size_t i = 0; i < PriceRelations.size(); ++i)
+                at[i] = enginePrice(*r.cost, factor, PriceRelations[i], buying, terms);
+            return at;
+        };
+        if (r.buyFactor.kind != TradeFactor::Disabled && terms.condition >= terms.buyConditionFactor)
+            r.buy = prices(r.buyFactor, true);
+        if (r.sellFactor.kind != TradeFactor::Disabled)
+            r.sell = prices(r.sellFactor, false);
+    }
+    return list;
+}
+
+QString shortestText(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return QString::fromLatin1(text, int(result.ptr - text));
+}
+
+QStringList priceCells(const PriceRow &row, const QString &suppliesSection)
+{
+    QStringList cells{row.item, row.cost ? QString::number(*row.cost) : QStringLiteral("-")};
+    for (const auto &prices : {row.buy, row.sell}) {
+        for (size_t i = 0; i < 3; ++i)
+            cells.append(prices ? QString::number((*prices)[i]) : QStringLiteral("-"));
+    }
+    QStringList stock;
+    for (const StockEntry &entry : row.stock) {
+        QString part = QStringLiteral("%1 x %2").arg(entry.count).arg(shortestText(entry.probability));
+        if (entry.section.compare(suppliesSection, Qt::CaseInsensitive) != 0)
+            part += QStringLiteral(" [%1]").arg(entry.section);
+        stock.append(part);
+    }
+    cells.append(stock.join(QStringLiteral("; ")));
+    return cells;
+}
+
+QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection)
+{
+    const auto cell = [](const QString &text) {
+        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+            return text;
+        return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    };
+    QString csv = QStringLiteral("item,cost,buys_hostile,buys_neutral,buys_friendly,"
+                                 "sells_hostile,sells_neutral,sells_friendly,stock\n");
+    for (const PriceRow &row : rows) {
+        QStringList cells = priceCells(row, suppliesSection);
+        for (QString &text : cells) // a spreadsheet takes an empty cell for no figure
+            text = text == QLatin1String("-") ? QString() : cell(text);
+        csv += cells.join(u',') + u'\n';
+    }
+    return csv;
+}
+
+namespace {
+
+GameTree difficultyTree(const QString &configFolder, QuotedValues quotes)
+{
+    return GameTree::load(configFolder + QStringLiteral("/plugins/difficulty.ltx"), RulesChoice::ByTree, quotes);
+}
+
+} // namespace
+
+QList<int> economyLevels(const QString &configFolder, QuotedValues quotes)
+{
+    QList<int> levels;
+    const GameTree tree = difficultyTree(configFolder, quotes);
+    for (const TreeBlock &block : tree.blocks()) {
+        if (!tree.isDefinition(block) || !block.name.startsWith(QLatin1String("econ_")))
+            continue;
+        bool ok = false;
+        const int level = block.name.mid(5).toInt(&ok);
+        if (ok && !levels.contains(level))
+            levels.append(level);
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
+std::optional<std::pair<float, float>> economyLevel(const QString &configFolder, int level, QuotedValues quotes)
+{
+    const GameTree tree = difficultyTree(configFolder, quotes);
+    const QString section = QStringLiteral("econ_%1").arg(level);
+    if (!tree.section(section))
+        return std::nullopt;
+    const auto factor = [&](const char *key) {
+        const EffectiveValue value = tree.value(section, QLatin1String(key));
+        return value.found ? leadingFloat(value.value) : 1.f;
+    };
+    return std::pair{factor("buy"), factor("sell")};
+}
+
+} // namespace Kvelar

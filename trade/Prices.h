@@ -1,0 +1,83 @@
+#pragma once
+
+#include "trade/TradeModel.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace Kvelar {
+
+// What a trader pays and asks, as each engine computes it.
+
+// The relations a price list shows: hostile, neutral, friendly.
+inline constexpr std::array<int, 3> PriceRelations{-1000, 0, 1000};
+
+// What a price depends on besides the item and its factors.
+struct PriceTerms
+{
+    PriceRules rules = PriceRules::ShadowOfChernobyl;
+    float condition = 1;     // of the item, 0…1
+    float buyExponent = 0;   // Anomaly's per trader; 0 or less: 0.75
+    float sellExponent = 0;
+    float buyDiscount = 1;   // «Зов Припяти» and Anomaly: the script's discount
+    float sellDiscount = 1;
+    float buyConditionFactor = 0; // below it the trader buys nothing
+};
+
+// The factor an engine takes at a relation (−1000…1000, any value): from
+// the enemy factor at −1000 to the friend factor at +1000.
+float actionFactor(const TradeFactor &factor, int relation);
+
+// The bare item's price (no addons, no ammo) for `cost` at `relation`;
+// `buying`: what the trader pays, else what it asks.
+quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool buying, const PriceTerms &terms);
+
+// Which sections a price list takes: a given one, else the list's
+// fallback branch.
+struct PriceChoice
+{
+    std::optional<QString> buy, sell, supplies, discount;
+    float condition = 1;
+    // Anomaly's economy setting ([econ_N] of plugins/difficulty.ltx), as
+    // buy and sell multipliers of the discount; none: not applied.
+    std::optional<std::pair<float, float>> economy;
+};
+
+struct PriceRow
+{
+    QString item;
+    std::optional<quint32> cost;                   // none: no such item, or no cost
+    std::optional<std::array<quint32, 3>> buy;     // at PriceRelations; none: not bought
+    std::optional<std::array<quint32, 3>> sell;    // none: not sold
+    QList<StockEntry> stock;
+    TradeFactor buyFactor, sellFactor;
+};
+
+struct PriceList
+{
+    QString buySection, sellSection;
+    QString suppliesSection, discountSection; // empty: none
+    PriceTerms terms;
+    QList<PriceRow> rows; // every item with a line in the buy, sell or supplies section, in order of first appearance
+};
+
+PriceList priceList(const TradeModel &model, const PriceChoice &choice);
+
+// A float as the shortest decimal that reads back as it ("0.3", not
+// "0.30000001").
+QString shortestText(float value);
+// A row as the price list shows it: item, cost, buys at the three
+// relations, sells at the three, stock ("15 x 0.5", a parent's section in
+// brackets); "-" where there is no figure.
+QStringList priceCells(const PriceRow &row, const QString &suppliesSection);
+// The rows as CSV for a spreadsheet: a header row, then one line a row.
+QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection);
+
+// The economy levels of a configuration folder's plugins/difficulty.ltx
+// (the N of each [econ_N]), and one level's buy and sell multipliers.
+QList<int> economyLevels(const QString &configFolder, QuotedValues quotes);
+std::optional<std::pair<float, float>> economyLevel(const QString &configFolder, int level, QuotedValues quotes);
+
+} // namespace Kvelar

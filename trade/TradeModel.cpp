@@ -1,0 +1,256 @@
+#include "trade/TradeModel.h"
+
+#include <QSet>
+
+#include <charconv>
+
+namespace Kvelar {
+
+PriceRules priceRulesOf(int edition, TreeRules rules)
+{
+    if (rules == TreeRules::Dltx)
+        return PriceRules::Anomaly;
+    return edition == 0 ? PriceRules::ShadowOfChernobyl
+         : edition == 1 ? PriceRules::ClearSky
+                        : PriceRules::CallOfPripyat;
+}
+
+ConditionList parseConditionList(const QString &value)
+{
+    ConditionList list;
+    list.value = value;
+    // Branches end at commas outside "{...}" and "%...%".
+    QString part;
+    bool inCondition = false, inEffect = false;
+    const auto close = [&] {
+        ConditionBranch branch;
+        QString rest;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (part[i] == u'{') {
+                const qsizetype end = part.indexOf(u'}', i);
+                branch.condition += part.mid(i, end < 0 ? -1 : end - i + 1);
+                i = end < 0 ? part.size() : end;
+            } else if (part[i] == u'%') {
+                const qsizetype end = part.indexOf(u'%', i + 1);
+                i = end < 0 ? part.size() : end;
+            } else {
+                rest += part[i];
+            }
+        }
+        branch.section = rest.trimmed();
+        if (!branch.section.isEmpty() || !branch.condition.isEmpty())
+            list.branches.append(branch);
+        part.clear();
+    };
+    for (const QChar c : value) {
+        if (c == u'{' && !inEffect)
+            inCondition = true;
+        else if (c == u'}' && !inEffect)
+            inCondition = false;
+        else if (c == u'%' && !inCondition)
+            inEffect = !inEffect;
+        if (c == u',' && !inCondition && !inEffect)
+            close();
+        else
+            part += c;
+    }
+    close();
+    for (qsizetype i = list.branches.size() - 1; i >= 0; --i) {
+        if (list.branches[i].condition.isEmpty()) {
+            list.fallback = int(i);
+            break;
+        }
+    }
+    if (list.fallback < 0)
+        list.fallback = int(list.branches.size()) - 1;
+    return list;
+}
+
+namespace {
+
+QByteArray latin(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    return bytes;
+}
+
+// Where a number begins as the C library reads it: after blanks and a '+'.
+const char *numberStart(const char *at, const char *end, bool &negative)
+{
+    while (at < end && (*at == ' ' || (*at >= '\t' && *at <= '\r')))
+        ++at;
+    negative = false;
+    if (at < end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    return at;
+}
+
+bool isTrue(const QString &value)
+{
+    for (const char *yes : {"on", "yes", "true", "1"}) {
+        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+float leadingFloat(QStringView text)
+{
+    const QByteArray bytes = latin(text);
+    bool negative = false;
+    const char *at = numberStart(bytes.cbegin(), bytes.cend(), negative);
+    double value = 0;
+    if (at < bytes.cend() && (*at == '.' || (*at >= '0' && *at <= '9'))) {
+        const auto [end, error] = std::from_chars(at, bytes.cend(), value, std::chars_format::general);
+        if (error != std::errc())
+            value = 0;
+        (void)end;
+    }
+    return float(negative ? -value : value);
+}
+
+int leadingInt(QStringView text)
+{
+    const QByteArray bytes = latin(text);
+    bool negative = false;
+    const char *at = numberStart(bytes.cbegin(), bytes.cend(), negative);
+    long long value = 0;
+    for (; at < bytes.cend() && *at >= '0' && *at <= '9' && value < (1LL << 32); ++at)
+        value = value * 10 + (*at - '0');
+    return int(negative ? -value : value);
+}
+
+bool isPlainNumber(QStringView text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    int digits = 0, points = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i].isDigit() && text[i].unicode() < 0x80)
+            ++digits;
+        else if (text[i] == u'.' && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+TradeModel::TradeModel(const GameTree &trade, const GameTree &system, int edition)
+    : m_trade(trade)
+    , m_system(system)
+    , m_edition(edition)
+    , m_rules(priceRulesOf(edition, system.rules()))
+{
+}
+
+ConditionList TradeModel::list(const char *key) const
+{
+    const EffectiveValue value = m_trade.value(QStringLiteral("trader"), QLatin1String(key));
+    ConditionList list = value.found ? parseConditionList(value.value) : ConditionList();
+    list.key = QLatin1String(key);
+    list.found = value.found;
+    list.file = m_trade.files().value(value.file);
+    list.line = value.line;
+    return list;
+}
+
+TradeFactor TradeModel::factorsOf(const QString &value) const
+{
+    TradeFactor factor;
+    factor.value = value;
+    if (value.isEmpty()) {
+        factor.kind = TradeFactor::Disabled;
+        return factor;
+    }
+    factor.kind = TradeFactor::Line;
+    const QStringList fields = value.split(u',');
+    factor.friendFactor = leadingFloat(fields[0]);
+    // One value: the released engines read the other as 0, Anomaly's copies it.
+    factor.enemyFactor = fields.size() >= 2 ? leadingFloat(fields[1])
+                       : m_rules == PriceRules::Anomaly ? factor.friendFactor
+                                                        : 0.f;
+    return factor;
+}
+
+QList<TradeFactor> TradeModel::sectionFactors(const QString &section) const
+{
+    QList<TradeFactor> factors;
+    for (const EffectiveKey &key : m_trade.effectiveKeys(section)) {
+        TradeFactor factor = factorsOf(key.value.value);
+        factor.item = key.key;
+        factor.section = key.value.from;
+        factor.file = m_trade.files().value(key.value.file);
+        factor.line = key.value.line;
+        factors.append(factor);
+    }
+    return factors;
+}
+
+TradeFactor TradeModel::defaults(bool buying) const
+{
+    const QString trade = QStringLiteral("trade");
+    const EffectiveValue hostile = m_system.value(trade, buying ? QStringLiteral("buy_price_factor_hostile")
+                                                                : QStringLiteral("sell_price_factor_hostile"));
+    const EffectiveValue friendly = m_system.value(trade, buying ? QStringLiteral("buy_price_factor_friendly")
+                                                                  : QStringLiteral("sell_price_factor_friendly"));
+    TradeFactor factor;
+    factor.kind = TradeFactor::Defaults;
+    // Crosswise, as the engines construct them.
+    factor.friendFactor = hostile.found ? leadingFloat(hostile.value) : 1.f;
+    factor.enemyFactor = friendly.found ? leadingFloat(friendly.value) : 1.f;
+    factor.value = hostile.value + u',' + friendly.value;
+    factor.section = trade;
+    factor.file = m_system.files().value(hostile.file);
+    factor.line = hostile.line;
+    return factor;
+}
+
+QList<StockEntry> TradeModel::supplies(const QString &section) const
+{
+    QList<StockEntry> entries;
+    for (const EffectiveKey &key : m_trade.effectiveKeys(section)) {
+        StockEntry entry;
+        entry.item = key.key;
+        entry.section = key.value.from;
+        entry.value = key.value.value;
+        entry.file = m_trade.files().value(key.value.file);
+        entry.line = key.value.line;
+        const QStringList fields = key.value.value.split(u',');
+        entry.count = leadingInt(fields[0]);
+        // A missing probability: the released «Зов Припяти» reads 0, the
+        // other engines 1.
+        entry.probability = fields.size() >= 2 ? leadingFloat(fields[1])
+                          : m_rules == PriceRules::CallOfPripyat ? 0.f
+                                                                 : 1.f;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<quint32> TradeModel::cost(const QString &item) const
+{
+    const EffectiveValue cost = m_system.value(item, QStringLiteral("cost"));
+    if (!cost.found)
+        return std::nullopt;
+    return quint32(leadingInt(cost.value));
+}
+
+bool TradeModel::tradeable(const QString &item) const
+{
+    const EffectiveValue quest = m_system.value(item, QStringLiteral("quest_item"));
+    if (quest.found && isTrue(quest.value))
+        return false;
+    const EffectiveValue canTrade = m_system.value(item, QStringLiteral("can_trade"));
+    return !canTrade.found || isTrue(canTrade.value);
+}
+
+} // namespace Kvelar

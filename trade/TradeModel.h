@@ -1,0 +1,130 @@
+#pragma once
+
+#include "analysis/GameTree.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Kvelar {
+
+// A trade file as the game's trade scripts and engine read it: the
+// condition lists of [trader], the price factors of each item in a
+// condition section, the defaults of the system tree's [trade], and the
+// supply lines. A view over two loaded trees (the trade file's own and the
+// system tree its item names refer to); no widget, no file written.
+
+// Which engine computes the prices: the released games, or Anomaly's
+// (every DLTX tree is priced as Anomaly prices it).
+enum class PriceRules { ShadowOfChernobyl, ClearSky, CallOfPripyat, Anomaly };
+PriceRules priceRulesOf(int edition, TreeRules rules);
+
+// "{+info -other} section %=effect%": the condition as written (empty for
+// none) and the section (for the number lists, a number) it gives.
+struct ConditionBranch
+{
+    QString condition;
+    QString section;
+};
+
+struct ConditionList
+{
+    QString key;
+    bool found = false; // [trader] has the key
+    QString value;
+    QString file;
+    int line = 0;
+    QList<ConditionBranch> branches;
+    // The branch taken when no condition holds: the last one without a
+    // condition; when every branch has one, the last. -1 when empty.
+    int fallback = -1;
+    QString fallbackSection() const { return fallback < 0 ? QString() : branches[fallback].section; }
+};
+
+// The branches of a condition list's value, as the trade scripts split it.
+ConditionList parseConditionList(const QString &value);
+
+// The keys of [trader] that are condition lists.
+inline constexpr const char *TradeListKeys[] = {"buy_condition", "sell_condition", "buy_supplies", "discounts",
+                                               "buy_item_condition_factor", "buy_item_exponent",
+                                               "sell_item_exponent"};
+
+// What one item costs in a condition section: a line (own or inherited)
+// with its two factors, a line with no value (the trader does not trade
+// it), or no line (the defaults of [trade]).
+struct TradeFactor
+{
+    enum Kind { Line, Disabled, Defaults };
+    QString item;
+    Kind kind = Defaults;
+    float friendFactor = 1;
+    float enemyFactor = 1;
+    QString value;   // as the game stores it
+    QString section; // the section whose line gives it: a parent when inherited
+    QString file;
+    int line = 0;
+};
+
+// One supply line as the game reads it: `count` tries, each with
+// `probability`.
+struct StockEntry
+{
+    QString item;
+    QString section; // the section that holds the line: a parent when inherited
+    int count = 0;
+    float probability = 0;
+    QString value;
+    QString file;
+    int line = 0;
+};
+
+// The number at the start of a text, as C's atof reads it ("0.7.2" is 0.7,
+// "=1" is 0), stored as the engine stores it: in a float.
+float leadingFloat(QStringView text);
+// The integer at the start of a text, as C's atoi reads it.
+int leadingInt(QStringView text);
+// Whether a text is a plain decimal number ("1", "0.75", ".5", "-1").
+bool isPlainNumber(QStringView text);
+
+class TradeModel
+{
+public:
+    TradeModel(const GameTree &trade, const GameTree &system, int edition);
+
+    const GameTree &trade() const { return m_trade; }
+    const GameTree &system() const { return m_system; }
+    int edition() const { return m_edition; }
+    PriceRules rules() const { return m_rules; }
+
+    // A condition list of [trader] (one of TradeListKeys).
+    ConditionList list(const char *key) const;
+
+    // Every item a condition section lists, own or inherited, in the order
+    // of first appearance (inherited lines first), with its factors. (The
+    // engine skips the names that are no section of the system tree.)
+    QList<TradeFactor> sectionFactors(const QString &section) const;
+    // The factors of lines the section does not have: [trade]'s, which the
+    // engines read crosswise (the hostile value is the friend factor).
+    TradeFactor defaults(bool buying) const;
+
+    // Every supply line of a section, own or inherited, in the order of
+    // first appearance.
+    QList<StockEntry> supplies(const QString &section) const;
+
+    // The factors of one value ("1.5, 3") as the engine reads them.
+    TradeFactor factorsOf(const QString &value) const;
+
+    // The item's price in the system tree as the engine reads it (from the
+    // start of `cost`); none when it has no such section or no cost.
+    std::optional<quint32> cost(const QString &item) const;
+    // Quest items and items whose can_trade is false are never traded.
+    bool tradeable(const QString &item) const;
+
+private:
+    const GameTree &m_trade;
+    const GameTree &m_system;
+    int m_edition;
+    PriceRules m_rules;
+};
+
+} // namespace Kvelar
