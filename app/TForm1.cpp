@@ -4,6 +4,7 @@
 #include "app/AnalysisPage.h"
 #include "app/CheckPage.h"
 #include "app/EditorPage.h"
+#include "app/PricesPage.h"
 #include "app/SettingsPage.h"
 
 #include "about/AboutInfo.h"
@@ -62,6 +63,7 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     m_analysis = std::make_unique<AnalysisPage>(ui.get(), m_platform, m_shared, guard, *m_editor, [this] { ResetCounters(); });
     m_settings = std::make_unique<SettingsPage>(ui.get(), m_platform, m_shared, guard, *m_editor);
     m_check = std::make_unique<CheckPage>(ui.get(), m_platform, m_shared, guard, [this] { emit checkFinished(); });
+    m_prices = std::make_unique<PricesPage>(ui.get(), m_platform, m_shared, guard);
     m_about = std::make_unique<AboutPage>(ui.get(), m_platform, m_shared, guard);
     Create();
 }

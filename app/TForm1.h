@@ -9,6 +9,7 @@ class AboutPage;
 class AnalysisPage;
 class CheckPage;
 class EditorPage;
+class PricesPage;
 class SettingsPage;
 
 namespace Kvelar {
@@ -37,6 +38,7 @@ public:
     AnalysisPage &analysis() { return *m_analysis; }
     CheckPage &check() { return *m_check; }
     EditorPage &editor() { return *m_editor; }
+    PricesPage &prices() { return *m_prices; }
     SettingsPage &settings() { return *m_settings; }
     AboutPage &about() { return *m_about; }
 
@@ -63,5 +65,6 @@ private:
     std::unique_ptr<AnalysisPage> m_analysis;
     std::unique_ptr<SettingsPage> m_settings;
     std::unique_ptr<CheckPage> m_check;
+    std::unique_ptr<PricesPage> m_prices;
     std::unique_ptr<AboutPage> m_about;
 };

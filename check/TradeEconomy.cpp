@@ -9,7 +9,11 @@
 namespace Kvelar {
 namespace {
 
-const char *const RelationNames[3] = {"враг", "нейтрал", "друг"};
+QString relationName(size_t i)
+{
+    static const QString names[3] = {QStringLiteral("враг"), QStringLiteral("нейтрал"), QStringLiteral("друг")};
+    return names[i];
+}
 
 // One trader, its model and its price list at the fallback branches.
 struct Trader
@@ -203,10 +207,11 @@ void pricesOfTrader(Context &c, const Trader &t)
                               .arg(row.item, list.sellSection));
             }
         }
-        if (!row.buy || !row.sell)
+        if (!row.buy || !row.sell || !row.cost || *row.cost == 0)
             continue;
         for (size_t i = 0; i < PriceRelations.size(); ++i) {
-            if ((*row.buy)[i] <= (*row.sell)[i])
+            // A sell price of 0 is trade-free-item's.
+            if ((*row.buy)[i] <= (*row.sell)[i] || (*row.sell)[i] == 0)
                 continue;
             const TradeFactor &at = row.buyFactor.kind == TradeFactor::Line ? row.buyFactor : row.sellFactor;
             c.add("trade-buyback", row.item, at.file, at.line,
@@ -215,7 +220,7 @@ void pricesOfTrader(Context &c, const Trader &t)
                       .arg(row.item)
                       .arg((*row.buy)[i])
                       .arg((*row.sell)[i])
-                      .arg(QLatin1String(RelationNames[i])));
+                      .arg(relationName(i)));
             break;
         }
     }
@@ -234,7 +239,7 @@ void freeItems(Context &c, const Trader &t)
                     continue;
                 c.add("trade-free-item", row.item, row.sellFactor.file, row.sellFactor.line,
                       QStringLiteral("«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
-                          .arg(row.item, QLatin1String(RelationNames[i]))
+                          .arg(row.item, relationName(i))
                           .arg(*row.cost));
                 break;
             }

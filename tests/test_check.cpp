@@ -44,6 +44,8 @@ Fixture loadFixture(const QString &name)
             f.request.edition = 0;
         if (option == "rules vanilla")
             f.request.rules = RulesChoice::Vanilla;
+        if (option == "rules dltx")
+            f.request.rules = RulesChoice::Dltx;
     }
     static const QRegularExpression expect("; expect(-file)?: (.*)$");
     QDirIterator files(dir, {"*.ltx"}, QDir::Files, QDirIterator::Subdirectories);

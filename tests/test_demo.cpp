@@ -76,7 +76,7 @@ void TestDemo::walkThroughTheDemoMod()
     // Editor: Sidorovich's editable sections and the starting offers.
     ui.ComboBoxEx1->setCurrentIndex(0);
     emit ui.ComboBoxEx1->activated(0);
-    QCOMPARE(ui.ComboBoxEx2->count(), 2);
+    QCOMPARE(ui.ComboBoxEx2->count(), 3);
     QCOMPARE(ui.ComboBoxEx2->itemText(0), QString("supplies_start"));
     ui.ComboBoxEx2->setCurrentIndex(0);
     emit ui.ComboBoxEx2->activated(0);

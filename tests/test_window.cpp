@@ -191,9 +191,9 @@ void TestWindow::pagesAndWindow()
         titles << pages->tabText(i);
         names << pages->widget(i)->objectName();
     }
-    // The four pages of the original, and the check after «Инфо».
-    QCOMPARE(titles, (QStringList{"Инфо", "Проверка", "Редактор", "Настройка", "О программе"}));
-    QCOMPARE(names, (QStringList{"TabSheet1", "CheckSheet", "TabSheet2", "Настройка", "TabSheet3"}));
+    // The four pages of the original, the check after «Инфо», the prices after «Редактор».
+    QCOMPARE(titles, (QStringList{"Инфо", "Проверка", "Редактор", "Цены", "Настройка", "О программе"}));
+    QCOMPARE(names, (QStringList{"TabSheet1", "CheckSheet", "TabSheet2", "PricesSheet", "Настройка", "TabSheet3"}));
     // Parents as designed.
     QCOMPARE(m_form->findChild<QWidget *>("ListBox1")->parent()->objectName(), QString("GroupBox1"));
     QCOMPARE(m_form->findChild<QWidget *>("BitBtn6")->parent()->objectName(), QString("Настройка"));
@@ -305,7 +305,7 @@ void TestWindow::screenshots()
     QDir().mkpath(folder);
     auto *pages = m_form->findChild<QTabWidget *>("PageControl1");
     m_form->show();
-    const QStringList names{"1-info", "2-check", "3-editor", "4-settings", "5-about"};
+    const QStringList names{"1-info", "2-check", "3-editor", "4-prices", "5-settings", "6-about"};
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();

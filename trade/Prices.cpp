@@ -89,12 +89,15 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
             terms.buyDiscount = float(double(terms.buyDiscount) * double(choice.economy->first));
             terms.sellDiscount = float(double(terms.sellDiscount) * double(choice.economy->second));
         }
+        // The scripts' default when [trader] names none.
         const ConditionList factor = model.list("buy_item_condition_factor");
-        terms.buyConditionFactor = factor.found ? leadingFloat(factor.fallbackSection()) : 0.7f;
+        terms.buyConditionFactor = choice.conditionFactor || factor.found
+                                     ? leadingFloat(section(choice.conditionFactor, "buy_item_condition_factor"))
+                                     : 0.7f;
     }
     if (terms.rules == PriceRules::Anomaly) {
-        terms.buyExponent = leadingFloat(model.list("buy_item_exponent").fallbackSection());
-        terms.sellExponent = leadingFloat(model.list("sell_item_exponent").fallbackSection());
+        terms.buyExponent = leadingFloat(section(choice.buyExponent, "buy_item_exponent"));
+        terms.sellExponent = leadingFloat(section(choice.sellExponent, "sell_item_exponent"));
     }
 
     QHash<QString, qsizetype> rowOf;

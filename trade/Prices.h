@@ -39,6 +39,9 @@ quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool 
 struct PriceChoice
 {
     std::optional<QString> buy, sell, supplies, discount;
+    // The branch values of the number lists (buy_item_condition_factor,
+    // buy_item_exponent, sell_item_exponent); none: their fallback.
+    std::optional<QString> conditionFactor, buyExponent, sellExponent;
     float condition = 1;
     // Anomaly's economy setting ([econ_N] of plugins/difficulty.ltx), as
     // buy and sell multipliers of the discount; none: not applied.

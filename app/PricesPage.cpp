@@ -1,0 +1,377 @@
+// The page «Цены»: a price list per trader, rebuilt from the files each
+// time it is shown or a choice changes.
+#include "app/PricesPage.h"
+
+#include "analysis/ModAnalysis.h"
+#include "check/TradeEconomy.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "core/Platform.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Kvelar;
+
+namespace {
+
+enum Column { ItemColumn, CostColumn, BuyColumn, SellColumn = BuyColumn + 3, StockColumn = SellColumn + 3, Columns };
+
+// Figures sort as numbers ("no figure" first), the rest as text.
+class PriceItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column >= CostColumn && column < StockColumn)
+            return data(column, Qt::UserRole).toLongLong() < other.data(column, Qt::UserRole).toLongLong();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
+// A branch as the combo box shows it: its condition, then its section.
+QString branchText(const ConditionBranch &branch, bool fallback)
+{
+    QString text = branch.condition.isEmpty() ? branch.section : branch.condition + u' ' + branch.section;
+    return fallback ? text + QStringLiteral("  (по умолчанию)") : text;
+}
+
+} // namespace
+
+PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &shared, Guard guard)
+    : Page(controls, platform, shared, std::move(guard))
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("PricesSheet"));
+    ui->PageControl1->insertTab(ui->PageControl1->indexOf(ui->TabSheet2) + 1, m_page, QStringLiteral("Цены"));
+
+    auto *layout = new QVBoxLayout(m_page);
+    auto *top = new QHBoxLayout;
+    m_trader = new QComboBox;
+    m_trader->setObjectName(QStringLiteral("PricesTrader"));
+    m_trader->setMinimumWidth(160);
+    m_economy = new QComboBox;
+    m_economy->setObjectName(QStringLiteral("PricesEconomy"));
+    m_economyLabel = new QLabel(QStringLiteral("экономика"));
+    m_filter = new QLineEdit;
+    m_filter->setObjectName(QStringLiteral("PricesFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Поиск предмета"));
+    m_filter->setClearButtonEnabled(true);
+    m_saveCsv = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                QStringLiteral("Сохранить CSV..."));
+    m_saveCsv->setObjectName(QStringLiteral("PricesSaveCsv"));
+    m_saveCsv->setToolTip(QStringLiteral("Записать показанные строки в файл для таблиц"));
+    top->addWidget(m_trader);
+    top->addWidget(new QLabel(QStringLiteral("торговец")));
+    top->addSpacing(8);
+    top->addWidget(m_economy);
+    top->addWidget(m_economyLabel);
+    top->addStretch(1);
+    top->addWidget(m_saveCsv);
+    layout->addLayout(top);
+
+    m_listsBox = new QWidget;
+    m_listsBox->setObjectName(QStringLiteral("PricesLists"));
+    m_listsLayout = new QFormLayout(m_listsBox);
+    m_listsLayout->setContentsMargins(0, 0, 0, 0);
+    m_listsLayout->setVerticalSpacing(2);
+    layout->addWidget(m_listsBox);
+    layout->addWidget(m_filter);
+
+    m_table = new QTreeWidget;
+    m_table->setObjectName(QStringLiteral("PricesTable"));
+    m_table->setColumnCount(Columns);
+    m_table->setHeaderLabels({QStringLiteral("Предмет"), QStringLiteral("Цена"), QStringLiteral("Покупает:\nвраг"),
+                              QStringLiteral("Покупает:\nнейтрал"), QStringLiteral("Покупает:\nдруг"),
+                              QStringLiteral("Продаёт:\nврагу"), QStringLiteral("Продаёт:\nнейтралу"),
+                              QStringLiteral("Продаёт:\nдругу"), QStringLiteral("Запас")});
+    m_table->headerItem()->setToolTip(BuyColumn, QStringLiteral("Сколько торговец платит игроку"));
+    m_table->headerItem()->setToolTip(SellColumn, QStringLiteral("Сколько игрок платит торговцу"));
+    m_table->headerItem()->setToolTip(StockColumn, QStringLiteral("Попыток завоза × вероятность"));
+    m_table->setRootIsDecorated(false);
+    m_table->setUniformRowHeights(true);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(-1, Qt::AscendingOrder); // the file's order until a header is clicked
+    m_table->header()->setSortIndicatorShown(true);
+    m_table->header()->resizeSection(ItemColumn, 150);
+    m_table->header()->resizeSection(CostColumn, 48);
+    for (int c = BuyColumn; c < StockColumn; ++c)
+        m_table->header()->resizeSection(c, 56);
+    layout->addWidget(m_table, 1);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("PricesStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui->PageControl1->widget(index) == m_page)
+            guarded([this] { PageShow(); });
+    });
+    bind(m_trader, &QComboBox::currentIndexChanged, &PricesPage::TraderChange);
+    bind(m_economy, &QComboBox::currentIndexChanged, &PricesPage::BranchChange);
+    bind(m_filter, &QLineEdit::textChanged, &PricesPage::FilterChange);
+    bind(m_table, &QTreeWidget::itemDoubleClicked, &PricesPage::TableDoubleClick);
+    bind(m_saveCsv, &QPushButton::clicked, &PricesPage::SaveCsvClick);
+}
+
+PricesPage::Trees PricesPage::trees()
+{
+    Trees t;
+    // The tree of the last analysis, as the editor reads it; before one,
+    // that of the game folder and edition chosen.
+    t.edition = m_treeRoot.isEmpty() ? ui->RadioGroup1->itemIndex() : m_analysisEdition;
+    const QString root = m_treeRoot.isEmpty()
+                           ? nativeGamePath(m_state.GamePath + ModAnalysis::ConfigFolder(t.edition) + Texts::SystemLtx)
+                           : m_treeRoot;
+    t.configFolder = QFileInfo(root).absolutePath();
+    t.system = m_state.GamePath.isEmpty() && m_treeRoot.isEmpty() ? nullptr
+                                                                  : m_trees.tree(root, quotedValuesOf(t.edition));
+    const int trader = m_trader->currentIndex();
+    if (t.system && trader >= 0 && trader < m_state.TraderCount)
+        t.trade = m_tradeTrees.tree(nativeGamePath(m_state.Traders[size_t(trader)].TraderPath), quotedValuesOf(t.edition));
+    return t;
+}
+
+void PricesPage::PageShow()
+{
+    // The settings' traders, the shown one kept where it still is.
+    const QString shown = m_trader->currentText();
+    QStringList names;
+    for (int i = 0; i < m_state.TraderCount; ++i)
+        names.append(m_state.Traders[size_t(i)].TraderName);
+    m_filling = true;
+    m_trader->clear();
+    m_trader->addItems(names);
+    m_trader->setCurrentIndex(std::max<qsizetype>(0, names.indexOf(shown)));
+    m_filling = false;
+    showPrices();
+}
+
+void PricesPage::TraderChange()
+{
+    if (!m_filling)
+        showPrices();
+}
+
+void PricesPage::BranchChange()
+{
+    if (!m_filling)
+        showPrices();
+}
+
+void PricesPage::showLists(const TradeModel &model)
+{
+    QString values;
+    QList<ConditionList> lists;
+    for (const char *key : TradeListKeys) {
+        ConditionList list = model.list(key);
+        if (!list.found)
+            continue;
+        values += list.key + u'=' + list.value + u'\n';
+        lists.append(list);
+    }
+    if (values == m_listsOf)
+        return;
+    m_listsOf = values;
+    m_filling = true;
+    while (m_listsLayout->rowCount() > 0)
+        m_listsLayout->removeRow(0);
+    m_lists.clear();
+    for (const ConditionList &list : std::as_const(lists)) {
+        auto *combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("PricesList_") + list.key);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(40);
+        for (qsizetype i = 0; i < list.branches.size(); ++i) {
+            combo->addItem(branchText(list.branches[i], i == list.fallback), list.branches[i].section);
+            combo->setItemData(int(i), list.branches[i].condition, Qt::ToolTipRole);
+        }
+        combo->setCurrentIndex(list.fallback);
+        combo->setToolTip(QStringLiteral("%1:%2").arg(QDir::toNativeSeparators(list.file)).arg(list.line));
+        bind(combo, &QComboBox::currentIndexChanged, &PricesPage::BranchChange);
+        m_listsLayout->addRow(list.key, combo);
+        m_lists.append({list.key, combo});
+    }
+    m_filling = false;
+}
+
+void PricesPage::showPrices()
+{
+    m_table->clear();
+    m_prices = {};
+    m_findings.clear();
+    const Trees t = trees();
+    if (!t.system) {
+        m_status->setText(m_state.GamePath.isEmpty() ? QStringLiteral("Укажите папку игры на странице «Настройка».")
+                                                     : Texts::FileOpenError + Texts::SystemLtx);
+        return;
+    }
+    if (!t.trade) {
+        m_status->setText(m_trader->count() ? Texts::FileOpenError + m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath
+                                            : QStringLiteral("Добавьте торговцев на странице «Настройка»."));
+        return;
+    }
+    const TradeModel model(*t.trade, *t.system, t.edition);
+    showLists(model);
+
+    // The economy levels, where the tree prices as Anomaly does.
+    const QList<int> levels = model.rules() == PriceRules::Anomaly ? economyLevels(t.configFolder, quotedValuesOf(t.edition))
+                                                                   : QList<int>();
+    QStringList levelTexts{QStringLiteral("нет")};
+    for (const int level : levels)
+        levelTexts.append(QString::number(level));
+    QStringList shownLevels;
+    for (int i = 0; i < m_economy->count(); ++i)
+        shownLevels.append(m_economy->itemText(i));
+    if (shownLevels != levelTexts) {
+        m_filling = true;
+        m_economy->clear();
+        m_economy->addItems(levelTexts);
+        m_filling = false;
+    }
+    m_economy->setVisible(!levels.isEmpty());
+    m_economyLabel->setVisible(!levels.isEmpty());
+
+    PriceChoice choice;
+    for (const auto &[key, combo] : std::as_const(m_lists)) {
+        const QString section = combo->currentData().toString();
+        if (key == QLatin1String("buy_condition"))
+            choice.buy = section;
+        else if (key == QLatin1String("sell_condition"))
+            choice.sell = section;
+        else if (key == QLatin1String("buy_supplies"))
+            choice.supplies = section;
+        else if (key == QLatin1String("discounts"))
+            choice.discount = section;
+        else if (key == QLatin1String("buy_item_condition_factor"))
+            choice.conditionFactor = section;
+        else if (key == QLatin1String("buy_item_exponent"))
+            choice.buyExponent = section;
+        else if (key == QLatin1String("sell_item_exponent"))
+            choice.sellExponent = section;
+    }
+    if (m_economy->currentIndex() > 0)
+        choice.economy = economyLevel(t.configFolder, levels.value(m_economy->currentIndex() - 1), quotedValuesOf(t.edition));
+    m_prices = priceList(model, choice);
+
+    const QString traderFile = t.trade->files().value(0);
+    for (const EconomyFinding &f : economyFindings(*t.system, {{traderFile, t.trade}}, t.edition)) {
+        if (!f.item.isEmpty())
+            m_findings[f.item.toLower()].append(f.finding.message);
+    }
+
+    const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(m_prices.rows.size());
+    for (qsizetype i = 0; i < m_prices.rows.size(); ++i) {
+        const PriceRow &row = m_prices.rows[i];
+        auto *item = new PriceItem;
+        const QStringList cells = priceCells(row, m_prices.suppliesSection);
+        for (int c = 0; c < Columns; ++c)
+            item->setText(c, cells.value(c) == QLatin1String("-") ? QStringLiteral("—") : cells.value(c));
+        item->setData(ItemColumn, Qt::UserRole, int(i)); // its place in m_prices
+        item->setData(CostColumn, Qt::UserRole, row.cost ? qint64(*row.cost) : -1);
+        for (int c = 0; c < 3; ++c) {
+            item->setData(BuyColumn + c, Qt::UserRole, row.buy ? qint64((*row.buy)[size_t(c)]) : -1);
+            item->setData(SellColumn + c, Qt::UserRole, row.sell ? qint64((*row.sell)[size_t(c)]) : -1);
+        }
+        for (int c = CostColumn; c < StockColumn; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        const QStringList found = m_findings.value(row.item.toLower());
+        if (!found.isEmpty()) {
+            item->setIcon(ItemColumn, warning);
+            for (int c = 0; c < Columns; ++c)
+                item->setToolTip(c, found.join(QLatin1Char('\n')));
+        }
+        rows.append(item);
+    }
+    m_table->setSortingEnabled(false);
+    m_table->addTopLevelItems(rows);
+    m_table->setSortingEnabled(true);
+    FilterChange();
+    m_status->setText(QStringLiteral("Покупка: [%1]   продажа: [%2]   запас: %3   предметов: %4")
+                          .arg(m_prices.buySection, m_prices.sellSection,
+                               m_prices.suppliesSection.isEmpty() ? QStringLiteral("нет")
+                                                                  : u'[' + m_prices.suppliesSection + u']')
+                          .arg(m_prices.rows.size()));
+}
+
+void PricesPage::FilterChange()
+{
+    const QString text = m_filter->text().trimmed();
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_table->topLevelItem(i);
+        row->setHidden(!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive));
+    }
+}
+
+const PriceRow *PricesPage::rowAt(int index) const
+{
+    return index >= 0 && index < m_prices.rows.size() ? &m_prices.rows[index] : nullptr;
+}
+
+void PricesPage::TableDoubleClick()
+{
+    const QTreeWidgetItem *item = m_table->currentItem();
+    const PriceRow *row = item ? rowAt(item->data(ItemColumn, Qt::UserRole).toInt()) : nullptr;
+    if (!row)
+        return;
+    // The line behind the figure clicked: a buy or sell factor, the supply
+    // line; for the item and its price, the factor that prices it.
+    const int column = m_table->currentColumn();
+    QString file;
+    int line = 0;
+    if (column == StockColumn && !row->stock.isEmpty()) {
+        file = row->stock.first().file;
+        line = row->stock.first().line;
+    } else {
+        const bool sell = column >= SellColumn || (column < BuyColumn && row->buyFactor.kind == TradeFactor::Defaults);
+        const TradeFactor &factor = sell ? row->sellFactor : row->buyFactor;
+        file = factor.file;
+        line = factor.line;
+    }
+    if (file.isEmpty())
+        return;
+    m_status->setText(QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(file)).arg(line));
+    if (!m_platform.startViewer(file))
+        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+}
+
+void PricesPage::SaveCsvClick()
+{
+    // What the table shows, in its order.
+    QList<PriceRow> shown;
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_table->topLevelItem(i);
+        if (const PriceRow *row = rowAt(item->data(ItemColumn, Qt::UserRole).toInt()); row && !item->isHidden())
+            shown.append(*row);
+    }
+    OpenFileRequest request;
+    request.filter = QStringLiteral("CSV (*.csv)|*.csv");
+    request.title = QStringLiteral("Сохранить CSV");
+    request.initialDir = m_state.GamePath;
+    const std::optional<QString> path = m_platform.saveFile(request);
+    if (!path)
+        return;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(priceCsv(shown, m_prices.suppliesSection).toUtf8()) < 0
+        || !file.commit()) {
+        m_platform.showError(Texts::FileOpenError + QDir::toNativeSeparators(*path));
+        return;
+    }
+    m_status->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(*path)));
+}
