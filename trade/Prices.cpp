@@ -26,6 +26,8 @@ float relationFactor(int relation)
 
 float conditionWeight(const PriceTerms &terms, bool buying)
 {
+    if (terms.condition == 1.f) // 0.9 + 0.1 is 1 in floats, and 1 to any power is 1
+        return 1.f;
     const float exponent = buying ? terms.buyExponent : terms.sellExponent;
     const float base = stored(double(terms.condition) * double(0.9f) + double(0.1f));
     return std::pow(base, terms.rules == PriceRules::Anomaly && exponent > 0.f ? exponent : 0.75f);
@@ -101,6 +103,7 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     }
 
     QHash<QString, qsizetype> rowOf;
+    const TradeFactor buyDefaults = model.defaults(true), sellDefaults = model.defaults(false);
     const auto row = [&](const QString &item) -> PriceRow & {
         const auto it = rowOf.constFind(item);
         if (it != rowOf.constEnd())
@@ -108,8 +111,8 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
         rowOf.insert(item, list.rows.size());
         PriceRow &added = list.rows.emplace_back();
         added.item = item;
-        added.buyFactor = model.defaults(true);
-        added.sellFactor = model.defaults(false);
+        added.buyFactor = buyDefaults;
+        added.sellFactor = sellDefaults;
         return added;
     };
     for (TradeFactor &factor : model.sectionFactors(list.buySection))
@@ -122,10 +125,11 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     }
 
     for (PriceRow &r : list.rows) {
-        if (!model.system().section(r.item))
+        const TreeBlock *item = model.system().section(r.item);
+        if (!item)
             continue;
-        r.cost = model.cost(r.item);
-        if (!r.cost || !model.tradeable(r.item))
+        r.cost = model.cost(*item);
+        if (!r.cost || !model.tradeable(*item))
             continue;
         const auto prices = [&](const TradeFactor &factor, bool buying) {
             std::array<quint32, 3> at{};

@@ -238,18 +238,48 @@ QList<StockEntry> TradeModel::supplies(const QString &section) const
 
 std::optional<quint32> TradeModel::cost(const QString &item) const
 {
-    const EffectiveValue cost = m_system.value(item, QStringLiteral("cost"));
+    const TreeBlock *block = m_system.section(item);
+    return block ? cost(*block) : std::nullopt;
+}
+
+std::optional<quint32> TradeModel::cost(const TreeBlock &item) const
+{
+    const KeySpot cost = m_system.locateItemKeys(item)[TreeBlock::Cost];
     if (!cost.found)
         return std::nullopt;
-    return quint32(leadingInt(cost.value));
+    if (cost.computed)
+        return quint32(leadingInt(m_system.valueOf(item, "cost").value));
+    // The stored value has no blanks: digits across them count.
+    qint64 value = 0;
+    bool started = false, negative = false;
+    for (const char c : cost.raw) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (!started && (c == '-' || c == '+')) {
+            negative = c == '-';
+            started = true;
+        } else if (c >= '0' && c <= '9' && value < (qint64(1) << 32)) {
+            value = value * 10 + (c - '0');
+            started = true;
+        } else {
+            break;
+        }
+    }
+    return quint32(negative ? -value : value);
 }
 
 bool TradeModel::tradeable(const QString &item) const
 {
-    const EffectiveValue quest = m_system.value(item, QStringLiteral("quest_item"));
+    const TreeBlock *block = m_system.section(item);
+    return !block || tradeable(*block);
+}
+
+bool TradeModel::tradeable(const TreeBlock &item) const
+{
+    const EffectiveValue quest = m_system.valueOf(item, "quest_item");
     if (quest.found && isTrue(quest.value))
         return false;
-    const EffectiveValue canTrade = m_system.value(item, QStringLiteral("can_trade"));
+    const EffectiveValue canTrade = m_system.valueOf(item, "can_trade");
     return !canTrade.found || isTrue(canTrade.value);
 }
 

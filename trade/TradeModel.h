@@ -117,8 +117,10 @@ public:
     // The item's price in the system tree as the engine reads it (from the
     // start of `cost`); none when it has no such section or no cost.
     std::optional<quint32> cost(const QString &item) const;
+    std::optional<quint32> cost(const TreeBlock &item) const;
     // Quest items and items whose can_trade is false are never traded.
     bool tradeable(const QString &item) const;
+    bool tradeable(const TreeBlock &item) const;
 
 private:
     const GameTree &m_trade;

@@ -377,29 +377,74 @@ QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
     const int index = blockOf(section.toLower());
     if (index < 0)
         return {};
-    // Inherited keys first: the order's farthest sections first.
-    QList<EffectiveKey> keys;
-    QSet<QString> listed;
     const Links &links = m_links[size_t(index)];
-    for (int i = links.orderCount - 1; i >= 0; --i) {
-        const int block = m_order[size_t(links.orderAt + i)];
+    // Calls visit(block, line, text) for the key lines of a section and its overrides, in load order.
+    const auto forLines = [this](int block, auto &&visit) {
         const Links &at = m_links[size_t(block)];
         for (int b = -1; b < at.overrideCount; ++b) {
             const TreeBlock &chain = m_blocks[size_t(b < 0 ? block : m_linkIds[size_t(at.overridesAt + b)])];
-            for (const TreeKeyLine &line : keysOf(chain)) {
-                if (!listed.contains(line.name)) {
-                    listed.insert(line.name);
-                    keys.append({line.name, {}});
-                }
+            const ParsedTreeFile &file = *m_parsed[size_t(chain.file)];
+            for (quint32 k = chain.firstKey; k < chain.firstKey + chain.keyCount; ++k)
+                visit(chain, file.keys[k], file.text.constData() + file.keys[k].textAt);
+        }
+    };
+    // Names in the order of first appearance, inherited first: the order's
+    // farthest sections first. They are views of the files' text.
+    std::vector<QByteArrayView> names;
+    QHash<QByteArrayView, int> slot;
+    for (int i = links.orderCount - 1; i >= 0; --i) {
+        forLines(m_order[size_t(links.orderAt + i)], [&](const TreeBlock &, const TreeKey &line, const char *text) {
+            const QByteArrayView name(text, line.nameSize);
+            if (!slot.contains(name)) {
+                slot.insert(name, int(names.size()));
+                names.push_back(name);
             }
+        });
+    }
+    // One walk down the order, nearest section first: in each, a key's
+    // lines (its own, then its overrides') leave the last value set after
+    // the last removal; the first section that has one gives it. A key with
+    // list operations on the way takes the full lookup.
+    std::vector<KeySpot> spots(names.size());
+    std::vector<char> resolved(names.size()), listOps(names.size());
+    std::vector<std::pair<int, KeySpot>> inBlock;
+    for (int i = 0; i < links.orderCount; ++i) {
+        inBlock.clear();
+        forLines(m_order[size_t(links.orderAt + i)], [&](const TreeBlock &chain, const TreeKey &line, const char *text) {
+            const int key = slot.value(QByteArrayView(text, line.nameSize), -1);
+            if (key < 0 || resolved[size_t(key)])
+                return;
+            if (line.op == TreeKeyLine::Set)
+                inBlock.push_back({key, {true, false, &chain, int(line.line), QByteArrayView(text + line.nameSize, line.valueSize)}});
+            else if (line.op == TreeKeyLine::Remove)
+                inBlock.push_back({key, {}});
+            else
+                listOps[size_t(key)] = 1;
+        });
+        // The last line of each key in this section decides.
+        for (auto it = inBlock.crbegin(); it != inBlock.crend(); ++it) {
+            if (resolved[size_t(it->first)] == 0) {
+                resolved[size_t(it->first)] = it->second.found ? 1 : 2;
+                spots[size_t(it->first)] = it->second;
+            }
+        }
+        for (const auto &[key, spot] : inBlock) {
+            if (resolved[size_t(key)] == 2) // removed here: the parents may still give it
+                resolved[size_t(key)] = 0;
         }
     }
     QList<EffectiveKey> present;
-    for (EffectiveKey &key : keys) {
-        const QByteArray name = key.key.toUtf8();
-        key.value = resolveAt(index, name, itemKeyOf(name));
-        if (key.value.found)
-            present.append(key);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EffectiveValue value;
+        if (listOps[i]) {
+            value = resolveAt(index, names[i], itemKeyOf(names[i]));
+        } else if (resolved[i] == 1) {
+            const KeySpot &spot = spots[i];
+            value = {true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file, spot.line,
+                     spot.block->kind != TreeBlock::Define};
+        }
+        if (value.found)
+            present.append({QString::fromUtf8(names[i]), value});
     }
     return present;
 }
