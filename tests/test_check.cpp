@@ -7,6 +7,7 @@
 #include "check/InventoryClasses.h"
 #include "core/RussianCounts.h"
 #include "cli/Commands.h"
+#include "tests/CliRun.h"
 #include "tests/ScriptedPlatform.h"
 #include "tests/TestFiles.h"
 #include "ui_TForm1.h"
@@ -67,22 +68,6 @@ Fixture loadFixture(const QString &name)
     f.request.traderFiles.sort();
     f.expected.sort();
     return f;
-}
-
-struct CliResult
-{
-    int code = -1;
-    QString out, err;
-};
-
-CliResult cli(const QStringList &args)
-{
-    CliResult r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = Cli::run(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
 }
 
 } // namespace

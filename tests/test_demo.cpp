@@ -15,16 +15,6 @@ namespace {
 
 const QString kDemo = QStringLiteral(KVELAR_SOURCE "/examples/demo-mod");
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // them, the price list of a trade tree, `kvelar-cli prices`, and the page
 // «Цены» in the real window.
 #include "tests/ScriptedPlatform.h"
+#include "tests/CliRun.h"
 #include "tests/TestFiles.h"
 #include "app/EditorPage.h"
 #include "app/PricesPage.h"
@@ -29,33 +30,6 @@ namespace {
 const QString kDltx = QStringLiteral(KVELAR_FIXTURES "/trade/dltx");
 const QString kAshot = kDltx + "/gamedata/configs/misc/trade/trade_freedom_ashot.ltx";
 const QString kDemo = QStringLiteral(KVELAR_SOURCE "/examples/demo-mod");
-
-struct CliResult
-{
-    int code = -1;
-    QString out, err;
-};
-
-CliResult cli(const QStringList &args)
-{
-    CliResult r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = Cli::run(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-}
 
 const PriceRow *rowOf(const PriceList &list, const QString &item)
 {
@@ -443,7 +417,7 @@ void TestPrices::page()
     // Double-click on what the trader pays: the trade file's line.
     table->setCurrentItem(table->topLevelItem(0), 4);
     form.prices().TableDoubleClick();
-    QCOMPARE(platform.viewerStarts.last(), sidorovich);
+    QCOMPARE(QDir::fromNativeSeparators(platform.viewerStarts.last()), sidorovich);
     QCOMPARE(form.findChild<QLabel *>("PricesStatus")->text(), QDir::toNativeSeparators(sidorovich) + ", строка 9");
 
     const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
