@@ -116,12 +116,14 @@ int main(int argc, char *argv[])
         involved = system.files();
         rows = 0;
         loads = 0;
+        // The traders' lists share what the system tree says of their items.
+        const auto items = std::make_shared<TradeItems>(system);
         for (const QString &file : traders) {
             const qint64 before = timer.nsecsElapsed();
             const GameTree trade = GameTree::load(file, RulesChoice::Dltx);
             loads += timer.nsecsElapsed() - before;
             involved += trade.files();
-            rows += priceList(TradeModel(trade, system, 2), {}).rows.size();
+            rows += priceList(TradeModel(trade, system, 2, items), {}).rows.size();
         }
         if (timer.nsecsElapsed() < best) {
             best = timer.nsecsElapsed();

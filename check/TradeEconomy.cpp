@@ -296,10 +296,11 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     Context c{system, edition, out, {}};
     std::vector<Trader> models;
     models.reserve(size_t(traders.size()));
+    const auto items = std::make_shared<TradeItems>(system);
     for (const TraderTree &t : traders) {
         if (!t.tree || !t.tree->section(QStringLiteral("trader")))
             continue;
-        TradeModel model(*t.tree, system, edition);
+        TradeModel model(*t.tree, system, edition, items);
         PriceList prices = priceList(model, {});
         models.push_back({t.file, model, std::move(prices)});
     }

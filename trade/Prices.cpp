@@ -125,11 +125,11 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     }
 
     for (PriceRow &r : list.rows) {
-        const TreeBlock *item = model.system().section(r.item);
-        if (!item)
+        const TradeItem &item = model.item(r.item);
+        if (!item.block)
             continue;
-        r.cost = model.cost(*item);
-        if (!r.cost || !model.tradeable(*item))
+        r.cost = item.cost;
+        if (!r.cost || !item.tradeable)
             continue;
         const auto prices = [&](const TradeFactor &factor, bool buying) {
             std::array<quint32, 3> at{};

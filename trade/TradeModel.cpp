@@ -68,14 +68,20 @@ ConditionList parseConditionList(const QString &value)
 
 namespace {
 
-QByteArray latin(QStringView text)
+// The start of a text as ASCII, for the C library's number readers: a
+// number is never longer.
+struct Ascii
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
-    return bytes;
-}
+    explicit Ascii(QStringView text)
+    {
+        for (const QChar c : text.left(sizeof bytes))
+            bytes[size++] = c.unicode() < 0x80 ? char(c.unicode()) : '?';
+    }
+    const char *cbegin() const { return bytes; }
+    const char *cend() const { return bytes + size; }
+    char bytes[128];
+    qsizetype size = 0;
+};
 
 // Where a number begins as the C library reads it: after blanks and a '+'.
 const char *numberStart(const char *at, const char *end, bool &negative)
@@ -99,11 +105,48 @@ bool isTrue(const QString &value)
     return false;
 }
 
+// `cost` as the engine reads it: an unsigned number from the value's start.
+std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item)
+{
+    const KeySpot cost = system.locateItemKeys(item)[TreeBlock::Cost];
+    if (!cost.found)
+        return std::nullopt;
+    if (cost.computed)
+        return quint32(leadingInt(system.valueOf(item, "cost").value));
+    // The stored value has no blanks: digits across them count.
+    qint64 value = 0;
+    bool started = false, negative = false;
+    for (const char c : cost.raw) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (!started && (c == '-' || c == '+')) {
+            negative = c == '-';
+            started = true;
+        } else if (c >= '0' && c <= '9' && value < (qint64(1) << 32)) {
+            value = value * 10 + (c - '0');
+            started = true;
+        } else {
+            break;
+        }
+    }
+    return quint32(negative ? -value : value);
+}
+
+
+bool tradeableOf(const GameTree &system, const TreeBlock &item)
+{
+    const EffectiveValue quest = system.valueOf(item, "quest_item");
+    if (quest.found && isTrue(quest.value))
+        return false;
+    const EffectiveValue canTrade = system.valueOf(item, "can_trade");
+    return !canTrade.found || isTrue(canTrade.value);
+}
+
 } // namespace
 
 float leadingFloat(QStringView text)
 {
-    const QByteArray bytes = latin(text);
+    const Ascii bytes(text);
     bool negative = false;
     const char *at = numberStart(bytes.cbegin(), bytes.cend(), negative);
     double value = 0;
@@ -118,7 +161,7 @@ float leadingFloat(QStringView text)
 
 int leadingInt(QStringView text)
 {
-    const QByteArray bytes = latin(text);
+    const Ascii bytes(text);
     bool negative = false;
     const char *at = numberStart(bytes.cbegin(), bytes.cend(), negative);
     long long value = 0;
@@ -144,12 +187,27 @@ bool isPlainNumber(QStringView text)
     return digits > 0;
 }
 
-TradeModel::TradeModel(const GameTree &trade, const GameTree &system, int edition)
+TradeModel::TradeModel(const GameTree &trade, const GameTree &system, int edition, std::shared_ptr<TradeItems> items)
     : m_trade(trade)
     , m_system(system)
     , m_edition(edition)
     , m_rules(priceRulesOf(edition, system.rules()))
+    , m_items(items ? std::move(items) : std::make_shared<TradeItems>(system))
 {
+}
+
+const TradeItem &TradeItems::of(const QString &name)
+{
+    const auto it = m_items.constFind(name);
+    if (it != m_items.constEnd())
+        return *it;
+    TradeItem item;
+    item.block = m_system.section(name);
+    if (item.block) {
+        item.cost = costOf(m_system, *item.block);
+        item.tradeable = tradeableOf(m_system, *item.block);
+    }
+    return *m_items.insert(name, item);
 }
 
 ConditionList TradeModel::list(const char *key) const
@@ -172,10 +230,10 @@ TradeFactor TradeModel::factorsOf(const QString &value) const
         return factor;
     }
     factor.kind = TradeFactor::Line;
-    const QStringList fields = value.split(u',');
-    factor.friendFactor = leadingFloat(fields[0]);
+    const qsizetype comma = value.indexOf(u',');
+    factor.friendFactor = leadingFloat(value); // the number ends at the comma
     // One value: the released engines read the other as 0, Anomaly's copies it.
-    factor.enemyFactor = fields.size() >= 2 ? leadingFloat(fields[1])
+    factor.enemyFactor = comma >= 0 ? leadingFloat(QStringView(value).sliced(comma + 1))
                        : m_rules == PriceRules::Anomaly ? factor.friendFactor
                                                         : 0.f;
     return factor;
@@ -244,28 +302,12 @@ std::optional<quint32> TradeModel::cost(const QString &item) const
 
 std::optional<quint32> TradeModel::cost(const TreeBlock &item) const
 {
-    const KeySpot cost = m_system.locateItemKeys(item)[TreeBlock::Cost];
-    if (!cost.found)
-        return std::nullopt;
-    if (cost.computed)
-        return quint32(leadingInt(m_system.valueOf(item, "cost").value));
-    // The stored value has no blanks: digits across them count.
-    qint64 value = 0;
-    bool started = false, negative = false;
-    for (const char c : cost.raw) {
-        if (c == ' ' || c == '\t')
-            continue;
-        if (!started && (c == '-' || c == '+')) {
-            negative = c == '-';
-            started = true;
-        } else if (c >= '0' && c <= '9' && value < (qint64(1) << 32)) {
-            value = value * 10 + (c - '0');
-            started = true;
-        } else {
-            break;
-        }
-    }
-    return quint32(negative ? -value : value);
+    return costOf(m_system, item);
+}
+
+bool TradeModel::tradeable(const TreeBlock &item) const
+{
+    return tradeableOf(m_system, item);
 }
 
 bool TradeModel::tradeable(const QString &item) const
@@ -274,13 +316,5 @@ bool TradeModel::tradeable(const QString &item) const
     return !block || tradeable(*block);
 }
 
-bool TradeModel::tradeable(const TreeBlock &item) const
-{
-    const EffectiveValue quest = m_system.valueOf(item, "quest_item");
-    if (quest.found && isTrue(quest.value))
-        return false;
-    const EffectiveValue canTrade = m_system.valueOf(item, "can_trade");
-    return !canTrade.found || isTrue(canTrade.value);
-}
 
 } // namespace Kvelar

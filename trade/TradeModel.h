@@ -2,8 +2,10 @@
 
 #include "analysis/GameTree.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace Kvelar {
@@ -86,10 +88,36 @@ int leadingInt(QStringView text);
 // Whether a text is a plain decimal number ("1", "0.75", ".5", "-1").
 bool isPlainNumber(QStringView text);
 
+// What the engine reads of an item of the system tree when it trades it,
+// looked up once per name: price lists of many traders share the items.
+struct TradeItem
+{
+    const TreeBlock *block = nullptr; // none: no such section
+    std::optional<quint32> cost;      // as the engine reads it; none: no cost
+    bool tradeable = true;            // neither a quest item nor can_trade false
+};
+
+class TradeItems
+{
+public:
+    explicit TradeItems(const GameTree &system)
+        : m_system(system)
+    {
+    }
+    const TradeItem &of(const QString &name);
+
+private:
+    const GameTree &m_system;
+    QHash<QString, TradeItem> m_items;
+};
+
 class TradeModel
 {
 public:
-    TradeModel(const GameTree &trade, const GameTree &system, int edition);
+    // `items`: a cache of the same system tree's items to share with other
+    // traders' models; none: one of its own.
+    TradeModel(const GameTree &trade, const GameTree &system, int edition,
+               std::shared_ptr<TradeItems> items = {});
 
     const GameTree &trade() const { return m_trade; }
     const GameTree &system() const { return m_system; }
@@ -121,12 +149,16 @@ public:
     // Quest items and items whose can_trade is false are never traded.
     bool tradeable(const QString &item) const;
     bool tradeable(const TreeBlock &item) const;
+    // The item's facts, from the shared cache.
+    const TradeItem &item(const QString &name) const { return m_items->of(name); }
+    const std::shared_ptr<TradeItems> &items() const { return m_items; }
 
 private:
     const GameTree &m_trade;
     const GameTree &m_system;
     int m_edition;
     PriceRules m_rules;
+    std::shared_ptr<TradeItems> m_items;
 };
 
 } // namespace Kvelar
