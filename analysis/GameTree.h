@@ -117,6 +117,19 @@ struct EffectiveKey
     EffectiveValue value;
 };
 
+// One key of a section as the game has it, without building its text: for
+// lists over many keys. The name is a view of the file's text, valid as
+// long as the tree.
+struct EffectiveLine
+{
+    QByteArrayView name;
+    KeySpot spot; // spot.computed: DLTX list operations make the value, ask value()
+};
+
+// The value the game stores from a line as written: whitespace outside
+// double quotes removed.
+QString storedText(QByteArrayView raw);
+
 // The configuration tree as a game engine loads it from one root file
 // (system.ltx, or a trade file): depth first in include order, every
 // section with its file, line, parents and keys, the DLTX overrides in
@@ -165,6 +178,8 @@ public:
     // Every key of a section as the game has it, in the order of first
     // appearance (inherited keys first).
     QList<EffectiveKey> effectiveKeys(const QString &section) const;
+    // The same, each key where its value stands.
+    std::vector<EffectiveLine> effectiveLines(const QString &section) const;
 
     // A block's key lines, in file order.
     QList<TreeKeyLine> keysOf(const TreeBlock &block) const;

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
     traders.sort();
 
     // The price lists: the system tree, then each trade tree and its list.
-    qint64 best = std::numeric_limits<qint64>::max(), rows = 0, systemTime = 0, loads = 0, bestLoads = 0;
+    qint64 best = std::numeric_limits<qint64>::max(), rows = 0, systemTime = 0, loads = 0, bestLoads = 0, lists = 0, bestLists = 0;
     QStringList involved;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer timer;
@@ -117,17 +117,21 @@ int main(int argc, char *argv[])
         rows = 0;
         loads = 0;
         // The traders' lists share what the system tree says of their items.
-        const auto items = std::make_shared<TradeItems>(system);
-        for (const QString &file : traders) {
-            const qint64 before = timer.nsecsElapsed();
-            const GameTree trade = GameTree::load(file, RulesChoice::Dltx);
-            loads += timer.nsecsElapsed() - before;
+        const std::vector<GameTree> trades = loadTradeTrees(traders, RulesChoice::Dltx, QuotedValues::SpanLines);
+        loads = timer.nsecsElapsed() - systemTime;
+        std::vector<const GameTree *> trees;
+        for (const GameTree &trade : trades) {
             involved += trade.files();
-            rows += priceList(TradeModel(trade, system, 2, items), {}).rows.size();
+            trees.push_back(&trade);
         }
+        const qint64 beforeLists = timer.nsecsElapsed();
+        for (const PriceList &list : fallbackPriceLists(trees, system, 2))
+            rows += list.rows.size();
+        lists = timer.nsecsElapsed() - beforeLists;
         if (timer.nsecsElapsed() < best) {
             best = timer.nsecsElapsed();
             bestLoads = loads;
+            bestLists = lists;
         }
     }
     involved.removeDuplicates();
@@ -140,6 +144,7 @@ int main(int argc, char *argv[])
         << "  one plain read  " << QString::number(floor / 1e6, 'f', 1) << " ms\n"
         << "  of which system " << QString::number(systemTime / 1e6, 'f', 1) << " ms\n"
         << "  of which trades " << QString::number(bestLoads / 1e6, 'f', 1) << " ms (reading the trade trees)\n"
+        << "  of which lists  " << QString::number(bestLists / 1e6, 'f', 1) << " ms (the lists, on two threads)\n"
         << "  price lists     " << QString::number(best / 1e6, 'f', 1) << " ms\n"
         << "  ratio           " << QString::number(double(best) / double(floor), 'f', 2) << " (target: at most 3.00)\n"
         << "  peak memory     " << QString::number(peakMegabytes(), 'f', 0) << " MB\n";

@@ -2,6 +2,7 @@
 
 #include "check/InventoryClasses.h"
 #include "check/TradeEconomy.h"
+#include "trade/Prices.h"
 
 #include "analysis/LineRules.h"
 #include "analysis/ModAnalysis.h"
@@ -617,8 +618,10 @@ CheckReport runModCheck(const CheckRequest &request)
     }
     // A trade file is its own tree, read by the system tree's rules.
     const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
-    for (const QString &file : request.traderFiles) {
-        GameTree trader = GameTree::load(file, traderRules, quotedValuesOf(request.edition));
+    std::vector<GameTree> traderTrees = loadTradeTrees(request.traderFiles, traderRules, quotedValuesOf(request.edition));
+    for (qsizetype i = 0; i < request.traderFiles.size(); ++i) {
+        const QString &file = request.traderFiles[i];
+        GameTree &trader = traderTrees[size_t(i)];
         if (!trader.ok()) {
             report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
                                     QStringLiteral("Файл торговца не читается или его нет.")});

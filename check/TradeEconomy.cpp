@@ -294,16 +294,20 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
 {
     QList<EconomyFinding> out;
     Context c{system, edition, out, {}};
-    std::vector<Trader> models;
-    models.reserve(size_t(traders.size()));
-    const auto items = std::make_shared<TradeItems>(system);
+    QList<TraderTree> valid;
+    std::vector<const GameTree *> trees;
     for (const TraderTree &t : traders) {
-        if (!t.tree || !t.tree->section(QStringLiteral("trader")))
-            continue;
-        TradeModel model(*t.tree, system, edition, items);
-        PriceList prices = priceList(model, {});
-        models.push_back({t.file, model, std::move(prices)});
+        if (t.tree && t.tree->section(QStringLiteral("trader"))) {
+            valid.append(t);
+            trees.push_back(t.tree);
+        }
     }
+    std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition);
+    std::vector<Trader> models;
+    models.reserve(trees.size());
+    const auto items = std::make_shared<TradeItems>(system);
+    for (qsizetype i = 0; i < valid.size(); ++i)
+        models.push_back({valid[i].file, TradeModel(*trees[size_t(i)], system, edition, items), std::move(lists[size_t(i)])});
     if (models.empty())
         return out;
     defaultsSwapped(c, models.front().model);

@@ -4,6 +4,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <charconv>
 #include <cmath>
 
@@ -102,26 +105,45 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
         terms.sellExponent = leadingFloat(section(choice.sellExponent, "sell_item_exponent"));
     }
 
-    QHash<QString, qsizetype> rowOf;
+    // Rows by the item's name as the file spells it (views of the trade
+    // tree's text, which outlives this list's making).
+    QHash<QByteArrayView, qsizetype> rowOf;
     const TradeFactor buyDefaults = model.defaults(true), sellDefaults = model.defaults(false);
-    const auto row = [&](const QString &item) -> PriceRow & {
+    const auto row = [&](QByteArrayView item) -> PriceRow & {
         const auto it = rowOf.constFind(item);
         if (it != rowOf.constEnd())
             return list.rows[*it];
         rowOf.insert(item, list.rows.size());
         PriceRow &added = list.rows.emplace_back();
-        added.item = item;
+        added.item = QString::fromUtf8(item);
         added.buyFactor = buyDefaults;
         added.sellFactor = sellDefaults;
         return added;
     };
-    for (TradeFactor &factor : model.sectionFactors(list.buySection))
-        row(factor.item).buyFactor = factor;
-    for (TradeFactor &factor : model.sectionFactors(list.sellSection))
-        row(factor.item).sellFactor = factor;
+    model.eachFactor(list.buySection, [&](QByteArrayView item, TradeFactor &&factor) {
+        PriceRow &r = row(item);
+        r.buyFactor = std::move(factor);
+        r.buyFactor.item = r.item;
+    });
+    model.eachFactor(list.sellSection, [&](QByteArrayView item, TradeFactor &&factor) {
+        PriceRow &r = row(item);
+        r.sellFactor = std::move(factor);
+        r.sellFactor.item = r.item;
+    });
     if (!list.suppliesSection.isEmpty()) {
-        for (const StockEntry &entry : model.supplies(list.suppliesSection))
-            row(entry.item).stock.append(entry);
+        for (StockEntry &entry : model.supplies(list.suppliesSection)) {
+            const QByteArray name = entry.item.toUtf8();
+            // A name not met yet must outlive the table: the row keeps it.
+            if (const auto it = rowOf.constFind(QByteArrayView(name)); it != rowOf.constEnd()) {
+                list.rows[*it].stock.append(std::move(entry));
+            } else {
+                PriceRow &added = list.rows.emplace_back();
+                added.item = entry.item;
+                added.buyFactor = buyDefaults;
+                added.sellFactor = sellDefaults;
+                added.stock.append(std::move(entry));
+            }
+        }
     }
 
     for (PriceRow &r : list.rows) {
@@ -186,6 +208,51 @@ QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection)
         csv += cells.join(u',') + u'\n';
     }
     return csv;
+}
+
+void onTwoThreads(size_t count, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t i; (i = next++) < count;)
+            work(i);
+    };
+    if (count < 2) {
+        take();
+        return;
+    }
+    std::thread helper(take);
+    take();
+    helper.join();
+}
+
+std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes)
+{
+    std::vector<GameTree> trees(size_t(files.size()));
+    onTwoThreads(trees.size(), [&](size_t i) { trees[i] = GameTree::load(files[qsizetype(i)], rules, quotes); });
+    return trees;
+}
+
+std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition)
+{
+    std::vector<PriceList> lists(trades.size());
+    // One item cache a thread: the threads take traders in turn.
+    std::mutex guard;
+    std::vector<std::pair<std::thread::id, std::shared_ptr<TradeItems>>> caches;
+    onTwoThreads(trades.size(), [&](size_t i) {
+        std::shared_ptr<TradeItems> items;
+        {
+            const std::lock_guard<std::mutex> lock(guard);
+            for (const auto &[thread, cache] : caches) {
+                if (thread == std::this_thread::get_id())
+                    items = cache;
+            }
+            if (!items)
+                items = caches.emplace_back(std::this_thread::get_id(), std::make_shared<TradeItems>(system)).second;
+        }
+        lists[i] = priceList(TradeModel(*trades[i], system, edition, items), {});
+    });
+    return lists;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
+#include <vector>
 #include <optional>
 
 namespace Kvelar {
@@ -67,6 +69,18 @@ struct PriceList
 };
 
 PriceList priceList(const TradeModel &model, const PriceChoice &choice);
+
+// Runs work(i) for i in [0, count) on two threads, in no set order.
+void onTwoThreads(size_t count, const std::function<void(size_t)> &work);
+
+// Loads trade files as the game's scripts open them, each a tree of its own
+// (by `rules`), on two threads; an unreadable file gives a tree with ok()
+// false.
+std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes);
+
+// The price list of each trade tree at its fallback branches, on two
+// threads; each thread looks the system tree's items up once.
+std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition);
 
 // A float as the shortest decimal that reads back as it ("0.3", not
 // "0.30000001").

@@ -239,17 +239,39 @@ TradeFactor TradeModel::factorsOf(const QString &value) const
     return factor;
 }
 
+template<typename Fn>
+void TradeModel::forLines(const QString &section, Fn &&fn) const
+{
+    for (const EffectiveLine &line : m_trade.effectiveLines(section)) {
+        const KeySpot &spot = line.spot;
+        if (spot.computed) {
+            const EffectiveValue value = m_trade.value(section, QString::fromUtf8(line.name));
+            if (value.found)
+                fn(line.name, value.value, value.from, m_trade.files().value(value.file), value.line);
+        } else {
+            fn(line.name, storedText(spot.raw), spot.block->name, m_trade.files().value(spot.block->file), spot.line);
+        }
+    }
+}
+
+void TradeModel::eachFactor(const QString &section, const std::function<void(QByteArrayView, TradeFactor &&)> &fn) const
+{
+    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
+        TradeFactor factor = factorsOf(value);
+        factor.section = from;
+        factor.file = file;
+        factor.line = line;
+        fn(item, std::move(factor));
+    });
+}
+
 QList<TradeFactor> TradeModel::sectionFactors(const QString &section) const
 {
     QList<TradeFactor> factors;
-    for (const EffectiveKey &key : m_trade.effectiveKeys(section)) {
-        TradeFactor factor = factorsOf(key.value.value);
-        factor.item = key.key;
-        factor.section = key.value.from;
-        factor.file = m_trade.files().value(key.value.file);
-        factor.line = key.value.line;
-        factors.append(factor);
-    }
+    eachFactor(section, [&](QByteArrayView item, TradeFactor &&factor) {
+        factor.item = QString::fromUtf8(item);
+        factors.append(std::move(factor));
+    });
     return factors;
 }
 
@@ -275,22 +297,21 @@ TradeFactor TradeModel::defaults(bool buying) const
 QList<StockEntry> TradeModel::supplies(const QString &section) const
 {
     QList<StockEntry> entries;
-    for (const EffectiveKey &key : m_trade.effectiveKeys(section)) {
-        StockEntry entry;
-        entry.item = key.key;
-        entry.section = key.value.from;
-        entry.value = key.value.value;
-        entry.file = m_trade.files().value(key.value.file);
-        entry.line = key.value.line;
-        const QStringList fields = key.value.value.split(u',');
-        entry.count = leadingInt(fields[0]);
+    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
+        StockEntry &entry = entries.emplace_back();
+        entry.item = QString::fromUtf8(item);
+        entry.section = from;
+        entry.value = value;
+        entry.file = file;
+        entry.line = line;
+        const qsizetype comma = value.indexOf(u',');
+        entry.count = leadingInt(value);
         // A missing probability: the released «Зов Припяти» reads 0, the
         // other engines 1.
-        entry.probability = fields.size() >= 2 ? leadingFloat(fields[1])
+        entry.probability = comma >= 0 ? leadingFloat(QStringView(value).sliced(comma + 1))
                           : m_rules == PriceRules::CallOfPripyat ? 0.f
                                                                  : 1.f;
-        entries.append(entry);
-    }
+    });
     return entries;
 }
 

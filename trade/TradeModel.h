@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,9 @@ public:
     // of first appearance (inherited lines first), with its factors. (The
     // engine skips the names that are no section of the system tree.)
     QList<TradeFactor> sectionFactors(const QString &section) const;
+    // The same, each line's item as a view of the file's text (the
+    // factor's own `item` left empty): for lists over many lines.
+    void eachFactor(const QString &section, const std::function<void(QByteArrayView item, TradeFactor &&)> &fn) const;
     // The factors of lines the section does not have: [trade]'s, which the
     // engines read crosswise (the hostile value is the friend factor).
     TradeFactor defaults(bool buying) const;
@@ -154,6 +158,10 @@ public:
     const std::shared_ptr<TradeItems> &items() const { return m_items; }
 
 private:
+    // Calls fn(item, value, section, file, line) for each effective line of a section.
+    template<typename Fn>
+    void forLines(const QString &section, Fn &&fn) const;
+
     const GameTree &m_trade;
     const GameTree &m_system;
     int m_edition;

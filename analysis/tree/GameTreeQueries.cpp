@@ -372,7 +372,7 @@ QList<TreeKeyLine> GameTree::keysNamed(const TreeBlock &block, QByteArrayView wa
     return lines;
 }
 
-QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
+std::vector<EffectiveLine> GameTree::effectiveLines(const QString &section) const
 {
     const int index = blockOf(section.toLower());
     if (index < 0)
@@ -433,20 +433,41 @@ QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
                 resolved[size_t(key)] = 0;
         }
     }
-    QList<EffectiveKey> present;
+    std::vector<EffectiveLine> lines;
+    lines.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        EffectiveValue value;
         if (listOps[i]) {
-            value = resolveAt(index, names[i], itemKeyOf(names[i]));
+            KeySpot spot = locateAt(index, names[i], itemKeyOf(names[i]));
+            spot.computed = true;
+            lines.push_back({names[i], spot});
         } else if (resolved[i] == 1) {
-            const KeySpot &spot = spots[i];
+            lines.push_back({names[i], spots[i]});
+        }
+    }
+    return lines;
+}
+
+QList<EffectiveKey> GameTree::effectiveKeys(const QString &section) const
+{
+    const int index = blockOf(section.toLower());
+    QList<EffectiveKey> keys;
+    for (const EffectiveLine &line : effectiveLines(section)) {
+        const KeySpot &spot = line.spot;
+        EffectiveValue value;
+        if (spot.computed)
+            value = resolveAt(index, line.name, itemKeyOf(line.name));
+        else
             value = {true, storedValue(spot.raw.data(), spot.raw.size()), spot.block->name, spot.block->file, spot.line,
                      spot.block->kind != TreeBlock::Define};
-        }
         if (value.found)
-            present.append({QString::fromUtf8(names[i]), value});
+            keys.append({QString::fromUtf8(line.name), value});
     }
-    return present;
+    return keys;
+}
+
+QString storedText(QByteArrayView raw)
+{
+    return storedValue(raw.data(), raw.size());
 }
 
 
