@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     // The price lists: the system tree, then each trade tree and its list.
     qint64 best = std::numeric_limits<qint64>::max(), rows = 0, systemTime = 0, loads = 0, bestLoads = 0, lists = 0, bestLists = 0;
     QStringList involved;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
         const GameTree system = GameTree::load(configs + "system.ltx");
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
     }
     involved.removeDuplicates();
     qint64 floor = std::numeric_limits<qint64>::max(), bytes = 0;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 5; ++round)
         floor = std::min(floor, plainRead(involved, bytes));
 
     out << "price lists of " << traders.size() << " traders (" << rows << " rows), " << involved.size() << " files, "

@@ -116,22 +116,32 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
         rowOf.insert(item, list.rows.size());
         PriceRow &added = list.rows.emplace_back();
         added.item = QString::fromUtf8(item);
-        added.buyFactor = buyDefaults;
-        added.sellFactor = sellDefaults;
-        return added;
+        return added; // its factors stay the defaults' until a line gives them
     };
-    model.eachFactor(list.buySection, [&](QByteArrayView item, TradeFactor &&factor) {
+    // The lines first: the rows are made once their number is known (a row
+    // is large, and copied when the list grows).
+    std::vector<std::pair<QByteArrayView, TradeFactor>> buys, sells;
+    model.eachFactor(list.buySection, [&](QByteArrayView item, TradeFactor &&f) { buys.emplace_back(item, std::move(f)); });
+    model.eachFactor(list.sellSection, [&](QByteArrayView item, TradeFactor &&f) { sells.emplace_back(item, std::move(f)); });
+    QList<StockEntry> stock = list.suppliesSection.isEmpty() ? QList<StockEntry>() : model.supplies(list.suppliesSection);
+    list.rows.reserve(qsizetype(buys.size() + sells.size()) + stock.size());
+    rowOf.reserve(list.rows.capacity());
+    // Per row, which side a line gives (1: buy, 2: sell); the others take the defaults.
+    std::vector<quint8> given(size_t(list.rows.capacity()), 0);
+    for (auto &[item, factor] : buys) {
         PriceRow &r = row(item);
         r.buyFactor = std::move(factor);
         r.buyFactor.item = r.item;
-    });
-    model.eachFactor(list.sellSection, [&](QByteArrayView item, TradeFactor &&factor) {
+        given[size_t(&r - list.rows.data())] |= 1;
+    }
+    for (auto &[item, factor] : sells) {
         PriceRow &r = row(item);
         r.sellFactor = std::move(factor);
         r.sellFactor.item = r.item;
-    });
-    if (!list.suppliesSection.isEmpty()) {
-        for (StockEntry &entry : model.supplies(list.suppliesSection)) {
+        given[size_t(&r - list.rows.data())] |= 2;
+    }
+    {
+        for (StockEntry &entry : stock) {
             const QByteArray name = entry.item.toUtf8();
             // A name not met yet must outlive the table: the row keeps it.
             if (const auto it = rowOf.constFind(QByteArrayView(name)); it != rowOf.constEnd()) {
@@ -139,11 +149,15 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
             } else {
                 PriceRow &added = list.rows.emplace_back();
                 added.item = entry.item;
-                added.buyFactor = buyDefaults;
-                added.sellFactor = sellDefaults;
                 added.stock.append(std::move(entry));
             }
         }
+    }
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        if (!(given[size_t(i)] & 1))
+            list.rows[i].buyFactor = buyDefaults;
+        if (!(given[size_t(i)] & 2))
+            list.rows[i].sellFactor = sellDefaults;
     }
 
     for (PriceRow &r : list.rows) {

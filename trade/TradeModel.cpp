@@ -106,9 +106,8 @@ bool isTrue(const QString &value)
 }
 
 // `cost` as the engine reads it: an unsigned number from the value's start.
-std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item)
+std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item, const KeySpot &cost)
 {
-    const KeySpot cost = system.locateItemKeys(item)[TreeBlock::Cost];
     if (!cost.found)
         return std::nullopt;
     if (cost.computed)
@@ -133,10 +132,9 @@ std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item)
 }
 
 
-bool tradeableOf(const GameTree &system, const TreeBlock &item)
+bool tradeableOf(const GameTree &system, const TreeBlock &item, const KeySpot &quest)
 {
-    const EffectiveValue quest = system.valueOf(item, "quest_item");
-    if (quest.found && isTrue(quest.value))
+    if (quest.found && isTrue(quest.computed ? system.valueOf(item, "quest_item").value : storedText(quest.raw)))
         return false;
     const EffectiveValue canTrade = system.valueOf(item, "can_trade");
     return !canTrade.found || isTrue(canTrade.value);
@@ -204,9 +202,13 @@ const TradeItem &TradeItems::of(const QString &name)
     TradeItem item;
     item.block = m_system.section(name);
     if (item.block) {
-        item.cost = costOf(m_system, *item.block);
-        item.tradeable = tradeableOf(m_system, *item.block);
+        // Both keys in one walk up the parents.
+        const GameTree::ItemSpots spots = m_system.locateItemKeys(*item.block);
+        item.cost = costOf(m_system, *item.block, spots[TreeBlock::Cost]);
+        item.tradeable = tradeableOf(m_system, *item.block, spots[TreeBlock::QuestItem]);
     }
+    if (m_items.size() == m_items.capacity())
+        m_items.reserve(m_items.size() * 2 + 1024);
     return *m_items.insert(name, item);
 }
 
@@ -323,12 +325,12 @@ std::optional<quint32> TradeModel::cost(const QString &item) const
 
 std::optional<quint32> TradeModel::cost(const TreeBlock &item) const
 {
-    return costOf(m_system, item);
+    return costOf(m_system, item, m_system.locateItemKeys(item)[TreeBlock::Cost]);
 }
 
 bool TradeModel::tradeable(const TreeBlock &item) const
 {
-    return tradeableOf(m_system, item);
+    return tradeableOf(m_system, item, m_system.locateItemKeys(item)[TreeBlock::QuestItem]);
 }
 
 bool TradeModel::tradeable(const QString &item) const
