@@ -97,10 +97,10 @@ bool ModAnalysis::open(int edition)
     m_walked.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes, m_startIdentity)) {
-        m_view.showError(Texts::FileOpenError + Texts::SystemLtx);
+        m_view.showError(Texts::FileOpenError() + Texts::SystemLtx);
         return false;
     }
-    m_view.setBusyText(Texts::Waiting);
+    m_view.setBusyText(Texts::Waiting());
     return true;
 }
 
@@ -275,7 +275,7 @@ void ModAnalysis::buildCatalogue()
             QByteArray bytes;
             QString identity;
             if (!readFile(path, bytes, identity)) {
-                m_view.showError(Texts::FileOpenError + path);
+                m_view.showError(Texts::FileOpenError() + path);
                 return;
             }
             const ConfigScan scan = scanConfigFile(bytes);
@@ -290,7 +290,7 @@ void ModAnalysis::buildCatalogue()
         }
         m_view.setItemCount(st.ItemCount);
         readModVersion();
-        m_view.setBusyText(Texts::Ready);
+        m_view.setBusyText(Texts::Ready());
     }
 }
 

@@ -26,7 +26,7 @@ public:
     virtual void addItem(const QString &name) = 0;               // "В наличии"
     virtual void setItemCount(int count) = 0;
     virtual void setModVersion(const QString &text) = 0;         // the status bar
-    virtual void setBusyText(const QString &text) = 0;           // Texts::Waiting / Texts::Ready
+    virtual void setBusyText(const QString &text) = 0;           // Texts::Waiting() / Texts::Ready()
     virtual void showError(const QString &text) = 0;
 };
 

@@ -60,13 +60,13 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("CheckSheet"));
-    ui->PageControl1->insertTab(1, page, QStringLiteral("Проверка"));
+    ui->PageControl1->insertTab(1, page, QCoreApplication::translate("CheckPage", "Проверка"));
 
     auto *layout = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
-    m_checkButton = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Проверить"));
+    m_checkButton = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton), QCoreApplication::translate("CheckPage", "Проверить"));
     m_checkButton->setObjectName(QStringLiteral("CheckButton"));
-    m_checkButton->setToolTip(QStringLiteral("Найти то, на чём игра остановится, до её запуска"));
+    m_checkButton->setToolTip(QCoreApplication::translate("CheckPage", "Найти то, на чём игра остановится, до её запуска"));
     m_checkSummary = new QLabel;
     m_checkSummary->setObjectName(QStringLiteral("CheckSummary"));
     top->addWidget(m_checkButton);
@@ -75,7 +75,7 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
 
     m_checkList = new QTreeWidget;
     m_checkList->setObjectName(QStringLiteral("CheckList"));
-    m_checkList->setHeaderLabels({QString(), QStringLiteral("Файл"), QStringLiteral("Строка"), QStringLiteral("Сообщение")});
+    m_checkList->setHeaderLabels({QString(), QCoreApplication::translate("CheckPage", "Файл"), QCoreApplication::translate("CheckPage", "Строка"), QCoreApplication::translate("CheckPage", "Сообщение")});
     m_checkList->setRootIsDecorated(false);
     m_checkList->setUniformRowHeights(true);
     m_checkList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -114,7 +114,7 @@ void CheckPage::CheckButtonClick()
 
     m_checkRunning = true;
     m_checkButton->setEnabled(false);
-    m_checkSummary->setText(QStringLiteral("Ждите..."));
+    m_checkSummary->setText(QCoreApplication::translate("CheckPage", "Ждите..."));
     m_checkList->clear();
     // The tree of a large mod takes a while to read: the window stays alive.
     auto report = std::make_shared<CheckReport>();
@@ -139,8 +139,8 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
         m_checkSummary->setText(report.error);
         return;
     }
-    m_checkSummary->setText(QStringLiteral("Правила: %1   %2, %3   %4, %5")
-                                .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QStringLiteral("оригинальные"),
+    m_checkSummary->setText(QCoreApplication::translate("CheckPage", "Правила: %1   %2, %3   %4, %5")
+                                .arg(report.rules == TreeRules::Dltx ? QStringLiteral("DLTX") : QCoreApplication::translate("CheckPage", "оригинальные"),
                                      fileCount(report.files), sectionCount(report.sections), errorCount(report.errors()),
                                      warningCount(report.warnings())));
     const QIcon error = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
@@ -152,7 +152,7 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
         auto *row = new FindingItem;
         const bool isError = f.severity == Severity::Error;
         row->setIcon(0, isError ? error : warning);
-        row->setToolTip(0, isError ? QStringLiteral("ошибка") : QStringLiteral("предупреждение"));
+        row->setToolTip(0, isError ? QCoreApplication::translate("CheckPage", "ошибка") : QCoreApplication::translate("CheckPage", "предупреждение"));
         // Errors first, then the order of the tree.
         row->setData(0, Qt::UserRole, (isError ? 0 : (qint64(1) << 40)) + order++);
         row->setText(1, shownPath(f.file, gamePath));
@@ -176,7 +176,7 @@ void CheckPage::CheckListDoubleClick()
         return;
     const QString file = m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).file;
     if (!m_platform.startViewer(file))
-        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+        m_platform.showError(QCoreApplication::translate("CheckPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 
 void CheckPage::CopyFindings()

@@ -13,6 +13,7 @@
 #include "app/EditorPage.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -27,7 +28,7 @@ using namespace Kvelar;
 
 namespace {
 
-const QString kNoTrader = QStringLiteral("Не выбран торговец!");
+const QString kNoTrader = QCoreApplication::translate("EditorPage", "Не выбран торговец!");
 
 } // namespace
 
@@ -60,15 +61,15 @@ EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
 
     // Beside the quest box, where the group has room: the original
     // controls keep their places. Shown on DLTX trees only.
-    m_addonCheck = new QCheckBox(QStringLiteral("Сохранять в свой мод"), ui->GroupBox4);
+    m_addonCheck = new QCheckBox(QCoreApplication::translate("EditorPage", "Сохранять в свой мод"), ui->GroupBox4);
     m_addonCheck->setObjectName(QStringLiteral("AddonCheck"));
     m_addonCheck->setGeometry(150, 54, 150, 17);
-    m_addonCheck->setToolTip(QStringLiteral("Изменения пишутся в mod_system_<имя>.ltx и mod_trade_<торговец>_<имя>.ltx "
+    m_addonCheck->setToolTip(QCoreApplication::translate("EditorPage", "Изменения пишутся в mod_system_<имя>.ltx и mod_trade_<торговец>_<имя>.ltx "
                                             "как переопределения DLTX; файлы игры и чужих модов не меняются"));
     m_addonEdit = new QLineEdit(ui->GroupBox4);
     m_addonEdit->setObjectName(QStringLiteral("AddonName"));
     m_addonEdit->setGeometry(168, 73, 130, 19);
-    m_addonEdit->setPlaceholderText(QStringLiteral("имя мода"));
+    m_addonEdit->setPlaceholderText(QCoreApplication::translate("EditorPage", "имя мода"));
     m_addonCheck->hide();
     m_addonEdit->hide();
     bind(m_addonEdit, &QLineEdit::editingFinished, &EditorPage::AddonNameChange);
@@ -110,7 +111,7 @@ void EditorPage::AddonNameChange()
 void EditorPage::noteHidden(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key)
 {
     if (const auto hidden = hiddenBy(tree, addonFile, section, key))
-        ui->StatusBar1->setSimpleText(QStringLiteral("Изменение записано в %1, но игра прочтёт %2 из файла, загружаемого позже: %3")
+        ui->StatusBar1->setSimpleText(QCoreApplication::translate("EditorPage", "Изменение записано в %1, но игра прочтёт %2 из файла, загружаемого позже: %3")
                                           .arg(QDir::toNativeSeparators(addonFile), key, *hidden));
 }
 
@@ -205,9 +206,9 @@ void EditorPage::showOffers(const QSet<QString> &checked)
         const QString where = QStringLiteral("%1:%2").arg(QDir::toNativeSeparators(offer.file)).arg(offer.line);
         if (offer.origin == TradeOffer::Inherited)
             sale->setEntryNote(row, QStringLiteral("[%1]").arg(offer.from),
-                               QStringLiteral("Наследуется от секции [%1], %2").arg(offer.from, where));
+                               QCoreApplication::translate("EditorPage", "Наследуется от секции [%1], %2").arg(offer.from, where));
         else if (offer.origin == TradeOffer::ModFile)
-            sale->setEntryNote(row, QFileInfo(offer.file).fileName(), QStringLiteral("Задано в %1").arg(where));
+            sale->setEntryNote(row, QFileInfo(offer.file).fileName(), QCoreApplication::translate("EditorPage", "Задано в %1").arg(where));
         if (checked.contains(offer.item))
             sale->setChecked(row, true);
     }
@@ -261,7 +262,7 @@ void EditorPage::CheckLBoxClick2()
     m_state.ViewerArgs = QLatin1Char(' ') + (offer.origin == TradeOffer::Own || offer.file.isEmpty() ? currentTraderFile() : offer.file);
     ShowItemProperties(file, item);
     if (offer.origin != TradeOffer::Own) {
-        const QString source = QStringLiteral("предложение: [%1] %2:%3").arg(offer.from, QDir::toNativeSeparators(offer.file)).arg(offer.line);
+        const QString source = QCoreApplication::translate("EditorPage", "предложение: [%1] %2:%3").arg(offer.from, QDir::toNativeSeparators(offer.file)).arg(offer.line);
         const QString shown = ui->StatusBar1->simpleText();
         ui->StatusBar1->setSimpleText(shown.isEmpty() ? source : shown + QStringLiteral("   ") + source);
     }
@@ -301,9 +302,9 @@ void EditorPage::ShowItemProperties(const QString &file, const QString &item)
         ui->CheckBox1->setChecked(shown.quest);
     }
     m_state.QuestEdited = false;
-    ui->Edit8->setText(shown.slot ? QString::number(*shown.slot) : Texts::NoValue);
+    ui->Edit8->setText(shown.slot ? QString::number(*shown.slot) : Texts::NoValue());
     ui->Edit8->setEnabled(shown.slot.has_value());
-    ui->Edit7->setText(shown.price.value_or(Texts::NoValue));
+    ui->Edit7->setText(shown.price.value_or(Texts::NoValue()));
     ui->Edit7->setEnabled(shown.price.has_value());
 }
 
@@ -312,7 +313,7 @@ void EditorPage::ParseSupplyValue(const QString &value, const QString &file, int
     const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value);
     if (!parsed.conversionError.isEmpty()) {
         // The fields keep what they showed, and a save leaves this offer alone.
-        m_platform.showError(QStringLiteral("Значение «%1» (%2, строка %3) не читается как количество и вероятность.\n"
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Значение «%1» (%2, строка %3) не читается как количество и вероятность.\n"
                                             "Поля не изменены, предложение при сохранении не записывается.")
                                  .arg(value, QDir::toNativeSeparators(file))
                                  .arg(line));
@@ -320,7 +321,7 @@ void EditorPage::ParseSupplyValue(const QString &value, const QString &file, int
     }
     ui->Edit3->setText(parsed.count);
     if (parsed.countTooLarge)
-        m_platform.showError(QStringLiteral("Количество превышает максимальное значение!"));
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Количество превышает максимальное значение!"));
     if (!parsed.percentTooLarge.isEmpty())
         m_platform.showError(parsed.percentTooLarge);
     ui->Edit4->setText(*parsed.percent);
@@ -384,7 +385,7 @@ void EditorPage::BitBtn4Click()
             checked.append(catalogue->itemText(i));
     }
     QStringList offers = newOffers(checked, sale->texts());
-    m_undo.begin(QStringLiteral("добавление в продажу"), m_state.AddedCount);
+    m_undo.begin(QCoreApplication::translate("EditorPage", "добавление в продажу"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
@@ -441,7 +442,7 @@ void EditorPage::BitBtn5Click()
             m_platform.showInformation(refusals.join(QLatin1Char('\n')));
     });
     const Removal removal = removalSteps(checked);
-    m_undo.begin(QStringLiteral("снятие с продажи"), m_state.AddedCount);
+    m_undo.begin(QCoreApplication::translate("EditorPage", "снятие с продажи"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
     for (int pos : removal.positions) {
         const QString item = sale->itemText(pos);
@@ -528,7 +529,7 @@ void EditorPage::BitBtn9Click()
     const ItemFields fields{ui->Edit7->text(), ui->Edit8->text(), ui->CheckBox1->isChecked(), m_state.SlotEdited,
                            m_state.QuestEdited, m_state.PriceEdited};
     if (!isValidPrice(fields.price)) {
-        m_platform.showError(QStringLiteral("Неправильно введена цена !"));
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Неправильно введена цена !"));
         m_state.SlotEdited = false;
         m_state.QuestEdited = false;
         m_state.PriceEdited = false;
@@ -557,7 +558,7 @@ void EditorPage::BitBtn9Click()
     const GameTree *tree = currentTree();
     QString addonFile; // where an addon save wrote
     // Whatever the save writes, up to a refusal, can be taken back.
-    m_undo.begin(QStringLiteral("сохранение"), m_state.AddedCount);
+    m_undo.begin(QCoreApplication::translate("EditorPage", "сохранение"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
     for (int row : rows.write) {
         const QString item = list->itemText(row);
@@ -637,7 +638,7 @@ void EditorPage::CountChange()
 void EditorPage::UndoClick()
 {
     if (m_undo.isEmpty()) {
-        ui->StatusBar1->setSimpleText(QStringLiteral("Отменять нечего"));
+        ui->StatusBar1->setSimpleText(QCoreApplication::translate("EditorPage", "Отменять нечего"));
         return;
     }
     const UndoStack::Result result = m_undo.undo();
@@ -645,7 +646,7 @@ void EditorPage::UndoClick()
         QStringList files;
         for (const QString &file : result.changed)
             files.append(QDir::toNativeSeparators(file));
-        m_platform.showError(QStringLiteral("Файл изменён после этого действия, отмена не выполнена:\n%1")
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Файл изменён после этого действия, отмена не выполнена:\n%1")
                                  .arg(files.join(QLatin1Char('\n'))));
         return;
     }
@@ -669,5 +670,5 @@ void EditorPage::UndoClick()
         CheckLBoxClick2();
     else if (m_state.ActiveList == 1 && ui->CheckListBox1->itemIndex() >= 0)
         CheckLBoxClick1();
-    ui->StatusBar1->setSimpleText(QStringLiteral("Отменено: %1").arg(result.description));
+    ui->StatusBar1->setSimpleText(QCoreApplication::translate("EditorPage", "Отменено: %1").arg(result.description));
 }

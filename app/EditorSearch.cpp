@@ -4,6 +4,8 @@
 #include "app/EditorPage.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
+
 using namespace Kvelar;
 
 namespace {
@@ -37,7 +39,7 @@ void EditorPage::BitBtn8Click()
     if (!onDisk.isEmpty())
         path = onDisk;
     if (!m_platform.startViewer(path))
-        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
     m_state.SettingsChanged = true;
 }
 

@@ -47,7 +47,7 @@ public:
 QString branchText(const ConditionBranch &branch, bool fallback)
 {
     QString text = branch.condition.isEmpty() ? branch.section : branch.condition + u' ' + branch.section;
-    return fallback ? text + QStringLiteral("  (по умолчанию)") : text;
+    return fallback ? text + QCoreApplication::translate("PricesPage", "  (по умолчанию)") : text;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
 {
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("PricesSheet"));
-    ui->PageControl1->insertTab(ui->PageControl1->indexOf(ui->TabSheet2) + 1, m_page, QStringLiteral("Цены"));
+    ui->PageControl1->insertTab(ui->PageControl1->indexOf(ui->TabSheet2) + 1, m_page, QCoreApplication::translate("PricesPage", "Цены"));
 
     auto *layout = new QVBoxLayout(m_page);
     auto *top = new QHBoxLayout;
@@ -66,17 +66,17 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_trader->setMinimumWidth(160);
     m_economy = new QComboBox;
     m_economy->setObjectName(QStringLiteral("PricesEconomy"));
-    m_economyLabel = new QLabel(QStringLiteral("экономика"));
+    m_economyLabel = new QLabel(QCoreApplication::translate("PricesPage", "экономика"));
     m_filter = new QLineEdit;
     m_filter->setObjectName(QStringLiteral("PricesFilter"));
-    m_filter->setPlaceholderText(QStringLiteral("Поиск предмета"));
+    m_filter->setPlaceholderText(QCoreApplication::translate("PricesPage", "Поиск предмета"));
     m_filter->setClearButtonEnabled(true);
     m_saveCsv = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                QStringLiteral("Сохранить CSV..."));
+                                QCoreApplication::translate("PricesPage", "Сохранить CSV..."));
     m_saveCsv->setObjectName(QStringLiteral("PricesSaveCsv"));
-    m_saveCsv->setToolTip(QStringLiteral("Записать показанные строки в файл для таблиц"));
+    m_saveCsv->setToolTip(QCoreApplication::translate("PricesPage", "Записать показанные строки в файл для таблиц"));
     top->addWidget(m_trader);
-    top->addWidget(new QLabel(QStringLiteral("торговец")));
+    top->addWidget(new QLabel(QCoreApplication::translate("PricesPage", "торговец")));
     top->addSpacing(8);
     top->addWidget(m_economy);
     top->addWidget(m_economyLabel);
@@ -95,13 +95,13 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("PricesTable"));
     m_table->setColumnCount(Columns);
-    m_table->setHeaderLabels({QStringLiteral("Предмет"), QStringLiteral("Цена"), QStringLiteral("Покупает:\nвраг"),
-                              QStringLiteral("Покупает:\nнейтрал"), QStringLiteral("Покупает:\nдруг"),
-                              QStringLiteral("Продаёт:\nврагу"), QStringLiteral("Продаёт:\nнейтралу"),
-                              QStringLiteral("Продаёт:\nдругу"), QStringLiteral("Запас")});
-    m_table->headerItem()->setToolTip(BuyColumn, QStringLiteral("Сколько торговец платит игроку"));
-    m_table->headerItem()->setToolTip(SellColumn, QStringLiteral("Сколько игрок платит торговцу"));
-    m_table->headerItem()->setToolTip(StockColumn, QStringLiteral("Попыток завоза × вероятность"));
+    m_table->setHeaderLabels({QCoreApplication::translate("PricesPage", "Предмет"), QCoreApplication::translate("PricesPage", "Цена"), QCoreApplication::translate("PricesPage", "Покупает:\nвраг"),
+                              QCoreApplication::translate("PricesPage", "Покупает:\nнейтрал"), QCoreApplication::translate("PricesPage", "Покупает:\nдруг"),
+                              QCoreApplication::translate("PricesPage", "Продаёт:\nврагу"), QCoreApplication::translate("PricesPage", "Продаёт:\nнейтралу"),
+                              QCoreApplication::translate("PricesPage", "Продаёт:\nдругу"), QCoreApplication::translate("PricesPage", "Запас")});
+    m_table->headerItem()->setToolTip(BuyColumn, QCoreApplication::translate("PricesPage", "Сколько торговец платит игроку"));
+    m_table->headerItem()->setToolTip(SellColumn, QCoreApplication::translate("PricesPage", "Сколько игрок платит торговцу"));
+    m_table->headerItem()->setToolTip(StockColumn, QCoreApplication::translate("PricesPage", "Попыток завоза × вероятность"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setSortingEnabled(true);
@@ -216,13 +216,13 @@ void PricesPage::showPrices()
     m_findings.clear();
     const Trees t = trees();
     if (!t.system) {
-        m_status->setText(m_state.GamePath.isEmpty() ? QStringLiteral("Укажите папку игры на странице «Настройка».")
-                                                     : Texts::FileOpenError + Texts::SystemLtx);
+        m_status->setText(m_state.GamePath.isEmpty() ? QCoreApplication::translate("PricesPage", "Укажите папку игры на странице «Настройка».")
+                                                     : Texts::FileOpenError() + Texts::SystemLtx);
         return;
     }
     if (!t.trade) {
-        m_status->setText(m_trader->count() ? Texts::FileOpenError + m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath
-                                            : QStringLiteral("Добавьте торговцев на странице «Настройка»."));
+        m_status->setText(m_trader->count() ? Texts::FileOpenError() + m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath
+                                            : QCoreApplication::translate("PricesPage", "Добавьте торговцев на странице «Настройка»."));
         return;
     }
     const TradeModel model(*t.trade, *t.system, t.edition);
@@ -231,7 +231,7 @@ void PricesPage::showPrices()
     // The economy levels, where the tree prices as Anomaly does.
     const QList<int> levels = model.rules() == PriceRules::Anomaly ? economyLevels(t.configFolder, quotedValuesOf(t.edition))
                                                                    : QList<int>();
-    QStringList levelTexts{QStringLiteral("нет")};
+    QStringList levelTexts{QCoreApplication::translate("PricesPage", "нет")};
     for (const int level : levels)
         levelTexts.append(QString::number(level));
     QStringList shownLevels;
@@ -303,9 +303,9 @@ void PricesPage::showPrices()
     m_table->addTopLevelItems(rows);
     m_table->setSortingEnabled(true);
     FilterChange();
-    m_status->setText(QStringLiteral("Покупка: [%1]   продажа: [%2]   запас: %3   предметов: %4")
+    m_status->setText(QCoreApplication::translate("PricesPage", "Покупка: [%1]   продажа: [%2]   запас: %3   предметов: %4")
                           .arg(m_prices.buySection, m_prices.sellSection,
-                               m_prices.suppliesSection.isEmpty() ? QStringLiteral("нет")
+                               m_prices.suppliesSection.isEmpty() ? QCoreApplication::translate("PricesPage", "нет")
                                                                   : u'[' + m_prices.suppliesSection + u']')
                           .arg(m_prices.rows.size()));
 }
@@ -346,9 +346,9 @@ void PricesPage::TableDoubleClick()
     }
     if (file.isEmpty())
         return;
-    m_status->setText(QStringLiteral("%1, строка %2").arg(QDir::toNativeSeparators(file)).arg(line));
+    m_status->setText(QCoreApplication::translate("PricesPage", "%1, строка %2").arg(QDir::toNativeSeparators(file)).arg(line));
     if (!m_platform.startViewer(file))
-        m_platform.showError(QStringLiteral("Не могу запустить %1!").arg(m_platform.viewerName()));
+        m_platform.showError(QCoreApplication::translate("PricesPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 
 void PricesPage::SaveCsvClick()
@@ -362,7 +362,7 @@ void PricesPage::SaveCsvClick()
     }
     OpenFileRequest request;
     request.filter = QStringLiteral("CSV (*.csv)|*.csv");
-    request.title = QStringLiteral("Сохранить CSV");
+    request.title = QCoreApplication::translate("PricesPage", "Сохранить CSV");
     request.initialDir = m_state.GamePath;
     const std::optional<QString> path = m_platform.saveFile(request);
     if (!path)
@@ -370,8 +370,8 @@ void PricesPage::SaveCsvClick()
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(priceCsv(shown, m_prices.suppliesSection).toUtf8()) < 0
         || !file.commit()) {
-        m_platform.showError(Texts::FileOpenError + QDir::toNativeSeparators(*path));
+        m_platform.showError(Texts::FileOpenError() + QDir::toNativeSeparators(*path));
         return;
     }
-    m_status->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(*path)));
+    m_status->setText(QCoreApplication::translate("PricesPage", "Записано: %1").arg(QDir::toNativeSeparators(*path)));
 }

@@ -18,12 +18,12 @@ namespace Kvelar {
 
 void QtPlatform::showError(const QString &text)
 {
-    QMessageBox::critical(m_window, QStringLiteral("Ошибка"), text, QMessageBox::Ok);
+    QMessageBox::critical(m_window, QCoreApplication::translate("QtPlatform", "Ошибка"), text, QMessageBox::Ok);
 }
 
 void QtPlatform::showInformation(const QString &text)
 {
-    QMessageBox::information(m_window, QStringLiteral("Информация"), text, QMessageBox::Ok);
+    QMessageBox::information(m_window, QCoreApplication::translate("QtPlatform", "Информация"), text, QMessageBox::Ok);
 }
 
 QStringList qtFileFilters(const QString &filter)

@@ -5,8 +5,10 @@
 #include "app/SettingsPage.h"
 #include "core/ShortDate.h"
 #include "core/TIniFile.h"
+#include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -20,30 +22,11 @@ QString tradersSection(const QString &editionKey)
     return Texts::TradersSection + QLatin1Char('_') + editionKey;
 }
 
-// Tried, not read off the folder's attributes: on Windows a folder such as
-// Program Files says it is writable and refuses new files all the same.
-bool canCreateFilesIn(const QString &folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("/Kvelar.XXXXXX"));
-    return probe.open();
-}
-
 } // namespace
 
-// Beside the executable, as on Windows. An installed program (in a "bin"
-// folder) or one whose folder cannot take the file keeps it in the user's
-// configuration folder. A file that already exists in either place is used.
 QString SettingsPage::settingsFilePath() const
 {
-    const QString programDir = m_platform.executableDir();
-    const QString besideProgram = programDir + QLatin1Char('/') + Texts::SettingsFileName;
-    const QString inConfig = m_platform.userConfigDir() + QLatin1Char('/') + Texts::SettingsFileName;
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
-    if (QFileInfo::exists(inConfig))
-        return inConfig;
-    const bool installed = QFileInfo(programDir).fileName() == QLatin1String("bin");
-    return !installed && canCreateFilesIn(programDir) ? besideProgram : inConfig;
+    return settingsFileLocation(m_platform.executableDir(), m_platform.userConfigDir());
 }
 
 void SettingsPage::RadioGroupClick()
@@ -58,11 +41,11 @@ void SettingsPage::RadioGroupClick()
     clearAnalysisAndEditor();
     ui->BitBtn6->setEnabled(false);
     if (m_state.SettingsChanged) {
-        m_platform.showInformation(QStringLiteral("Изменения не были сохранены!"));
+        m_platform.showInformation(QCoreApplication::translate("SettingsPage", "Изменения не были сохранены!"));
         m_state.SettingsChanged = false;
     }
     const Edition &edition = editionAt(ui->RadioGroup1->itemIndex());
-    m_state.EditionName = edition.title;
+    m_state.EditionName = edition.title();
     LoadSettings(edition.key);
 }
 

@@ -7,6 +7,7 @@
 #include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace Kvelar;
@@ -48,22 +49,22 @@ void SettingsPage::BitBtn2Click()
     const QString name = ui->Edit1->text();
     switch (judgeTraderName(name, ui->ListBox3->texts())) {
     case TraderName::Empty:
-        m_platform.showInformation(QStringLiteral("Введите имя торговца."));
+        m_platform.showInformation(QCoreApplication::translate("SettingsPage", "Введите имя торговца."));
         return;
     case TraderName::NotStorable:
-        m_platform.showInformation(QStringLiteral("Недопустимое имя торговца."));
+        m_platform.showInformation(QCoreApplication::translate("SettingsPage", "Недопустимое имя торговца."));
         return;
     case TraderName::Duplicate:
-        m_platform.showError(QStringLiteral("Имя торговца уже присутствует в списке!"));
+        m_platform.showError(QCoreApplication::translate("SettingsPage", "Имя торговца уже присутствует в списке!"));
         ui->Edit1->setText(QString());
         return;
     case TraderName::Acceptable:
         break;
     }
     OpenFileRequest request;
-    request.filter = QStringLiteral("ltx-файлы (*.ltx) |*.ltx|Все файлы (*.*) |*.*|");
+    request.filter = QCoreApplication::translate("SettingsPage", "ltx-файлы (*.ltx) |*.ltx|Все файлы (*.*) |*.*|");
     request.filterIndex = 1;
-    request.title = QStringLiteral("Выберите файл");
+    request.title = QCoreApplication::translate("SettingsPage", "Выберите файл");
     request.initialDir = ui->Edit2->text() + Texts::GameData;
     if (const auto file = m_platform.openFile(request)) {
         if (!traderTableHasRoom(ui->ListBox3->count())) {
@@ -118,7 +119,7 @@ void SettingsPage::BitBtn7Click()
     const QString existing = resolveExistingPath(nativeGamePath(m_state.GamePath));
     if (existing.isEmpty() || !QFileInfo(existing).isDir())
         m_state.GamePath.clear();
-    const QString prompt = Texts::ChooseGameFolder + QLatin1Char(' ') + m_state.EditionName;
+    const QString prompt = Texts::ChooseGameFolder() + QLatin1Char(' ') + m_state.EditionName;
     if (const auto folder = m_platform.chooseFolder(prompt, m_state.GamePath))
         m_state.GamePath = *folder;
     ui->Edit2->setText(m_state.GamePath);

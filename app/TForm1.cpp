@@ -15,6 +15,7 @@
 #include "core/TIniFile.h"
 #include "ui_TForm1.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -40,7 +41,7 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     // Designer names must be C++ identifiers; the page keeps its real name.
-    ui->SettingsSheet->setObjectName(QStringLiteral("Настройка"));
+    ui->SettingsSheet->setObjectName(QCoreApplication::translate("TForm1", "Настройка"));
     setFixedSize(670, 537);
     move(309, 186);
 
@@ -129,7 +130,7 @@ void TForm1::Create()
     ui->RadioGroup1->setItemIndex(0); // fires RadioGroupClick: loads SoC
     QStringList titles;
     for (const Edition &edition : editions())
-        titles.append(edition.title);
+        titles.append(edition.title());
     ui->RadioGroup1->setItems(titles);
     ui->BitBtn9->setText(ui->BitBtn6->text());
     ui->BitBtn4->setText(ui->BitBtn2->text());

@@ -10,6 +10,7 @@
 #include "core/GamePaths.h"
 #include "core/RussianCounts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -111,7 +112,7 @@ void missingInclude(CheckContext &c)
 {
     c.forNotes(LoadEvent::MissingInclude, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "missing-include", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Включаемый файл «%1» не найден: игра остановится при загрузке (Can't find include file).")
+              QCoreApplication::translate("ModCheck", "Включаемый файл «%1» не найден: игра остановится при загрузке (Can't find include file).")
                   .arg(n.subject));
     });
 }
@@ -120,7 +121,7 @@ void includeCycle(CheckContext &c)
 {
     c.forNotes(LoadEvent::IncludeCycle, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "include-cycle", c.fileOf(t, n.file), n.line,
-              QStringLiteral("«%1» включает файл, внутри которого стоит это включение: игра зациклится при загрузке.")
+              QCoreApplication::translate("ModCheck", "«%1» включает файл, внутри которого стоит это включение: игра зациклится при загрузке.")
                   .arg(n.subject));
     });
 }
@@ -129,7 +130,7 @@ void wildcardInclude(CheckContext &c)
 {
     c.forNotes(LoadEvent::WildcardInclude, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "wildcard-include", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Маска «%1» во #include: движок этой редакции масок не читает и остановится "
+              QCoreApplication::translate("ModCheck", "Маска «%1» во #include: движок этой редакции масок не читает и остановится "
                              "(маски читают OGSR и движки с DLTX: Anomaly, GAMMA, IX-Ray).")
                   .arg(n.subject));
     });
@@ -139,7 +140,7 @@ void badHeader(CheckContext &c)
 {
     c.forNotes(LoadEvent::BadHeader, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "bad-header", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Заголовок секции «%1» без «]»: игра остановится (Bad ini section found).").arg(n.subject));
+              QCoreApplication::translate("ModCheck", "Заголовок секции «%1» без «]»: игра остановится (Bad ini section found).").arg(n.subject));
     });
 }
 
@@ -147,7 +148,7 @@ void duplicateSection(CheckContext &c)
 {
     c.forNotes(LoadEvent::DuplicateSection, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "duplicate-section", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Секция [%1] уже есть в %2:%3: игра остановится (Duplicate section).")
+              QCoreApplication::translate("ModCheck", "Секция [%1] уже есть в %2:%3: игра остановится (Duplicate section).")
                   .arg(n.subject, shownPath(c.fileOf(t, n.otherFile), c.request.gamePath))
                   .arg(n.otherLine));
     });
@@ -156,15 +157,15 @@ void duplicateSection(CheckContext &c)
 void parentNotDefined(CheckContext &c)
 {
     c.forNotes(LoadEvent::ParentNotDefined, [&](const GameTree &t, const LoadNote &n) {
-        const QString where = t.rules() == TreeRules::Vanilla ? QStringLiteral("не определён до неё")
-                                                               : QStringLiteral("не определён нигде");
+        const QString where = t.rules() == TreeRules::Vanilla ? QCoreApplication::translate("ModCheck", "не определён до неё")
+                                                               : QCoreApplication::translate("ModCheck", "не определён нигде");
         c.add(Severity::Error, "parent-not-defined", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Родитель [%1] секции [%2] %3: игра остановится (Can't find section).")
+              QCoreApplication::translate("ModCheck", "Родитель [%1] секции [%2] %3: игра остановится (Can't find section).")
                   .arg(n.detail, n.subject, where));
     });
     c.forNotes(LoadEvent::ParentCycle, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "parent-not-defined", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Секция [%1] наследует сама себя: игра остановится.").arg(n.subject));
+              QCoreApplication::translate("ModCheck", "Секция [%1] наследует сама себя: игра остановится.").arg(n.subject));
     });
 }
 
@@ -172,7 +173,7 @@ void lineTooLong(CheckContext &c)
 {
     c.forNotes(LoadEvent::LineTooLong, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Error, "line-too-long", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Строка длиной %1 символов (игра читает меньше 4095): игра остановится.").arg(n.detail));
+              QCoreApplication::translate("ModCheck", "Строка длиной %1 символов (игра читает меньше 4095): игра остановится.").arg(n.detail));
     });
 }
 
@@ -183,8 +184,8 @@ void unclosedQuote(CheckContext &c)
     const bool firstGame = c.request.edition == 0;
     c.forNotes(LoadEvent::UnclosedQuote, [&](const GameTree &t, const LoadNote &n) {
         c.add(firstGame ? Severity::Warning : Severity::Error, "unclosed-quote", c.fileOf(t, n.file), n.line,
-              firstGame ? QStringLiteral("Кавычка в значении «%1» не закрыта.").arg(n.subject)
-                        : QStringLiteral("Кавычка в значении «%1» не закрыта: игра прочтёт следующие строки как часть "
+              firstGame ? QCoreApplication::translate("ModCheck", "Кавычка в значении «%1» не закрыта.").arg(n.subject)
+                        : QCoreApplication::translate("ModCheck", "Кавычка в значении «%1» не закрыта: игра прочтёт следующие строки как часть "
                                          "значения и остановится, если кавычка так и не закроется.")
                               .arg(n.subject));
     });
@@ -194,7 +195,7 @@ void parentsDropped(CheckContext &c)
 {
     c.forNotes(LoadEvent::ParentsDropped, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Warning, "parents-dropped", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Между «]» и «:» в заголовке [%1] стоит текст: игра не увидит родителей секции.").arg(n.subject));
+              QCoreApplication::translate("ModCheck", "Между «]» и «:» в заголовке [%1] стоит текст: игра не увидит родителей секции.").arg(n.subject));
     });
 }
 
@@ -203,7 +204,7 @@ void utf8Bom(CheckContext &c)
     c.forNotes(LoadEvent::Utf8Bom, [&](const GameTree &t, const LoadNote &n) {
         if (t.rules() == TreeRules::Vanilla)
             c.add(Severity::Warning, "utf8-bom", c.fileOf(t, n.file), n.line,
-                  QStringLiteral("Файл начинается с метки UTF-8 (BOM): игра не увидит его первую строку."));
+                  QCoreApplication::translate("ModCheck", "Файл начинается с метки UTF-8 (BOM): игра не увидит его первую строку."));
     });
 }
 
@@ -211,7 +212,7 @@ void keyBeforeSection(CheckContext &c)
 {
     c.forNotes(LoadEvent::KeyBeforeSection, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Warning, "key-before-section", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Ключ «%1» стоит до первой секции файла: игра его не прочтёт.").arg(n.subject));
+              QCoreApplication::translate("ModCheck", "Ключ «%1» стоит до первой секции файла: игра его не прочтёт.").arg(n.subject));
     });
 }
 
@@ -219,7 +220,7 @@ void overrideMissing(CheckContext &c)
 {
     c.forNotes(LoadEvent::OverrideMissing, [&](const GameTree &t, const LoadNote &n) {
         c.add(Severity::Warning, "override-missing", c.fileOf(t, n.file), n.line,
-              QStringLiteral("Переопределение секции [%1], которой нет нигде: игра его пропустит.").arg(n.subject));
+              QCoreApplication::translate("ModCheck", "Переопределение секции [%1], которой нет нигде: игра его пропустит.").arg(n.subject));
     });
 }
 
@@ -230,7 +231,7 @@ void modFileIgnored(CheckContext &c)
         return;
     for (const QString &path : c.misplacedModFiles)
         c.add(Severity::Warning, "mod-file-ignored", path, 0,
-              QStringLiteral("Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.")
+              QCoreApplication::translate("ModCheck", "Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.")
                   .arg(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1)));
 }
 
@@ -328,7 +329,7 @@ void itemWithoutCost(CheckContext &c)
         if (supplied.contains(item->name) || parents.contains(item->name))
             continue;
         c.add(Severity::Warning, "item-without-cost", c.fileOf(c.tree, item->file), item->line,
-              QStringLiteral("У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
+              QCoreApplication::translate("ModCheck", "У предмета [%1] нет цены (cost), ни своей, ни унаследованной: игра остановится, "
                              "если он появится (тайник, лут, скрипт).")
                   .arg(item->name));
     }
@@ -349,7 +350,7 @@ void costNotNumber(CheckContext &c)
             return;
         const QString read = digits ? value.left(digits) : QStringLiteral("0");
         c.add(Severity::Warning, "cost-not-number", c.fileOf(c.tree, cost.block->file), cost.line,
-              QStringLiteral("Цена предмета [%1] «%2» — не целое число: игра прочтёт %3.").arg(item.name, value, read));
+              QCoreApplication::translate("ModCheck", "Цена предмета [%1] «%2» — не целое число: игра прочтёт %3.").arg(item.name, value, read));
     });
 }
 
@@ -366,7 +367,7 @@ void questFlagReadsFalse(CheckContext &c)
         if (known.contains(value, Qt::CaseInsensitive))
             return;
         c.add(Severity::Warning, "quest-flag-reads-false", c.fileOf(c.tree, quest.block->file), quest.line,
-              QStringLiteral("quest_item = «%1» у предмета [%2]: игра прочтёт «нет» (да — только on, yes, true, 1).")
+              QCoreApplication::translate("ModCheck", "quest_item = «%1» у предмета [%2]: игра прочтёт «нет» (да — только on, yes, true, 1).")
                   .arg(value, item.name));
     });
 }
@@ -381,7 +382,7 @@ void keyCase(CheckContext &c)
             for (const TreeKeyLine &line : c.tree.keysNamed(item, key)) {
                 if (line.name != QLatin1String(key))
                     c.add(Severity::Warning, "key-case", c.fileOf(c.tree, item.file), line.line,
-                          QStringLiteral("Ключ «%1» у предмета [%2]: игра различает регистр букв и не увидит в нём «%3».")
+                          QCoreApplication::translate("ModCheck", "Ключ «%1» у предмета [%2]: игра различает регистр букв и не увидит в нём «%3».")
                               .arg(line.name, item.name, QLatin1String(key)));
             }
         }
@@ -432,7 +433,7 @@ void traderSectionMissing(CheckContext &c)
         const TreeBlock *head = t.section(QStringLiteral("trader"));
         if (!head) {
             c.add(Severity::Error, "trader-section-missing", trader.file, 0,
-                  QStringLiteral("В файле торговца нет секции [trader]: торговля не начнётся."));
+                  QCoreApplication::translate("ModCheck", "В файле торговца нет секции [trader]: торговля не начнётся."));
             continue;
         }
         for (const char *key : {"buy_condition", "sell_condition", "buy_supplies"}) {
@@ -440,13 +441,13 @@ void traderSectionMissing(CheckContext &c)
             if (!value.found) {
                 if (qstrcmp(key, "buy_supplies") != 0)
                     c.add(Severity::Error, "trader-section-missing", c.fileOf(t, head->file), head->line,
-                          QStringLiteral("В секции [trader] нет ключа %1: скрипт торговли остановится.").arg(QLatin1String(key)));
+                          QCoreApplication::translate("ModCheck", "В секции [trader] нет ключа %1: скрипт торговли остановится.").arg(QLatin1String(key)));
                 continue;
             }
             for (const QString &name : namedSections(value.value)) {
                 if (!t.section(name))
                     c.add(Severity::Error, "trader-section-missing", c.fileOf(t, value.file), value.line,
-                          QStringLiteral("%1 называет секцию [%2], которой нет в файле торговца: игра остановится "
+                          QCoreApplication::translate("ModCheck", "%1 называет секцию [%2], которой нет в файле торговца: игра остановится "
                                          "(cannot find section).")
                               .arg(QLatin1String(key), name));
             }
@@ -482,10 +483,10 @@ void tradeItemUndefined(CheckContext &c)
         // engines skip it; for the two earlier games no stop is known.
         if (c.vanilla() && c.callOfPripyat())
             c.add(Severity::Error, "trade-item-undefined", c.fileOf(t, key.value.file), key.value.line,
-                  QStringLiteral("Предмета «%1» нет в конфигурации игры: игра остановится, когда торговец его завезёт.").arg(key.key));
+                  QCoreApplication::translate("ModCheck", "Предмета «%1» нет в конфигурации игры: игра остановится, когда торговец его завезёт.").arg(key.key));
         else
             c.add(Severity::Warning, "trade-item-undefined", c.fileOf(t, key.value.file), key.value.line,
-                  QStringLiteral("Предмета «%1» нет в конфигурации игры: торговец его пропустит.").arg(key.key));
+                  QCoreApplication::translate("ModCheck", "Предмета «%1» нет в конфигурации игры: торговец его пропустит.").arg(key.key));
     });
 }
 
@@ -495,7 +496,7 @@ void tradedItemWithoutCost(CheckContext &c)
         if (c.tree.section(key.key) && !c.tree.value(key.key, QStringLiteral("cost")).found
             && readsCost(c.tree.value(key.key, QStringLiteral("class")).value, c.request.edition, c.tree.rules()))
             c.add(Severity::Error, "traded-item-without-cost", c.fileOf(t, key.value.file), key.value.line,
-                  QStringLiteral("У предмета [%1] нет цены (cost): игра остановится, когда торговец его завезёт.").arg(key.key));
+                  QCoreApplication::translate("ModCheck", "У предмета [%1] нет цены (cost): игра остановится, когда торговец его завезёт.").arg(key.key));
     });
 }
 
@@ -507,20 +508,20 @@ void supplyValues(CheckContext &c)
         const int line = key.value.line;
         const auto never = [&](const QString &why) {
             c.add(Severity::Warning, "supply-never-stocked", file, line,
-                  QStringLiteral("Предмет «%1» никогда не появится у торговца: %2.").arg(key.key, why));
+                  QCoreApplication::translate("ModCheck", "Предмет «%1» никогда не появится у торговца: %2.").arg(key.key, why));
         };
         bool countOk = false, probabilityOk = false;
         const int count = fields.value(0).toInt(&countOk);
         const double probability = fields.value(1).toDouble(&probabilityOk);
         if (countOk && count == 0)
-            never(QStringLiteral("количество 0"));
+            never(QCoreApplication::translate("ModCheck", "количество 0"));
         else if (fields.size() < 2 && c.vanilla() && c.callOfPripyat())
-            never(QStringLiteral("вероятность не задана, а «Зов Припяти» читает её как 0"));
+            never(QCoreApplication::translate("ModCheck", "вероятность не задана, а «Зов Припяти» читает её как 0"));
         else if (probabilityOk && probability == 0)
-            never(QStringLiteral("вероятность 0"));
+            never(QCoreApplication::translate("ModCheck", "вероятность 0"));
         if (probabilityOk && probability > 1)
             c.add(Severity::Warning, "supply-probability-above-one", file, line,
-                  QStringLiteral("Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.").arg(fields.value(1), key.key));
+                  QCoreApplication::translate("ModCheck", "Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.").arg(fields.value(1), key.key));
     });
 }
 
@@ -586,7 +587,7 @@ CheckReport runModCheck(const CheckRequest &request)
     const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
     const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
-        report.error = Texts::FileOpenError + Texts::SystemLtx;
+        report.error = Texts::FileOpenError() + Texts::SystemLtx;
         return report;
     }
     report.ran = true;
@@ -624,7 +625,7 @@ CheckReport runModCheck(const CheckRequest &request)
         GameTree &trader = traderTrees[size_t(i)];
         if (!trader.ok()) {
             report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
-                                    QStringLiteral("Файл торговца не читается или его нет.")});
+                                    QCoreApplication::translate("ModCheck", "Файл торговца не читается или его нет.")});
             continue;
         }
         context.traders.push_back({trader.files().first(), std::move(trader)});

@@ -2,6 +2,7 @@
 
 #include "trade/Prices.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -11,7 +12,7 @@ namespace {
 
 QString relationName(size_t i)
 {
-    static const QString names[3] = {QStringLiteral("враг"), QStringLiteral("нейтрал"), QStringLiteral("друг")};
+    static const QString names[3] = {QCoreApplication::translate("TradeEconomy", "враг"), QCoreApplication::translate("TradeEconomy", "нейтрал"), QCoreApplication::translate("TradeEconomy", "друг")};
     return names[i];
 }
 
@@ -70,20 +71,20 @@ void factorLines(Context &c, const Trader &t)
                     continue;
                 plain = false;
                 c.add("trade-factor-malformed", f.item, f.file, f.line,
-                      QStringLiteral("Множитель цены «%1» у «%2» — не число: игра прочтёт %3.")
+                      QCoreApplication::translate("TradeEconomy", "Множитель цены «%1» у «%2» — не число: игра прочтёт %3.")
                           .arg(fields[i], f.item, QString::number(leadingFloat(fields[i]))));
             }
             if (fields.size() == 1)
                 c.add("trade-factor-count", f.item, f.file, f.line,
-                      dltx ? QStringLiteral("У «%1» один множитель цены вместо двух (для друга и для врага): "
+                      dltx ? QCoreApplication::translate("TradeEconomy", "У «%1» один множитель цены вместо двух (для друга и для врага): "
                                             "игра возьмёт его для обоих.")
                                  .arg(f.item)
-                           : QStringLiteral("У «%1» один множитель цены вместо двух (для друга и для врага): "
+                           : QCoreApplication::translate("TradeEconomy", "У «%1» один множитель цены вместо двух (для друга и для врага): "
                                             "игра прочтёт множитель для врага как 0.")
                                  .arg(f.item));
             else if (fields.size() > 2)
                 c.add("trade-factor-count", f.item, f.file, f.line,
-                      QStringLiteral("У «%1» %2 множителя цены вместо двух: игра прочтёт только первые два.")
+                      QCoreApplication::translate("TradeEconomy", "У «%1» %2 множителя цены вместо двух: игра прочтёт только первые два.")
                           .arg(f.item)
                           .arg(fields.size()));
             if (!plain || fields.size() != 2)
@@ -91,12 +92,12 @@ void factorLines(Context &c, const Trader &t)
             // For the player a friend's price should be no worse than an enemy's.
             if (buys && f.friendFactor < f.enemyFactor)
                 c.add("trade-relation-inverted", f.item, f.file, f.line,
-                      QStringLiteral("Торговец платит за «%1» другу меньше, чем врагу (%2 против %3): "
+                      QCoreApplication::translate("TradeEconomy", "Торговец платит за «%1» другу меньше, чем врагу (%2 против %3): "
                                      "первый множитель — для друга, второй — для врага.")
                           .arg(f.item, fields[0], fields[1]));
             if (sells && f.friendFactor > f.enemyFactor)
                 c.add("trade-relation-inverted", f.item, f.file, f.line,
-                      QStringLiteral("Торговец продаёт «%1» другу дороже, чем врагу (%2 против %3): "
+                      QCoreApplication::translate("TradeEconomy", "Торговец продаёт «%1» другу дороже, чем врагу (%2 против %3): "
                                      "первый множитель — для друга, второй — для врага.")
                           .arg(f.item, fields[0], fields[1]));
         }
@@ -127,7 +128,7 @@ void duplicateKeys(Context &c, const Trader &t)
                     continue;
                 }
                 c.add("trade-duplicate-key", line.name, tree.files().value(block->file), line.line,
-                      QStringLiteral("«%1» уже есть в секции [%2] (строка %3): игра прочтёт только эту, последнюю строку.")
+                      QCoreApplication::translate("TradeEconomy", "«%1» уже есть в секции [%2] (строка %3): игра прочтёт только эту, последнюю строку.")
                           .arg(line.name, block->name)
                           .arg(*it));
             }
@@ -142,7 +143,7 @@ void untradeable(Context &c, const Trader &t)
         if (!c.system.section(item) || m.tradeable(item))
             return;
         c.add("trade-untradeable-item", item, file, line,
-              QStringLiteral("«%1» — квестовый предмет или предмет с can_trade = false: игра им не торгует, "
+              QCoreApplication::translate("TradeEconomy", "«%1» — квестовый предмет или предмет с can_trade = false: игра им не торгует, "
                              "эта строка ничего не даст (строка без значения его исключает).")
                   .arg(item));
     };
@@ -166,10 +167,10 @@ void conditionFactor(Context &c, const Trader &t)
     for (const ConditionBranch &branch : list.branches) {
         if (!isPlainNumber(branch.section))
             c.add("trade-condition-factor", QString(), list.file, list.line,
-                  QStringLiteral("buy_item_condition_factor «%1» — не число.").arg(branch.section));
+                  QCoreApplication::translate("TradeEconomy", "buy_item_condition_factor «%1» — не число.").arg(branch.section));
         else if (leadingFloat(branch.section) > 1.f)
             c.add("trade-condition-factor", QString(), list.file, list.line,
-                  QStringLiteral("buy_item_condition_factor %1 больше 1: торговец не купит ни одного предмета "
+                  QCoreApplication::translate("TradeEconomy", "buy_item_condition_factor %1 больше 1: торговец не купит ни одного предмета "
                                  "(состояние предмета не бывает выше 1).")
                       .arg(branch.section));
     }
@@ -183,7 +184,7 @@ void defaultsSwapped(Context &c, const TradeModel &m)
             continue;
         const QString prefix = buying ? QStringLiteral("buy_price_factor") : QStringLiteral("sell_price_factor");
         c.add("trade-defaults-swapped", QString(), f.file, f.line,
-              QStringLiteral("В [trade] %1_hostile (%2) и %1_friendly (%3) различаются: движки читают их накрест, "
+              QCoreApplication::translate("TradeEconomy", "В [trade] %1_hostile (%2) и %1_friendly (%3) различаются: движки читают их накрест, "
                              "%2 станет множителем для друга, %3 — для врага.")
                   .arg(prefix, QString::number(f.friendFactor), QString::number(f.enemyFactor)));
     }
@@ -203,7 +204,7 @@ void pricesOfTrader(Context &c, const Trader &t)
             for (const StockEntry &entry : row.stock) {
                 if (stocked(entry))
                     c.add("supply-never-sold", row.item, entry.file, entry.line,
-                          QStringLiteral("Торговец завозит «%1», но не продаёт его: в [%2] у него строка без значения.")
+                          QCoreApplication::translate("TradeEconomy", "Торговец завозит «%1», но не продаёт его: в [%2] у него строка без значения.")
                               .arg(row.item, list.sellSection));
             }
         }
@@ -215,7 +216,7 @@ void pricesOfTrader(Context &c, const Trader &t)
                 continue;
             const TradeFactor &at = row.buyFactor.kind == TradeFactor::Line ? row.buyFactor : row.sellFactor;
             c.add("trade-buyback", row.item, at.file, at.line,
-                  QStringLiteral("Торговец платит за «%1» больше, чем просит: покупает за %2, продаёт за %3 (%4) — "
+                  QCoreApplication::translate("TradeEconomy", "Торговец платит за «%1» больше, чем просит: покупает за %2, продаёт за %3 (%4) — "
                                  "бесконечный заработок.")
                       .arg(row.item)
                       .arg((*row.buy)[i])
@@ -238,7 +239,7 @@ void freeItems(Context &c, const Trader &t)
                 if ((*row.sell)[i] != 0)
                     continue;
                 c.add("trade-free-item", row.item, row.sellFactor.file, row.sellFactor.line,
-                      QStringLiteral("«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
+                      QCoreApplication::translate("TradeEconomy", "«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
                           .arg(row.item, relationName(i))
                           .arg(*row.cost));
                 break;
@@ -278,7 +279,7 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
                 continue;
             const StockEntry &entry = *std::find_if(row.stock.cbegin(), row.stock.cend(), stocked);
             c.add("trade-arbitrage", row.item, entry.file, entry.line,
-                  QStringLiteral("«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — "
+                  QCoreApplication::translate("TradeEconomy", "«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — "
                                  "бесконечный заработок.")
                       .arg(row.item)
                       .arg(asked)

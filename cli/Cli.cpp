@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "core/Editions.h"
+#include "core/Language.h"
 
 #include <QTextStream>
 
@@ -14,7 +15,9 @@ const char *const kUsage =
     "       kvelar-cli check ...     what the game would stop on (kvelar-cli check --help)\n"
     "       kvelar-cli set ...       change a price, slot, quest flag or offer (kvelar-cli set --help)\n"
     "       kvelar-cli prices ...    what a trader pays and asks (kvelar-cli prices --help)\n"
-    "       kvelar-cli --version\n";
+    "       kvelar-cli --version\n"
+    "Before the command, --lang ru|en chooses the language of the messages\n"
+    "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n";
 
 } // namespace
 
@@ -50,9 +53,37 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
     return -1;
 }
 
+namespace {
+
+int runCommand(QStringList args, QTextStream &out, QTextStream &err);
+
+} // namespace
+
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QStringList args = arguments;
+    std::optional<Language> language = languageFromEnvironment();
+    if (!args.isEmpty() && (args.first() == QLatin1String("--lang") || args.first().startsWith(QLatin1String("--lang=")))) {
+        const QString code = args.first() == QLatin1String("--lang") ? args.value(1) : args.first().mid(7);
+        args.remove(0, args.first() == QLatin1String("--lang") ? qMin<qsizetype>(2, args.size()) : 1);
+        language = languageOf(code);
+        if (!language) {
+            err << kUsage;
+            return 2;
+        }
+    }
+    // The messages of this run in the language asked for.
+    const Language before = currentLanguage();
+    useLanguage(language.value_or(Language::Russian));
+    const int code = runCommand(args, out, err);
+    useLanguage(before);
+    return code;
+}
+
+namespace {
+
+int runCommand(QStringList args, QTextStream &out, QTextStream &err)
+{
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("ini"))
         return runIni(args, out, err);
@@ -77,5 +108,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     err << kUsage;
     return 2;
 }
+
+} // namespace
 
 } // namespace Kvelar::Cli

@@ -84,7 +84,7 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
     const GameTree system = GameTree::load(root, rulesChoice, quotes);
     if (!system.ok()) {
-        err << Texts::FileOpenError << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
         return 2;
     }
     // A trade file is its own tree, read by the system tree's rules.
@@ -93,7 +93,7 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
                                               system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla,
                                               quotes);
     if (!tradeTree.ok()) {
-        err << Texts::FileOpenError << traderFile << '\n';
+        err << Texts::FileOpenError() << traderFile << '\n';
         return 2;
     }
     const TradeModel model(tradeTree, system, line.edition);

@@ -48,7 +48,7 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx),
                                          RulesChoice::ByTree, quotedValuesOf(edition));
     if (!tree.ok()) {
-        err << Texts::FileOpenError << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
         return 2;
     }
     const TreeBlock *section = tree.section(name);

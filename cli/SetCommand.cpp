@@ -70,14 +70,14 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
     const GameTree tree = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(line.edition));
     if (!tree.ok()) {
-        err << Texts::FileOpenError << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
         return 2;
     }
     const bool toAddon = parser.isSet(addonOption);
     try {
         if (!trade) {
             const QString item = pos[0], key = pos[1], value = pos[2];
-            ItemFields fields{Texts::NoValue, Texts::NoValue, false, false, false, false};
+            ItemFields fields{Texts::NoValue(), Texts::NoValue(), false, false, false, false};
             if (key == Texts::Cost) {
                 if (!isValidPrice(value) || !std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); })) {
                     err << "not a price: " << value << '\n';

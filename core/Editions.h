@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <array>
 
@@ -9,17 +10,18 @@ namespace Kvelar {
 struct Edition
 {
     QString key;          // the settings file's section; its traders are in "Traders_" + key
-    QString title;        // shown to the user
+    const char *titleSource; // shown to the user, translated: title()
     QString configFolder; // below the game folder, joined as written
     QString shortName;    // on the command line
+    QString title() const { return QCoreApplication::translate("Editions", titleSource); }
 };
 
 inline const std::array<Edition, 3> &editions()
 {
     static const std::array<Edition, 3> table = {{
-        {QStringLiteral("SoC"), QStringLiteral("Тень Чернобыля"), QStringLiteral("\\gamedata\\config\\"), QStringLiteral("soc")},
-        {QStringLiteral("CS"), QStringLiteral("Чистое Небо"), QStringLiteral("\\gamedata\\configs\\"), QStringLiteral("cs")},
-        {QStringLiteral("CoP"), QStringLiteral("Зов Припяти"), QStringLiteral("\\gamedata\\configs\\"), QStringLiteral("cop")},
+        {QStringLiteral("SoC"), QT_TRANSLATE_NOOP("Editions", "Тень Чернобыля"), QStringLiteral("\\gamedata\\config\\"), QStringLiteral("soc")},
+        {QStringLiteral("CS"), QT_TRANSLATE_NOOP("Editions", "Чистое Небо"), QStringLiteral("\\gamedata\\configs\\"), QStringLiteral("cs")},
+        {QStringLiteral("CoP"), QT_TRANSLATE_NOOP("Editions", "Зов Припяти"), QStringLiteral("\\gamedata\\configs\\"), QStringLiteral("cop")},
     }};
     return table;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <string_view>
 
 // The program's fixed texts: file names, keys and messages that the game,
-// the settings file and the user see exactly as written here.
+// the settings file and the user see exactly as written here. The messages
+// are functions: they speak the language chosen when they are shown.
 namespace Kvelar::Texts {
 
 inline const QString ModVer = QStringLiteral("mod_ver");
@@ -16,21 +18,21 @@ inline const QString OpenBracket = QStringLiteral("[");
 inline const QString CloseBracket = QStringLiteral("]");
 inline const QString Semicolon = QStringLiteral(";");
 inline const QString Quote = QStringLiteral("\"");
-inline const QString FileOpenError = QStringLiteral("Ошибка открытия файла ");
-inline const QString TooManyEntries = QStringLiteral("Слишком много записей (");
+inline QString FileOpenError() { return QCoreApplication::translate("Texts", "Ошибка открытия файла "); }
+inline QString TooManyEntries() { return QCoreApplication::translate("Texts", "Слишком много записей ("); }
 // The program does not end on a full table; the operation does.
-inline const QString OperationAborted = QStringLiteral(" Операция прервана.");
+inline QString OperationAborted() { return QCoreApplication::translate("Texts", " Операция прервана."); }
 // The analysis's busy line: while it runs, and once a file is done.
-inline const QString Waiting = QStringLiteral("Ждите...");
-inline const QString Ready = QStringLiteral("Готово");
+inline QString Waiting() { return QCoreApplication::translate("Texts", "Ждите..."); }
+inline QString Ready() { return QCoreApplication::translate("Texts", "Готово"); }
 inline const QString Cost = QStringLiteral("cost");
 inline const QString QuestItem = QStringLiteral("quest_item");
 inline const QString Slot = QStringLiteral("slot");
 inline const QString True = QStringLiteral("true");
 inline const QString False = QStringLiteral("false");
-inline const QString NoValue = QStringLiteral("нет");
+inline QString NoValue() { return QCoreApplication::translate("Texts", "нет"); }
 inline const QString FullPercent = QStringLiteral("100");
-inline const QString ChooseGameFolder = QStringLiteral("Выберите папку с игрой S.T.A.L.K.E.R.");
+inline QString ChooseGameFolder() { return QCoreApplication::translate("Texts", "Выберите папку с игрой S.T.A.L.K.E.R."); }
 inline const QString SettingsFileName = QStringLiteral("Kvelar.ini");
 inline const QString GamePathKey = QStringLiteral("GamePath");
 // The modder's own DLTX addon, beside GamePath; the original program ignores it.
@@ -42,7 +44,7 @@ inline const QString LastDateKey = QStringLiteral("LastDate");
 // "Слишком много записей (N)! Операция прервана."
 inline QString tooManyEntries(int count)
 {
-    return TooManyEntries + QString::number(count) + QStringLiteral(")!") + OperationAborted;
+    return TooManyEntries() + QString::number(count) + QStringLiteral(")!") + OperationAborted();
 }
 
 } // namespace Kvelar::Texts

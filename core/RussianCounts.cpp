@@ -1,5 +1,7 @@
 #include "core/RussianCounts.h"
 
+#include <QCoreApplication>
+
 namespace Kvelar {
 
 RussianForm russianForm(qint64 n)
@@ -21,29 +23,47 @@ QString russianCount(qint64 n, const char *one, const char *few, const char *man
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(noun);
 }
 
+namespace {
+
+// A translation speaks its own plural forms (Qt's "%n" entries); with none
+// loaded, Qt gives the source back and the Russian forms are chosen here.
+QString counted(qint64 n, const QString &translated, const char *source, const char *one, const char *few, const char *many)
+{
+    if (translated != QString::fromUtf8(source).replace(QLatin1String("%n"), QString::number(n)))
+        return translated;
+    return russianCount(n, one, few, many);
+}
+
+} // namespace
+
 QString errorCount(qint64 n)
 {
-    return russianCount(n, "ошибка", "ошибки", "ошибок");
+    return counted(n, QCoreApplication::translate("Counts", "%n ошибок", nullptr, int(n)), "%n ошибок", "ошибка", "ошибки",
+                   "ошибок");
 }
 
 QString warningCount(qint64 n)
 {
-    return russianCount(n, "предупреждение", "предупреждения", "предупреждений");
+    return counted(n, QCoreApplication::translate("Counts", "%n предупреждений", nullptr, int(n)), "%n предупреждений",
+                   "предупреждение", "предупреждения", "предупреждений");
 }
 
 QString fileCount(qint64 n)
 {
-    return russianCount(n, "файл", "файла", "файлов");
+    return counted(n, QCoreApplication::translate("Counts", "%n файлов", nullptr, int(n)), "%n файлов", "файл", "файла",
+                   "файлов");
 }
 
 QString sectionCount(qint64 n)
 {
-    return russianCount(n, "секция", "секции", "секций");
+    return counted(n, QCoreApplication::translate("Counts", "%n секций", nullptr, int(n)), "%n секций", "секция", "секции",
+                   "секций");
 }
 
 QString itemCount(qint64 n)
 {
-    return russianCount(n, "предмет", "предмета", "предметов");
+    return counted(n, QCoreApplication::translate("Counts", "%n предметов", nullptr, int(n)), "%n предметов", "предмет",
+                   "предмета", "предметов");
 }
 
 } // namespace Kvelar

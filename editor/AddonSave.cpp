@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "core/TIniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,7 +40,7 @@ bool isAddonName(const QString &name)
 
 QString addonNameRule()
 {
-    return QStringLiteral("Имя своего мода может состоять только из латинских букв, цифр и знака «_».");
+    return QCoreApplication::translate("Editor", "Имя своего мода может состоять только из латинских букв, цифр и знака «_».");
 }
 
 QString addonFileOf(const QString &rootFile, const QString &addon)
@@ -60,7 +61,7 @@ std::optional<QString> addonFileRefused(const QString &rootFile, const QString &
             continue;
         const QString sibling = lower.chopped(4);
         if (file.startsWith(QStringLiteral("mod_") + sibling + QLatin1Char('_')))
-            return QStringLiteral("Файл «%1» игра отдаст файлу «%2», а не «%3»: его имя начинается с «mod_%4_». "
+            return QCoreApplication::translate("Editor", "Файл «%1» игра отдаст файлу «%2», а не «%3»: его имя начинается с «mod_%4_». "
                                   "Выберите другое имя своего мода.")
                 .arg(file, name, QFileInfo(rootFile).fileName(), sibling);
     }

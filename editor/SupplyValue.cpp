@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -108,7 +109,7 @@ ParsedSupplyValue ParseSupplyValue(const QString &value)
     dotted[1] = QLatin1Char('.');
     const double percent = dotted.toDouble() * 100.0;
     if (percent > 100.0) {
-        result.percentTooLarge = QStringLiteral("Значение %1% превышает допустимое!").arg(shortestDecimal(percent));
+        result.percentTooLarge = QCoreApplication::translate("Editor", "Значение %1% превышает допустимое!").arg(shortestDecimal(percent));
         result.percent = QStringLiteral("100");
     } else {
         result.percent = shortestDecimal(percent);

@@ -4,6 +4,7 @@
 #include "core/TIniFile.h"
 #include "editor/SupplyValue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
@@ -40,7 +41,7 @@ const TreeBlock &ownBlock(const GameTree &tree, const QString &section)
 {
     const TreeBlock *own = tree.section(section);
     if (!own)
-        throw EIniFileException(QStringLiteral("Секция [%1] не найдена в файле торговца.").arg(section));
+        throw EIniFileException(QCoreApplication::translate("Editor", "Секция [%1] не найдена в файле торговца.").arg(section));
     return *own;
 }
 
@@ -168,7 +169,7 @@ std::optional<QString> offerRemovalRefused(const GameTree &tree, const QString &
     for (auto parent = parents.crbegin(); parent != parents.crend(); ++parent) {
         const EffectiveValue given = tree.value(*parent, item);
         if (given.found) {
-            return QStringLiteral("«%1» приходит в секцию [%2] от секции [%3] (%4): его можно снять с продажи "
+            return QCoreApplication::translate("Editor", "«%1» приходит в секцию [%2] от секции [%3] (%4): его можно снять с продажи "
                                   "только там.")
                 .arg(item, own.name, given.from, QDir::toNativeSeparators(tree.files().value(given.file)));
         }

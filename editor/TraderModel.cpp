@@ -144,9 +144,9 @@ void forChangedItemValues(const GameTree &tree, const QString &item, const ItemF
                           const std::function<void(const QString &, const QString &)> &write)
 {
     const ItemProperties now = readItemProperties(tree, item);
-    if (fields.priceEdited && fields.price != Texts::NoValue && now.price != fields.price)
+    if (fields.priceEdited && fields.price != Texts::NoValue() && now.price != fields.price)
         write(Texts::Cost, fields.price);
-    if (fields.slotEdited && fields.slot != Texts::NoValue && now.slot) {
+    if (fields.slotEdited && fields.slot != Texts::NoValue() && now.slot) {
         const int slot = strToInt(fields.slot);
         if (slot != *now.slot)
             write(Texts::Slot, QString::number(slot));

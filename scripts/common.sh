@@ -1,5 +1,5 @@
 # Shared by scripts/run and scripts/test: installs what the build needs.
-KVELAR_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 qt6-translations-l10n"
+KVELAR_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 qt6-translations-l10n qt6-tools-dev qt6-l10n-tools"
 
 kvelar_missing_packages() {
     local missing=""

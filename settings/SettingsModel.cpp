@@ -1,7 +1,11 @@
 #include "settings/SettingsModel.h"
 
+#include "core/FixedTexts.h"
 #include "core/TIniFile.h"
 #include "core/TextCodec.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace Kvelar {
 
@@ -23,6 +27,37 @@ TraderName judgeTraderName(const QString &name, const QStringList &listed)
 bool traderTableHasRoom(int listed)
 {
     return listed < WorkingState::TradersCapacity;
+}
+
+namespace {
+
+// Tried, not read off the folder's attributes: on Windows a folder such as
+// Program Files says it is writable and refuses new files all the same.
+bool canCreateFilesIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/Kvelar.XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
+
+QString settingsFileLocation(const QString &programDir, const QString &configDir)
+{
+    const QString besideProgram = programDir + QLatin1Char('/') + Texts::SettingsFileName;
+    const QString inConfig = configDir + QLatin1Char('/') + Texts::SettingsFileName;
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+    if (QFileInfo::exists(inConfig))
+        return inConfig;
+    const bool installed = QFileInfo(programDir).fileName() == QLatin1String("bin");
+    return !installed && canCreateFilesIn(programDir) ? besideProgram : inConfig;
+}
+
+QString languageSetting(const QString &settingsFile)
+{
+    if (!QFileInfo::exists(settingsFile))
+        return QString();
+    return TIniFile(settingsFile).ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString()).trimmed();
 }
 
 void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacity> &traders, int row)

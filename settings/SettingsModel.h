@@ -22,6 +22,16 @@ TraderName judgeTraderName(const QString &name, const QStringList &listed);
 // Whether one more trader fits the table.
 bool traderTableHasRoom(int listed);
 
+// Where the settings file is: beside the program (as on Windows), unless
+// the program is installed (in a "bin" folder) or its folder cannot take
+// the file: then in the user's configuration folder. A file that already
+// exists in either place is used.
+QString settingsFileLocation(const QString &programDir, const QString &configDir);
+
+// The language the settings file names ([Options] Language=en, a key the
+// original program ignores); empty when none.
+QString languageSetting(const QString &settingsFile);
+
 // Takes a trader out of the table: the ones after it move up one place and
 // the last place is emptied.
 void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacity> &traders, int row);
