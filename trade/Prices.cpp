@@ -123,8 +123,10 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     std::vector<std::pair<QByteArrayView, TradeFactor>> buys, sells;
     model.eachFactor(list.buySection, [&](QByteArrayView item, TradeFactor &&f) { buys.emplace_back(item, std::move(f)); });
     model.eachFactor(list.sellSection, [&](QByteArrayView item, TradeFactor &&f) { sells.emplace_back(item, std::move(f)); });
-    QList<StockEntry> stock = list.suppliesSection.isEmpty() ? QList<StockEntry>() : model.supplies(list.suppliesSection);
-    list.rows.reserve(qsizetype(buys.size() + sells.size()) + stock.size());
+    std::vector<std::pair<QByteArrayView, StockEntry>> stock;
+    if (!list.suppliesSection.isEmpty())
+        model.eachSupply(list.suppliesSection, [&](QByteArrayView item, StockEntry &&e) { stock.emplace_back(item, std::move(e)); });
+    list.rows.reserve(qsizetype(buys.size() + sells.size() + stock.size()));
     rowOf.reserve(list.rows.capacity());
     // Per row, which side a line gives (1: buy, 2: sell); the others take the defaults.
     std::vector<quint8> given(size_t(list.rows.capacity()), 0);
@@ -140,18 +142,10 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
         r.sellFactor.item = r.item;
         given[size_t(&r - list.rows.data())] |= 2;
     }
-    {
-        for (StockEntry &entry : stock) {
-            const QByteArray name = entry.item.toUtf8();
-            // A name not met yet must outlive the table: the row keeps it.
-            if (const auto it = rowOf.constFind(QByteArrayView(name)); it != rowOf.constEnd()) {
-                list.rows[*it].stock.append(std::move(entry));
-            } else {
-                PriceRow &added = list.rows.emplace_back();
-                added.item = entry.item;
-                added.stock.append(std::move(entry));
-            }
-        }
+    for (auto &[item, entry] : stock) {
+        PriceRow &r = row(item);
+        entry.item = r.item;
+        r.stock.append(std::move(entry));
     }
     for (qsizetype i = 0; i < list.rows.size(); ++i) {
         if (!(given[size_t(i)] & 1))

@@ -299,9 +299,17 @@ TradeFactor TradeModel::defaults(bool buying) const
 QList<StockEntry> TradeModel::supplies(const QString &section) const
 {
     QList<StockEntry> entries;
-    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
-        StockEntry &entry = entries.emplace_back();
+    eachSupply(section, [&](QByteArrayView item, StockEntry &&entry) {
         entry.item = QString::fromUtf8(item);
+        entries.append(std::move(entry));
+    });
+    return entries;
+}
+
+void TradeModel::eachSupply(const QString &section, const std::function<void(QByteArrayView, StockEntry &&)> &fn) const
+{
+    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
+        StockEntry entry;
         entry.section = from;
         entry.value = value;
         entry.file = file;
@@ -313,8 +321,8 @@ QList<StockEntry> TradeModel::supplies(const QString &section) const
         entry.probability = comma >= 0 ? leadingFloat(QStringView(value).sliced(comma + 1))
                           : m_rules == PriceRules::CallOfPripyat ? 0.f
                                                                  : 1.f;
+        fn(item, std::move(entry));
     });
-    return entries;
 }
 
 std::optional<quint32> TradeModel::cost(const QString &item) const

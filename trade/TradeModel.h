@@ -135,6 +135,9 @@ public:
     // The same, each line's item as a view of the file's text (the
     // factor's own `item` left empty): for lists over many lines.
     void eachFactor(const QString &section, const std::function<void(QByteArrayView item, TradeFactor &&)> &fn) const;
+    // The supply lines of a section so, each item a view of the file's text
+    // (the entry's own `item` left empty).
+    void eachSupply(const QString &section, const std::function<void(QByteArrayView item, StockEntry &&)> &fn) const;
     // The factors of lines the section does not have: [trade]'s, which the
     // engines read crosswise (the hostile value is the friend factor).
     TradeFactor defaults(bool buying) const;

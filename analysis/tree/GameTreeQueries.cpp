@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace Kvelar {
@@ -14,7 +16,8 @@ namespace Kvelar {
 // The value the game stores: whitespace outside double quotes removed.
 QString storedValue(const char *text, qsizetype size)
 {
-    QByteArray value(text, size);
+    // Most values are short: no allocation but the string's own.
+    QVarLengthArray<char, 256> value(size);
     char *out = value.data();
     bool quoted = false;
     for (const char *p = text; p < text + size; ++p) {
@@ -24,8 +27,7 @@ QString storedValue(const char *text, qsizetype size)
             continue;
         *out++ = *p;
     }
-    value.truncate(out - value.constData());
-    return QString::fromUtf8(value);
+    return QString::fromUtf8(value.data(), out - value.data());
 }
 
 GameTree::SectionKey GameTree::keyOf(const QString &lowerName)
