@@ -7,25 +7,12 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include "tests/CliRun.h"
+
 #include <QtTest>
 
 namespace {
 
-struct Result
-{
-    int code = -1;
-    QString out, err;
-};
-
-Result run(const QStringList &args)
-{
-    Result result;
-    QTextStream out(&result.out), err(&result.err);
-    result.code = Kvelar::Cli::run(args, out, err);
-    out.flush();
-    err.flush();
-    return result;
-}
 
 const QByteArray kTrade = "; trader\r\n[supplies_start]\r\nwpn_pm    = 1, 0.5   ; rare\r\nammo_9x18 = 10, 0.5\r\n\r\n[after]\r\nk = 1\r\n";
 
@@ -91,7 +78,7 @@ void TestCli::ini()
     QFETCH(QString, err);
     QFETCH(QByteArray, after);
     args.replaceInStrings(QRegularExpression("^FILE$"), m_file);
-    const Result result = run(QStringList{"ini"} + args);
+    const CliResult result = cli(QStringList{"ini"} + args);
     QCOMPARE(result.code, code);
     if (args.value(0) == "--help")
         QVERIFY(result.out.startsWith("usage: kvelar-cli ini get"));
@@ -107,7 +94,7 @@ void TestCli::analyze()
     const QString config = game + "/gamedata/configs/";
     writeBytes(config + "system.ltx", "#include \"items.ltx\"\r\n#include \"gone.ltx\"\r\n");
     writeBytes(config + "items.ltx", "[wpn_pm]:wpn_base ; pistol: yes\r\n[mod_ver]\r\ntitle = T\r\nbuild = 2\r\n");
-    const Result result = run({"analyze", "--game", game, "--edition", "CoP"});
+    const CliResult result = cli({"analyze", "--game", game, "--edition", "CoP"});
     QCOMPARE(result.code, 0);
     QVERIFY(result.err.isEmpty());
     const QJsonObject report = QJsonDocument::fromJson(result.out.toUtf8()).object();
@@ -125,7 +112,7 @@ void TestCli::analyze()
     QVERIFY(report["error"].isNull());
 
     // The start file missing: the error, exit 0.
-    const Result missing = run({"analyze", "--game", game, "--edition", "soc"});
+    const CliResult missing = cli({"analyze", "--game", game, "--edition", "soc"});
     QCOMPARE(missing.code, 0);
     const QJsonObject stopped = QJsonDocument::fromJson(missing.out.toUtf8()).object();
     QCOMPARE(stopped["error"].toString(), QString("Ошибка открытия файла system.ltx"));
@@ -159,7 +146,7 @@ void TestCli::analyzeErrors()
     QFETCH(int, code);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const Result result = run(args);
+    const CliResult result = cli(args);
     QCOMPARE(result.code, code);
     QVERIFY2(out.isEmpty() ? result.out.isEmpty() : result.out.startsWith(out), qPrintable(result.out));
     QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.startsWith(err), qPrintable(result.err));
@@ -174,7 +161,7 @@ void TestCli::section()
     writeBytes(config + "items/pm.ltx", "[wpn_pm]:base\r\ncost = 1 500\r\n");
     writeBytes(config + "mod_system_x.ltx", "![wpn_pm]\r\nslot = 2\r\n");
 
-    const Result json = run({"section", "--game", game, "--edition", "cop", "--json", "WPN_PM"});
+    const CliResult json = cli({"section", "--game", game, "--edition", "cop", "--json", "WPN_PM"});
     QCOMPARE(json.code, 0);
     const QJsonObject section = QJsonDocument::fromJson(json.out.toUtf8()).object();
     const QString pm = QDir::toNativeSeparators(config + "items/pm.ltx");
@@ -189,11 +176,11 @@ void TestCli::section()
     };
     QCOMPARE(section["keys"].toArray(), keys);
 
-    const Result text = run({"section", "--game", game, "--edition", "cop", "wpn_pm"});
+    const CliResult text = cli({"section", "--game", game, "--edition", "cop", "wpn_pm"});
     QCOMPARE(text.code, 0);
     QVERIFY2(text.out.contains("cost = 1500    ; from [wpn_pm] " + pm + ":2\n"), qPrintable(text.out));
 
-    const Result unknown = run({"section", "--game", game, "--edition", "cop", "wpn_none"});
+    const CliResult unknown = cli({"section", "--game", game, "--edition", "cop", "wpn_none"});
     QCOMPARE(unknown.code, 1);
     QVERIFY(unknown.err.contains("wpn_none"));
 }
@@ -213,17 +200,17 @@ void TestCli::setIntoAddon()
     writeBytes(configs + "misc/trade_freedom_ashot.ltx", trade);
     const QStringList base{"set", "--game", game, "--edition", "cop"};
 
-    Result r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "250"});
+    CliResult r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "250"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "system.ltx"), system);
     QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\n"));
     QVERIFY2(r.out.contains("cost = 250") && r.out.contains("mod_system_my_fix.ltx:2"), qPrintable(r.out));
     // A later mod file hides it: written all the same, with a warning.
     writeBytes(configs + "mod_system_zz.ltx", "![wpn_pm]\r\ncost = 7\r\n");
-    r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "slot", "3"});
+    r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "slot", "3"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\nslot = 3\r\n"));
-    r = run(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "260"});
+    r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "260"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.startsWith("warning:") && r.err.contains("mod_system_zz.ltx:2"), qPrintable(r.err));
     QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 3\r\n"));
@@ -231,32 +218,32 @@ void TestCli::setIntoAddon()
     // Offers: into mod_trade_freedom_my_fix.ltx; a name the sibling rule
     // gives to trade_freedom_ashot.ltx is refused, nothing written.
     const QStringList trader{"--trader", "gamedata/configs/misc/trade_freedom.ltx", "supplies"};
-    r = run(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "2, 0.75"});
+    r = cli(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "2, 0.75"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\nwpn_pm = 2, 0.75\r\n"));
-    r = run(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "--remove"});
+    r = cli(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "--remove"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\n!wpn_pm\r\n"));
     QCOMPARE(readBytes(configs + "misc/trade_freedom.ltx"), trade);
-    r = run(base + QStringList{"--addon", "ashot_fix"} + trader + QStringList{"wpn_pm", "1, 1"});
+    r = cli(base + QStringList{"--addon", "ashot_fix"} + trader + QStringList{"wpn_pm", "1, 1"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("trade_freedom_ashot.ltx"), qPrintable(r.err));
     QVERIFY(!QFile::exists(configs + "misc/mod_trade_freedom_ashot_fix.ltx"));
 
     // Without --addon: where the window writes. An inherited slot gets a
     // line of its own; one the item's own override gives, that line.
-    r = run(base + QStringList{"wpn_fort", "slot", "2"});
+    r = cli(base + QStringList{"wpn_fort", "slot", "2"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "system.ltx"), system + "slot=2\r\n");
-    r = run(base + QStringList{"wpn_pm", "slot", "4"});
+    r = cli(base + QStringList{"wpn_pm", "slot", "4"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 4\r\n"));
     // Refusals and bad arguments.
-    QCOMPARE(run(base + QStringList{"wpn_nowhere", "cost", "1"}).code, 1);
-    QCOMPARE(run(base + QStringList{"--addon", "bad name", "wpn_pm", "cost", "1"}).code, 2);
-    QCOMPARE(run(base + QStringList{"wpn_pm", "cost", "12a"}).code, 2);
-    QCOMPARE(run(base + QStringList{"wpn_pm", "weight", "1"}).code, 2);
-    QCOMPARE(run(QStringList{"set", "--game", game, "--edition", "cop", "--trader", "x.ltx", "s"}).code, 2);
+    QCOMPARE(cli(base + QStringList{"wpn_nowhere", "cost", "1"}).code, 1);
+    QCOMPARE(cli(base + QStringList{"--addon", "bad name", "wpn_pm", "cost", "1"}).code, 2);
+    QCOMPARE(cli(base + QStringList{"wpn_pm", "cost", "12a"}).code, 2);
+    QCOMPARE(cli(base + QStringList{"wpn_pm", "weight", "1"}).code, 2);
+    QCOMPARE(cli(QStringList{"set", "--game", game, "--edition", "cop", "--trader", "x.ltx", "s"}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
