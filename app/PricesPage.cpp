@@ -340,8 +340,8 @@ void PricesPage::TableDoubleClick()
         line = row->stock.first().line;
     } else {
         const bool sell = column >= SellColumn || (column < BuyColumn && row->buyFactor.kind == TradeFactor::Defaults);
-        const TradeFactor &factor = sell ? row->sellFactor : row->buyFactor;
-        file = factor.file;
+        const PriceFactor &factor = sell ? row->sellFactor : row->buyFactor;
+        file = factor.filePath();
         line = factor.line;
     }
     if (file.isEmpty())

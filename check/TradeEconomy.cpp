@@ -214,8 +214,8 @@ void pricesOfTrader(Context &c, const Trader &t)
             // A sell price of 0 is trade-free-item's.
             if ((*row.buy)[i] <= (*row.sell)[i] || (*row.sell)[i] == 0)
                 continue;
-            const TradeFactor &at = row.buyFactor.kind == TradeFactor::Line ? row.buyFactor : row.sellFactor;
-            c.add("trade-buyback", row.item, at.file, at.line,
+            const PriceFactor &at = row.buyFactor.kind == TradeFactor::Line ? row.buyFactor : row.sellFactor;
+            c.add("trade-buyback", row.item, at.filePath(), at.line,
                   QCoreApplication::translate("TradeEconomy", "Торговец платит за «%1» больше, чем просит: покупает за %2, продаёт за %3 (%4) — "
                                  "бесконечный заработок.")
                       .arg(row.item)
@@ -238,7 +238,7 @@ void freeItems(Context &c, const Trader &t)
             for (size_t i = 0; i < PriceRelations.size(); ++i) {
                 if ((*row.sell)[i] != 0)
                     continue;
-                c.add("trade-free-item", row.item, row.sellFactor.file, row.sellFactor.line,
+                c.add("trade-free-item", row.item, row.sellFactor.filePath(), row.sellFactor.line,
                       QCoreApplication::translate("TradeEconomy", "«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
                           .arg(row.item, relationName(i))
                           .arg(*row.cost));

@@ -45,18 +45,17 @@ quint32 floorPrice(double price)
 
 } // namespace
 
-float actionFactor(const TradeFactor &factor, int relation)
+float actionFactor(float friendFactor, float enemyFactor, int relation)
 {
     const float r = relationFactor(relation);
-    const double f = factor.friendFactor, e = factor.enemyFactor;
+    const double f = friendFactor, e = enemyFactor;
     const float action = f <= e ? stored(f + (e - f) * (1.0 - double(r))) : stored(e + (f - e) * double(r));
-    return std::clamp(action, std::min(factor.enemyFactor, factor.friendFactor),
-                      std::max(factor.enemyFactor, factor.friendFactor));
+    return std::clamp(action, std::min(enemyFactor, friendFactor), std::max(enemyFactor, friendFactor));
 }
 
-quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool buying, const PriceTerms &terms)
+quint32 enginePrice(quint32 cost, float friendFactor, float enemyFactor, int relation, bool buying, const PriceTerms &terms)
 {
-    const float action = actionFactor(factor, relation);
+    const float action = actionFactor(friendFactor, enemyFactor, relation);
     if (terms.rules == PriceRules::Anomaly && action == 0.f)
         return 0;
     const quint32 price = floorPrice(double(float(cost)) * double(conditionWeight(terms, buying)) * double(action));
@@ -108,7 +107,17 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     // Rows by the item's name as the file spells it (views of the trade
     // tree's text, which outlives this list's making).
     QHash<QByteArrayView, qsizetype> rowOf;
-    const TradeFactor buyDefaults = model.defaults(true), sellDefaults = model.defaults(false);
+    const auto defaults = [&](bool buying) {
+        const TradeFactor read = model.defaults(buying);
+        PriceFactor factor;
+        factor.friendFactor = read.friendFactor;
+        factor.enemyFactor = read.enemyFactor;
+        factor.tree = &model.system();
+        factor.file = int(model.system().files().indexOf(read.file));
+        factor.line = read.line;
+        return factor;
+    };
+    const PriceFactor buyDefaults = defaults(true), sellDefaults = defaults(false);
     const auto row = [&](QByteArrayView item) -> PriceRow & {
         const auto it = rowOf.constFind(item);
         if (it != rowOf.constEnd())
@@ -120,9 +129,9 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     };
     // The lines first: the rows are made once their number is known (a row
     // is large, and copied when the list grows).
-    std::vector<std::pair<QByteArrayView, TradeFactor>> buys, sells;
-    model.eachFactor(list.buySection, [&](QByteArrayView item, TradeFactor &&f) { buys.emplace_back(item, std::move(f)); });
-    model.eachFactor(list.sellSection, [&](QByteArrayView item, TradeFactor &&f) { sells.emplace_back(item, std::move(f)); });
+    std::vector<std::pair<QByteArrayView, PriceFactor>> buys, sells;
+    model.eachPriceFactor(list.buySection, [&](QByteArrayView item, const PriceFactor &f) { buys.emplace_back(item, f); });
+    model.eachPriceFactor(list.sellSection, [&](QByteArrayView item, const PriceFactor &f) { sells.emplace_back(item, f); });
     std::vector<std::pair<QByteArrayView, StockEntry>> stock;
     if (!list.suppliesSection.isEmpty())
         model.eachSupply(list.suppliesSection, [&](QByteArrayView item, StockEntry &&e) { stock.emplace_back(item, std::move(e)); });
@@ -130,16 +139,14 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     rowOf.reserve(list.rows.capacity());
     // Per row, which side a line gives (1: buy, 2: sell); the others take the defaults.
     std::vector<quint8> given(size_t(list.rows.capacity()), 0);
-    for (auto &[item, factor] : buys) {
+    for (const auto &[item, factor] : buys) {
         PriceRow &r = row(item);
-        r.buyFactor = std::move(factor);
-        r.buyFactor.item = r.item;
+        r.buyFactor = factor;
         given[size_t(&r - list.rows.data())] |= 1;
     }
-    for (auto &[item, factor] : sells) {
+    for (const auto &[item, factor] : sells) {
         PriceRow &r = row(item);
-        r.sellFactor = std::move(factor);
-        r.sellFactor.item = r.item;
+        r.sellFactor = factor;
         given[size_t(&r - list.rows.data())] |= 2;
     }
     for (auto &[item, entry] : stock) {
@@ -161,10 +168,10 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
         r.cost = item.cost;
         if (!r.cost || !item.tradeable)
             continue;
-        const auto prices = [&](const TradeFactor &factor, bool buying) {
+        const auto prices = [&](const PriceFactor &factor, bool buying) {
             std::array<quint32, 3> at{};
             for (size_t i = 0; i < PriceRelations.size(); ++i)
-                at[i] = enginePrice(*r.cost, factor, PriceRelations[i], buying, terms);
+                at[i] = enginePrice(*r.cost, factor.friendFactor, factor.enemyFactor, PriceRelations[i], buying, terms);
             return at;
         };
         if (r.buyFactor.kind != TradeFactor::Disabled && terms.condition >= terms.buyConditionFactor)

@@ -30,11 +30,19 @@ struct PriceTerms
 
 // The factor an engine takes at a relation (−1000…1000, any value): from
 // the enemy factor at −1000 to the friend factor at +1000.
-float actionFactor(const TradeFactor &factor, int relation);
+float actionFactor(float friendFactor, float enemyFactor, int relation);
+inline float actionFactor(const TradeFactor &factor, int relation)
+{
+    return actionFactor(factor.friendFactor, factor.enemyFactor, relation);
+}
 
 // The bare item's price (no addons, no ammo) for `cost` at `relation`;
 // `buying`: what the trader pays, else what it asks.
-quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool buying, const PriceTerms &terms);
+quint32 enginePrice(quint32 cost, float friendFactor, float enemyFactor, int relation, bool buying, const PriceTerms &terms);
+inline quint32 enginePrice(quint32 cost, const TradeFactor &factor, int relation, bool buying, const PriceTerms &terms)
+{
+    return enginePrice(cost, factor.friendFactor, factor.enemyFactor, relation, buying, terms);
+}
 
 // Which sections a price list takes: a given one, else the list's
 // fallback branch.
@@ -57,7 +65,7 @@ struct PriceRow
     std::optional<std::array<quint32, 3>> buy;     // at PriceRelations; none: not bought
     std::optional<std::array<quint32, 3>> sell;    // none: not sold
     QList<StockEntry> stock;
-    TradeFactor buyFactor, sellFactor;
+    PriceFactor buyFactor, sellFactor; // where the factors come from
 };
 
 struct PriceList

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 
 namespace Kvelar {
@@ -142,19 +143,26 @@ bool tradeableOf(const GameTree &system, const TreeBlock &item, const KeySpot &q
 
 } // namespace
 
+namespace {
+
+float leadingFloat(const char *begin, const char *end)
+{
+    bool negative = false;
+    const char *at = numberStart(begin, end, negative);
+    double value = 0;
+    if (at < end && (*at == '.' || (*at >= '0' && *at <= '9'))) {
+        if (std::from_chars(at, end, value, std::chars_format::general).ec != std::errc())
+            value = 0;
+    }
+    return float(negative ? -value : value);
+}
+
+} // namespace
+
 float leadingFloat(QStringView text)
 {
     const Ascii bytes(text);
-    bool negative = false;
-    const char *at = numberStart(bytes.cbegin(), bytes.cend(), negative);
-    double value = 0;
-    if (at < bytes.cend() && (*at == '.' || (*at >= '0' && *at <= '9'))) {
-        const auto [end, error] = std::from_chars(at, bytes.cend(), value, std::chars_format::general);
-        if (error != std::errc())
-            value = 0;
-        (void)end;
-    }
-    return float(negative ? -value : value);
+    return leadingFloat(bytes.cbegin(), bytes.cend());
 }
 
 int leadingInt(QStringView text)
@@ -265,6 +273,60 @@ void TradeModel::eachFactor(const QString &section, const std::function<void(QBy
         factor.line = line;
         fn(item, std::move(factor));
     });
+}
+
+void TradeModel::eachPriceFactor(const QString &section,
+                                 const std::function<void(QByteArrayView, const PriceFactor &)> &fn) const
+{
+    for (const EffectiveLine &line : m_trade.effectiveLines(section)) {
+        PriceFactor factor;
+        factor.tree = &m_trade;
+        if (line.spot.computed) {
+            const EffectiveValue value = m_trade.value(section, QString::fromUtf8(line.name));
+            if (!value.found)
+                continue;
+            const TradeFactor read = factorsOf(value.value);
+            factor.kind = read.kind;
+            factor.friendFactor = read.friendFactor;
+            factor.enemyFactor = read.enemyFactor;
+            factor.file = value.file;
+            factor.line = value.line;
+        } else {
+            // The value as the game stores it, without building its text.
+            char text[256];
+            qsizetype size = 0;
+            bool quoted = false, fits = true;
+            for (const char c : line.spot.raw) {
+                if (c == '"')
+                    quoted = !quoted;
+                else if (!quoted && uchar(c) <= 0x20)
+                    continue;
+                if (size == qsizetype(sizeof text)) {
+                    fits = false;
+                    break;
+                }
+                text[size++] = c;
+            }
+            if (!fits) {
+                const TradeFactor read = factorsOf(storedText(line.spot.raw));
+                factor.kind = read.kind;
+                factor.friendFactor = read.friendFactor;
+                factor.enemyFactor = read.enemyFactor;
+            } else if (size == 0) {
+                factor.kind = TradeFactor::Disabled;
+            } else {
+                factor.kind = TradeFactor::Line;
+                const char *comma = std::find(text, text + size, ',');
+                factor.friendFactor = leadingFloat(text, text + size);
+                factor.enemyFactor = comma != text + size ? leadingFloat(comma + 1, text + size)
+                                   : m_rules == PriceRules::Anomaly ? factor.friendFactor
+                                                                    : 0.f;
+            }
+            factor.file = line.spot.block->file;
+            factor.line = line.spot.line;
+        }
+        fn(line.name, factor);
+    }
 }
 
 QList<TradeFactor> TradeModel::sectionFactors(const QString &section) const

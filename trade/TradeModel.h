@@ -68,6 +68,19 @@ struct TradeFactor
     int line = 0;
 };
 
+// A price list's factor, kept small (a list has a row per item): its kind
+// and factors, and where its line stands.
+struct PriceFactor
+{
+    TradeFactor::Kind kind = TradeFactor::Defaults;
+    float friendFactor = 1;
+    float enemyFactor = 1;
+    const GameTree *tree = nullptr; // of the line: the trade tree, or the system tree ([trade])
+    int file = -1;                  // in tree->files()
+    int line = 0;
+    QString filePath() const { return tree ? tree->files().value(file) : QString(); }
+};
+
 // One supply line as the game reads it: `count` tries, each with
 // `probability`.
 struct StockEntry
@@ -135,6 +148,9 @@ public:
     // The same, each line's item as a view of the file's text (the
     // factor's own `item` left empty): for lists over many lines.
     void eachFactor(const QString &section, const std::function<void(QByteArrayView item, TradeFactor &&)> &fn) const;
+    // The same, as a price list needs them.
+    void eachPriceFactor(const QString &section,
+                         const std::function<void(QByteArrayView item, const PriceFactor &)> &fn) const;
     // The supply lines of a section so, each item a view of the file's text
     // (the entry's own `item` left empty).
     void eachSupply(const QString &section, const std::function<void(QByteArrayView item, StockEntry &&)> &fn) const;
