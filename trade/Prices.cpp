@@ -40,7 +40,8 @@ quint32 floorPrice(double price)
 {
     if (!(price > 0))
         return 0;
-    return price >= 4294967295.0 ? 4294967295u : quint32(std::floor(price));
+    // Positive: truncation is the floor.
+    return price >= 4294967295.0 ? 4294967295u : quint32(price);
 }
 
 } // namespace

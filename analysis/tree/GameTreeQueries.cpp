@@ -394,6 +394,14 @@ std::vector<EffectiveLine> GameTree::effectiveLines(const QString &section) cons
     // farthest sections first. They are views of the files' text.
     std::vector<QByteArrayView> names;
     QHash<QByteArrayView, int> slot;
+    qsizetype keyLines = 0;
+    for (int i = 0; i < links.orderCount; ++i) {
+        const Links &at = m_links[size_t(m_order[size_t(links.orderAt + i)])];
+        for (int b = -1; b < at.overrideCount; ++b)
+            keyLines += m_blocks[size_t(b < 0 ? m_order[size_t(links.orderAt + i)] : m_linkIds[size_t(at.overridesAt + b)])].keyCount;
+    }
+    slot.reserve(keyLines);
+    names.reserve(size_t(keyLines));
     for (int i = links.orderCount - 1; i >= 0; --i) {
         forLines(m_order[size_t(links.orderAt + i)], [&](const TreeBlock &, const TreeKey &line, const char *text) {
             const QByteArrayView name(text, line.nameSize);
