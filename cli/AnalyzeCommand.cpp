@@ -25,7 +25,8 @@ const char *const kHelp =
     "                       the counts the window shows\n"
     "  items                [{\"name\", \"file\"}] in catalogue order\n"
     "  status               the mod's version (title + build + fix)\n"
-    "  busy                 \"\", \"Ждите...\" or \"Готово\"\n"
+    "  busy                 the busy line: empty, \"please wait\" or \"done\", as the\n"
+    "                       window words it (in the language of --lang)\n"
     "  error                null, or the message the analysis stopped with\n"
     "Exit codes: 0 (also when the analysis stopped with a message), 2 bad arguments.\n";
 

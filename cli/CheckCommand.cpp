@@ -29,7 +29,8 @@ const char *const kHelp =
     "  --json           one JSON object: rules, files, sections, errors, warnings,\n"
     "                   problems [{severity, code, file, line, message}]\n"
     "Text: one finding a line, path:line: error|warning: message [code], then\n"
-    "\"N ошибок, M предупреждений\". Paths are relative to DIR.\n"
+    "the counts of errors and warnings (in Russian, or in English with --lang en).\n"
+    "Paths are relative to DIR.\n"
     "Exit codes: 0 no error, 1 errors found, 2 the check could not run.\n";
 
 } // namespace

@@ -104,6 +104,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void settingsKey();
+    void help();
 };
 
 // Every entry finished, with the same placeholders as its source; plural
@@ -309,6 +310,17 @@ void TestLanguage::settingsKey()
         ui.BitBtn6->click();
     }
     QCOMPARE(languageSetting(platform.exeDir + "/Kvelar.ini"), QString("en"));
+}
+
+// The command line's help is English in both languages.
+void TestLanguage::help()
+{
+    for (const char *command : {"ini", "analyze", "section", "check", "set", "prices"}) {
+        const CliResult r = cli({"--lang", "en", command, "--help"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(!r.out.contains(kCyrillic), command);
+    }
+    QVERIFY(!cli({"--help"}).out.contains(kCyrillic));
 }
 
 QTEST_MAIN(TestLanguage)
