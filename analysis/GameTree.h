@@ -129,6 +129,8 @@ struct EffectiveLine
 // The value the game stores from a line as written: whitespace outside
 // double quotes removed.
 QString storedText(QByteArrayView raw);
+// The same into `out`, which has room for raw.size() bytes; returns its length.
+qsizetype storeText(QByteArrayView raw, char *out);
 
 // The configuration tree as a game engine loads it from one root file
 // (system.ltx, or a trade file): depth first in include order, every

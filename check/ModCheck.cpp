@@ -36,18 +36,7 @@ struct ItemFacts
 // A value as the game stores it, from its line as written.
 QString stored(const GameTree &tree, const TreeBlock &item, const KeySpot &spot, const char *key)
 {
-    if (spot.computed)
-        return tree.valueOf(item, key).value;
-    QByteArray value;
-    bool quoted = false;
-    for (const char c : spot.raw) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && uchar(c) <= 0x20)
-            continue;
-        value.append(c);
-    }
-    return QString::fromUtf8(value);
+    return spot.computed ? tree.valueOf(item, key).value : storedText(spot.raw);
 }
 
 // The raw value reads as an unsigned number: digits, whitespace between.

@@ -1,6 +1,7 @@
 #include "trade/TradeModel.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -231,21 +232,28 @@ ConditionList TradeModel::list(const char *key) const
     return list;
 }
 
+template<typename Factor>
+void TradeModel::readFactors(const char *begin, const char *end, Factor &factor) const
+{
+    if (begin == end) {
+        factor.kind = TradeFactor::Disabled;
+        return;
+    }
+    factor.kind = TradeFactor::Line;
+    const char *comma = std::find(begin, end, ',');
+    factor.friendFactor = leadingFloat(begin, end); // the number ends at the comma
+    // One value: the released engines read the other as 0, Anomaly's copies it.
+    factor.enemyFactor = comma != end ? leadingFloat(comma + 1, end)
+                       : m_rules == PriceRules::Anomaly ? factor.friendFactor
+                                                        : 0.f;
+}
+
 TradeFactor TradeModel::factorsOf(const QString &value) const
 {
     TradeFactor factor;
     factor.value = value;
-    if (value.isEmpty()) {
-        factor.kind = TradeFactor::Disabled;
-        return factor;
-    }
-    factor.kind = TradeFactor::Line;
-    const qsizetype comma = value.indexOf(u',');
-    factor.friendFactor = leadingFloat(value); // the number ends at the comma
-    // One value: the released engines read the other as 0, Anomaly's copies it.
-    factor.enemyFactor = comma >= 0 ? leadingFloat(QStringView(value).sliced(comma + 1))
-                       : m_rules == PriceRules::Anomaly ? factor.friendFactor
-                                                        : 0.f;
+    const QByteArray bytes = value.toUtf8();
+    readFactors(bytes.cbegin(), bytes.cend(), factor);
     return factor;
 }
 
@@ -285,43 +293,14 @@ void TradeModel::eachPriceFactor(const QString &section,
             const EffectiveValue value = m_trade.value(section, QString::fromUtf8(line.name));
             if (!value.found)
                 continue;
-            const TradeFactor read = factorsOf(value.value);
-            factor.kind = read.kind;
-            factor.friendFactor = read.friendFactor;
-            factor.enemyFactor = read.enemyFactor;
+            const QByteArray bytes = value.value.toUtf8();
+            readFactors(bytes.cbegin(), bytes.cend(), factor);
             factor.file = value.file;
             factor.line = value.line;
         } else {
             // The value as the game stores it, without building its text.
-            char text[256];
-            qsizetype size = 0;
-            bool quoted = false, fits = true;
-            for (const char c : line.spot.raw) {
-                if (c == '"')
-                    quoted = !quoted;
-                else if (!quoted && uchar(c) <= 0x20)
-                    continue;
-                if (size == qsizetype(sizeof text)) {
-                    fits = false;
-                    break;
-                }
-                text[size++] = c;
-            }
-            if (!fits) {
-                const TradeFactor read = factorsOf(storedText(line.spot.raw));
-                factor.kind = read.kind;
-                factor.friendFactor = read.friendFactor;
-                factor.enemyFactor = read.enemyFactor;
-            } else if (size == 0) {
-                factor.kind = TradeFactor::Disabled;
-            } else {
-                factor.kind = TradeFactor::Line;
-                const char *comma = std::find(text, text + size, ',');
-                factor.friendFactor = leadingFloat(text, text + size);
-                factor.enemyFactor = comma != text + size ? leadingFloat(comma + 1, text + size)
-                                   : m_rules == PriceRules::Anomaly ? factor.friendFactor
-                                                                    : 0.f;
-            }
+            QVarLengthArray<char, 256> text(line.spot.raw.size());
+            readFactors(text.cbegin(), text.cbegin() + storeText(line.spot.raw, text.data()), factor);
             factor.file = line.spot.block->file;
             factor.line = line.spot.line;
         }

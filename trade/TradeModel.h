@@ -177,6 +177,9 @@ public:
     const std::shared_ptr<TradeItems> &items() const { return m_items; }
 
 private:
+    // Reads a stored value's two factors (a line with none: Disabled).
+    template<typename Factor>
+    void readFactors(const char *begin, const char *end, Factor &factor) const;
     // Calls fn(item, value, section, file, line) for each effective line of a section.
     template<typename Fn>
     void forLines(const QString &section, Fn &&fn) const;

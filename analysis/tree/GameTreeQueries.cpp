@@ -14,20 +14,25 @@
 namespace Kvelar {
 
 // The value the game stores: whitespace outside double quotes removed.
+qsizetype storeText(QByteArrayView raw, char *out)
+{
+    char *const start = out;
+    bool quoted = false;
+    for (const char c : raw) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && uchar(c) <= 0x20)
+            continue;
+        *out++ = c;
+    }
+    return out - start;
+}
+
 QString storedValue(const char *text, qsizetype size)
 {
     // Most values are short: no allocation but the string's own.
     QVarLengthArray<char, 256> value(size);
-    char *out = value.data();
-    bool quoted = false;
-    for (const char *p = text; p < text + size; ++p) {
-        if (*p == '"')
-            quoted = !quoted;
-        else if (!quoted && uchar(*p) <= 0x20)
-            continue;
-        *out++ = *p;
-    }
-    return QString::fromUtf8(value.data(), out - value.data());
+    return QString::fromUtf8(value.data(), storeText(QByteArrayView(text, size), value.data()));
 }
 
 GameTree::SectionKey GameTree::keyOf(const QString &lowerName)
