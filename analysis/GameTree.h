@@ -126,6 +126,10 @@ struct EffectiveLine
     KeySpot spot; // spot.computed: DLTX list operations make the value, ask value()
 };
 
+// A true/false value as the engines read it (quest_item, can_trade): true
+// only for on, yes, true or 1, in any letter case.
+bool readsTrue(const QString &value);
+
 // The value the game stores from a line as written: whitespace outside
 // double quotes removed.
 QString storedText(QByteArrayView raw);

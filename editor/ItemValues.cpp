@@ -10,11 +10,7 @@ namespace Kvelar {
 
 bool questFlag(const QString &value)
 {
-    for (const char *yes : {"on", "yes", "true", "1"}) {
-        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return readsTrue(value);
 }
 
 namespace {

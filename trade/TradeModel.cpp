@@ -98,14 +98,6 @@ const char *numberStart(const char *at, const char *end, bool &negative)
     return at;
 }
 
-bool isTrue(const QString &value)
-{
-    for (const char *yes : {"on", "yes", "true", "1"}) {
-        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 // `cost` as the engine reads it: an unsigned number from the value's start.
 std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item, const KeySpot &cost)
@@ -136,10 +128,10 @@ std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item, con
 
 bool tradeableOf(const GameTree &system, const TreeBlock &item, const KeySpot &quest)
 {
-    if (quest.found && isTrue(quest.computed ? system.valueOf(item, "quest_item").value : storedText(quest.raw)))
+    if (quest.found && readsTrue(quest.computed ? system.valueOf(item, "quest_item").value : storedText(quest.raw)))
         return false;
     const EffectiveValue canTrade = system.valueOf(item, "can_trade");
-    return !canTrade.found || isTrue(canTrade.value);
+    return !canTrade.found || readsTrue(canTrade.value);
 }
 
 } // namespace

@@ -14,6 +14,15 @@
 namespace Kvelar {
 
 // The value the game stores: whitespace outside double quotes removed.
+bool readsTrue(const QString &value)
+{
+    for (const char *yes : {"on", "yes", "true", "1"}) {
+        if (value.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 qsizetype storeText(QByteArrayView raw, char *out)
 {
     char *const start = out;
