@@ -140,7 +140,8 @@ void untradeable(Context &c, const Trader &t)
 {
     const TradeModel &m = t.model;
     const auto judge = [&](const QString &item, const QString &file, int line) {
-        if (!c.system.section(item) || m.tradeable(item))
+        const TradeItem facts = m.item(item);
+        if (!facts.block || facts.tradeable)
             return;
         c.add("trade-untradeable-item", item, file, line,
               QCoreApplication::translate("TradeEconomy", "«%1» — квестовый предмет или предмет с can_trade = false: игра им не торгует, "

@@ -98,7 +98,6 @@ const char *numberStart(const char *at, const char *end, bool &negative)
     return at;
 }
 
-
 // `cost` as the engine reads it: an unsigned number from the value's start.
 std::optional<quint32> costOf(const GameTree &system, const TreeBlock &item, const KeySpot &cost)
 {
@@ -264,16 +263,7 @@ void TradeModel::forLines(const QString &section, Fn &&fn) const
     }
 }
 
-void TradeModel::eachFactor(const QString &section, const std::function<void(QByteArrayView, TradeFactor &&)> &fn) const
-{
-    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
-        TradeFactor factor = factorsOf(value);
-        factor.section = from;
-        factor.file = file;
-        factor.line = line;
-        fn(item, std::move(factor));
-    });
-}
+
 
 void TradeModel::eachPriceFactor(const QString &section,
                                  const std::function<void(QByteArrayView, const PriceFactor &)> &fn) const
@@ -303,9 +293,12 @@ void TradeModel::eachPriceFactor(const QString &section,
 QList<TradeFactor> TradeModel::sectionFactors(const QString &section) const
 {
     QList<TradeFactor> factors;
-    eachFactor(section, [&](QByteArrayView item, TradeFactor &&factor) {
+    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
+        TradeFactor &factor = factors.emplace_back(factorsOf(value));
         factor.item = QString::fromUtf8(item);
-        factors.append(std::move(factor));
+        factor.section = from;
+        factor.file = file;
+        factor.line = line;
     });
     return factors;
 }
@@ -356,28 +349,6 @@ void TradeModel::eachSupply(const QString &section, const std::function<void(QBy
                                                                  : 1.f;
         fn(item, std::move(entry));
     });
-}
-
-std::optional<quint32> TradeModel::cost(const QString &item) const
-{
-    const TreeBlock *block = m_system.section(item);
-    return block ? cost(*block) : std::nullopt;
-}
-
-std::optional<quint32> TradeModel::cost(const TreeBlock &item) const
-{
-    return costOf(m_system, item, m_system.locateItemKeys(item)[TreeBlock::Cost]);
-}
-
-bool TradeModel::tradeable(const TreeBlock &item) const
-{
-    return tradeableOf(m_system, item, m_system.locateItemKeys(item)[TreeBlock::QuestItem]);
-}
-
-bool TradeModel::tradeable(const QString &item) const
-{
-    const TreeBlock *block = m_system.section(item);
-    return !block || tradeable(*block);
 }
 
 

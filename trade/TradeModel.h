@@ -145,10 +145,8 @@ public:
     // of first appearance (inherited lines first), with its factors. (The
     // engine skips the names that are no section of the system tree.)
     QList<TradeFactor> sectionFactors(const QString &section) const;
-    // The same, each line's item as a view of the file's text (the
-    // factor's own `item` left empty): for lists over many lines.
-    void eachFactor(const QString &section, const std::function<void(QByteArrayView item, TradeFactor &&)> &fn) const;
-    // The same, as a price list needs them.
+    // The same as a price list needs them, each line's item as a view of
+    // the file's text.
     void eachPriceFactor(const QString &section,
                          const std::function<void(QByteArrayView item, const PriceFactor &)> &fn) const;
     // The supply lines of a section so, each item a view of the file's text
@@ -165,16 +163,8 @@ public:
     // The factors of one value ("1.5, 3") as the engine reads them.
     TradeFactor factorsOf(const QString &value) const;
 
-    // The item's price in the system tree as the engine reads it (from the
-    // start of `cost`); none when it has no such section or no cost.
-    std::optional<quint32> cost(const QString &item) const;
-    std::optional<quint32> cost(const TreeBlock &item) const;
-    // Quest items and items whose can_trade is false are never traded.
-    bool tradeable(const QString &item) const;
-    bool tradeable(const TreeBlock &item) const;
-    // The item's facts, from the shared cache.
+    // What the system tree says of an item, from the items' cache.
     const TradeItem &item(const QString &name) const { return m_items->of(name); }
-    const std::shared_ptr<TradeItems> &items() const { return m_items; }
 
 private:
     // Reads a stored value's two factors (a line with none: Disabled).
