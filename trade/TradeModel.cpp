@@ -351,5 +351,4 @@ void TradeModel::eachSupply(const QString &section, const std::function<void(QBy
     });
 }
 
-
 } // namespace Kvelar
