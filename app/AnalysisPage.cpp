@@ -1,5 +1,6 @@
 // The analysis button on the page "Инфо": include walk and item catalogue.
 #include "analysis/ModAnalysis.h"
+#include "core/GamePaths.h"
 #include "core/Platform.h"
 #include "app/AnalysisPage.h"
 #include "app/EditorPage.h"
@@ -82,6 +83,7 @@ void AnalysisPage::BitBtn1Click()
 
     // The editor reads the tree as the game loads it from the same root.
     m_treeRoot = analysis.startFile();
+    m_analysedGame = gameFolderOf(m_state.GamePath);
     m_trees.clear();
     m_editor.forgetTrees();
     ui->CheckListBox1->setUpdatesEnabled(false);

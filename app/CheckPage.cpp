@@ -4,6 +4,7 @@
 #include "check/ModCheck.h"
 #include "core/RussianCounts.h"
 #include "core/Platform.h"
+#include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ void CheckPage::CheckButtonClick()
     request.gamePath = m_state.GamePath;
     request.edition = ui->RadioGroup1->itemIndex();
     for (int i = 0; i < m_state.TraderCount; ++i)
-        request.traderFiles.append(m_state.Traders[size_t(i)].TraderPath);
+        request.traderFiles.append(traderFileIn(m_state.GamePath, m_state.Traders[size_t(i)].TraderPath));
 
     m_checkRunning = true;
     m_checkButton->setEnabled(false);

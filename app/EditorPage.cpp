@@ -8,6 +8,8 @@
 #include "editor/TraderModel.h"
 #include "editor/TradeOffers.h"
 #include "editor/AddonSave.h"
+#include "editor/WritePlan.h"
+#include "settings/SettingsModel.h"
 #include "core/Editions.h"
 #include "core/TIniFile.h"
 #include "app/EditorPage.h"
@@ -73,6 +75,7 @@ EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_addonCheck->hide();
     m_addonEdit->hide();
     bind(m_addonEdit, &QLineEdit::editingFinished, &EditorPage::AddonNameChange);
+    bind(m_addonCheck, &QCheckBox::toggled, &EditorPage::AddonCheckChange);
 }
 
 void EditorPage::showAddonChoice()
@@ -80,16 +83,22 @@ void EditorPage::showAddonChoice()
     const GameTree *tree = currentTree();
     const bool dltx = tree && tree->rules() == TreeRules::Dltx;
     m_addonEdit->setText(m_addonName);
-    m_addonCheck->setChecked(false);
+    {
+        // Showing the kept choice is no change of it.
+        const QSignalBlocker quiet(m_addonCheck);
+        m_addonCheck->setChecked(m_addonOn);
+    }
     m_addonCheck->setVisible(dltx);
     m_addonEdit->setVisible(dltx);
 }
 
-QString EditorPage::addonName() const
+void EditorPage::AddonCheckChange()
 {
-    if (m_addonCheck->isHidden())
-        return {};
-    return m_addonCheck->isChecked() && isAddonName(m_addonName) ? m_addonName : QString();
+    m_addonOn = m_addonCheck->isChecked();
+    // Kept at once, beside the addon's name.
+    if (!m_settingsFile.isEmpty())
+        TIniFile(m_settingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonOnKey,
+                                             m_addonOn ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void EditorPage::AddonNameChange()
@@ -106,13 +115,6 @@ void EditorPage::AddonNameChange()
     // Kept at once, beside the edition's game folder.
     if (!m_settingsFile.isEmpty())
         TIniFile(m_settingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonNameKey, name);
-}
-
-void EditorPage::noteHidden(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key)
-{
-    if (const auto hidden = hiddenBy(tree, addonFile, section, key))
-        ui->StatusBar1->setSimpleText(QCoreApplication::translate("EditorPage", "Изменение записано в %1, но игра прочтёт %2 из файла, загружаемого позже: %3")
-                                          .arg(QDir::toNativeSeparators(addonFile), key, *hidden));
 }
 
 void EditorPage::clearTraderChoice()
@@ -141,7 +143,7 @@ QString EditorPage::currentTraderFile() const
 {
     const int trader = ui->ComboBoxEx1->currentIndex();
     if (trader >= 0 && trader < WorkingState::TradersCapacity)
-        return m_state.Traders[trader].TraderPath;
+        return traderFileIn(m_state.GamePath, m_state.Traders[trader].TraderPath);
     return m_state.TraderIni ? m_state.TraderIni->FileName() : QString();
 }
 
@@ -157,7 +159,7 @@ void EditorPage::ComboBoxEx1Click()
     if (m_state.TraderFileOpen)
         ui->CheckListBox2->clearEntries();
     m_state.TraderFileOpen = true;
-    m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(m_state.Traders[trader].TraderPath));
+    m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(currentTraderFile()));
     m_tradeTrees.clear();
     m_offers.clear();
     ui->ComboBoxEx2->addItems(editableSections(m_state.TraderIni->ReadSections()));
@@ -332,35 +334,66 @@ QString EditorPage::SupplyValueText()
     return Kvelar::SupplyValueText(ui->Edit3->text(), ui->Edit4->text());
 }
 
-bool EditorPage::writeTradeAddon(const GameTree &tree, const QString &section, const QString &item,
-                                 const std::optional<QString> &value)
+WriteChoice EditorPage::writeChoice()
 {
-    const QString addon = addonName();
-    if (addon.isEmpty())
+    WriteChoice choice;
+    choice.gameFolder = m_analysedGame;
+    // A tree read before the folder or the edition was changed is no
+    // ground to write on.
+    choice.analysisCurrent = !m_treeRoot.isEmpty() && !m_analysisRunning && m_analysedGame == gameFolderOf(m_state.GamePath)
+                             && m_analysisEdition == ui->RadioGroup1->itemIndex();
+    const GameTree *tree = choice.analysisCurrent ? currentTree() : nullptr;
+    choice.rules = tree ? tree->rules() : TreeRules::Vanilla;
+    choice.addonOn = !m_addonCheck->isHidden() && m_addonCheck->isChecked();
+    // A name typed and not yet confirmed counts as the one to use.
+    if (choice.addonOn && m_addonEdit->text().trimmed() != m_addonName)
+        AddonNameChange();
+    choice.addonName = m_addonName;
+    return choice;
+}
+
+bool EditorPage::carryOut(const WritePlan &plan, QList<WritePlan> &done)
+{
+    if (plan.refused()) {
+        m_platform.showInformation(plan.refusal);
         return false;
-    const QString root = tree.files().first();
-    if (const auto refused = addonFileRefused(root, addon))
-        throw std::runtime_error(refused->toStdString());
-    const QString file = addonFileOf(root, addon);
-    writeAddonKey(file, root, section, item, value, [this](const QString &path) { m_undo.touch(path); });
-    m_tradeTrees.clear();
-    if (const GameTree *after = currentTradeTree())
-        noteHidden(*after, file, section, item);
+    }
+    applyPlan(plan, [this](const QString &path) { m_undo.touch(path); });
+    if (!plan.writes.isEmpty())
+        done.append(plan);
     return true;
 }
 
-void EditorPage::writeOfferValue(const QString &section, const QString &item, const QString &value)
+void EditorPage::reportWrites(const QList<WritePlan> &itemPlans, const QList<WritePlan> &offerPlans)
 {
-    const GameTree *tree = currentTradeTree();
-    if (tree && writeTradeAddon(*tree, section, item, value))
+    WritePlan all;
+    for (const WritePlan &plan : itemPlans + offerPlans)
+        all.append(plan);
+    if (all.writes.isEmpty())
         return;
-    if (tree && tree->section(section)) {
-        writeOffer(*tree, section, item, value, [this](const QString &path) { m_undo.touch(path); });
-    } else {
-        m_undo.touch(m_state.TraderIni->FileName());
-        m_state.TraderIni->WriteString(section, item, value);
+    ui->StatusBar1->setSimpleText(planSummary(all, m_analysedGame));
+    const WriteChoice choice = writeChoice();
+    QList<HiddenChange> hidden;
+    m_trees.clear();
+    if (const GameTree *tree = currentTree()) {
+        for (const WritePlan &plan : itemPlans)
+            hidden += hiddenChanges(plan, *tree, choice);
     }
     m_tradeTrees.clear();
+    if (const GameTree *trade = currentTradeTree()) {
+        for (const WritePlan &plan : offerPlans)
+            hidden += hiddenChanges(plan, *trade, choice);
+    }
+    if (!hidden.isEmpty())
+        m_platform.showInformation(hiddenMessage(hidden));
+}
+
+WritePlan EditorPage::planOffer(const QString &section, const QString &item, const std::optional<QString> &value)
+{
+    const GameTree *tree = currentTradeTree();
+    if (!tree || !tree->ok())
+        return WritePlan::refuse(Texts::FileOpenError() + QDir::toNativeSeparators(currentTraderFile()));
+    return planOfferSave(*tree, writeChoice(), section, item, value);
 }
 
 void EditorPage::BitBtn4Click()
@@ -387,6 +420,8 @@ void EditorPage::BitBtn4Click()
     QStringList offers = newOffers(checked, sale->texts());
     m_undo.begin(QCoreApplication::translate("EditorPage", "добавление в продажу"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
+    QList<WritePlan> done;
+    const auto report = qScopeGuard([this, &done] { reportWrites({}, done); });
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
         if (!catalogue->isChecked(i))
@@ -397,8 +432,11 @@ void EditorPage::BitBtn4Click()
             if (!value)
                 value = SupplyValueText();
             // Where the game reads it: a mod file that takes the item off
-            // gets the offer in place of its `!item`.
-            writeOfferValue(section, item, *value);
+            // gets the offer in place of its `!item`. A refusal stops the
+            // walk, the entries left checked.
+            if (!carryOut(planOffer(section, item, *value), done))
+                return;
+            m_tradeTrees.clear();
             ++m_state.AddedCount;
             ui->Label17->setCaption(QString::number(m_state.AddedCount));
         }
@@ -424,10 +462,9 @@ void EditorPage::BitBtn5Click()
     QStringList refusals;
     QList<bool> checked;
     const GameTree *tree = currentTradeTree();
-    const bool asTree = tree && tree->section(section);
     for (int row = 0; row < n; ++row) {
         bool on = sale->isChecked(row);
-        if (on && asTree) {
+        if (on && tree && tree->section(section)) {
             if (const auto refused = offerRemovalRefused(*tree, section, sale->itemText(row))) {
                 refusals.append(*refused);
                 on = false;
@@ -444,18 +481,15 @@ void EditorPage::BitBtn5Click()
     const Removal removal = removalSteps(checked);
     m_undo.begin(QCoreApplication::translate("EditorPage", "снятие с продажи"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
+    QList<WritePlan> done;
+    const auto report = qScopeGuard([this, &done] { reportWrites({}, done); });
     for (int pos : removal.positions) {
         const QString item = sale->itemText(pos);
-        if (asTree) {
-            // Read again after each write: the lines below a deleted one move up.
-            const GameTree *now = currentTradeTree();
-            if (now && !writeTradeAddon(*now, section, item, std::nullopt))
-                removeOffer(*now, section, item, [this](const QString &path) { m_undo.touch(path); });
-            m_tradeTrees.clear();
-        } else {
-            m_undo.touch(m_state.TraderIni->FileName());
-            m_state.TraderIni->DeleteKey(section, item);
-        }
+        // Planned on the files as they are after each write: the lines
+        // below a deleted one move up.
+        if (!carryOut(planOffer(section, item, std::nullopt), done))
+            return;
+        m_tradeTrees.clear();
         sale->removeEntry(pos);
         ui->Label6->setCaption(QString::number(sale->count()));
     }
@@ -555,35 +589,40 @@ void EditorPage::BitBtn9Click()
             checkedRows.append(row);
     }
     const SaveRows rows = saveRows(bulk, target, checkedRows);
-    const GameTree *tree = currentTree();
-    QString addonFile; // where an addon save wrote
+    const WriteChoice choice = writeChoice();
     // Whatever the save writes, up to a refusal, can be taken back.
     m_undo.begin(QCoreApplication::translate("EditorPage", "сохранение"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
-    for (int row : rows.write) {
-        const QString item = list->itemText(row);
-        if (tree) {
-            bool wrote = false;
-            const auto touch = [this, &wrote](const QString &path) {
-                m_undo.touch(path);
-                wrote = true;
-            };
-            if (const QString addon = addonName(); !addon.isEmpty()) {
-                const QString system = tree->files().first();
-                addonFile = addonFileOf(system, addon);
-                saveItemFieldsToAddon(*tree, addonFile, system, item, fields, touch);
+    QList<WritePlan> itemPlans, offerPlans;
+    const auto finish = [&] {
+        // The fields show what the game reads now, and the status bar
+        // where the change went; a change a later file hides is said.
+        m_trees.clear();
+        if (list->itemIndex() == target) {
+            if (saleActive && offers) {
+                refreshOffers();
+                CheckLBoxClick2();
             } else {
-                saveItemFields(*tree, definingFile(row), item, fields, touch);
-            }
-            if (wrote) {
-                // A new line moves the lines below it: the next item's
-                // places are read from the files as they are now.
-                m_trees.clear();
-                tree = currentTree();
+                ShowItemProperties(definingFile(target), list->itemText(target));
             }
         }
-        if (offers)
-            saveOffer(section, item, percent);
+        reportWrites(itemPlans, offerPlans);
+    };
+    if (const auto refused = choiceRefusal(choice)) {
+        m_platform.showInformation(*refused);
+        return;
+    }
+    for (int row : rows.write) {
+        const QString item = list->itemText(row);
+        if (const GameTree *tree = currentTree()) {
+            if (!carryOut(planItemSave(*tree, choice, item, definingFile(row), fields), itemPlans))
+                break;
+            // A new line moves the lines below it: the next item's places
+            // are read from the files as they are now.
+            m_trees.clear();
+        }
+        if (offers && !saveOffer(section, item, percent, offerPlans))
+            break;
         // A bulk save unchecks each entry once it is written.
         if (bulk)
             list->setChecked(row, false);
@@ -592,23 +631,14 @@ void EditorPage::BitBtn9Click()
         for (int row : rows.uncheck)
             list->setChecked(row, false);
     }
-    // What the game will see of what was just saved into the addon: the
-    // fields show it, and the status bar names a later file that hides it.
-    if (!addonFile.isEmpty() && tree) {
-        ShowItemProperties(definingFile(target), list->itemText(target));
-        const std::pair<bool, QString> edited[] = {
-            {fields.priceEdited, Texts::Cost}, {fields.slotEdited, Texts::Slot}, {fields.questEdited, Texts::QuestItem}};
-        for (const auto &[changed, key] : edited) {
-            if (changed)
-                noteHidden(*tree, addonFile, list->itemText(target), key);
-        }
-    }
+    finish();
     m_state.SlotEdited = false;
     m_state.QuestEdited = false;
     m_state.PriceEdited = false;
 }
 
-void EditorPage::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent)
+bool EditorPage::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent,
+                           QList<WritePlan> &done)
 {
     const GameTree *tree = currentTradeTree();
     std::optional<TradeOffer> offer = tree ? tradeOffer(*tree, section, item) : std::nullopt;
@@ -619,8 +649,10 @@ void EditorPage::saveOffer(const QString &section, const QString &item, const st
     // An offer the editor cannot read is left as it is, and so is one that
     // would read the same.
     if (!value || (offer && sameSupplyValue(*value, offer->value)))
-        return;
-    writeOfferValue(section, item, *value);
+        return true;
+    const bool written = carryOut(planOffer(section, item, *value), done);
+    m_tradeTrees.clear();
+    return written;
 }
 
 void EditorPage::PriceChange()

@@ -3,6 +3,7 @@
 #include "app/Page.h"
 #include "editor/GameTreeCache.h"
 #include "editor/TradeOffers.h"
+#include "editor/WritePlan.h"
 
 #include <QList>
 #include <QSet>
@@ -75,22 +76,24 @@ private:
     void showOffers(const QSet<QString> &checked);
     // showOffers after a write, keeping check marks and selection.
     void refreshOffers();
-    // Writes an offer where the game reads it, for undo.
-    void writeOfferValue(const QString &section, const QString &item, const QString &value);
     // A save's offer: the count field, with `percent` (the probability the
-    // user set) or else the offer's own probability.
-    void saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent);
-    // The addon changes go into, when the user chose it (and the tree reads
-    // addons); empty for saving in place.
-    QString addonName() const;
+    // user set) or else the offer's own probability; false when refused.
+    bool saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent,
+                   QList<Kvelar::WritePlan> &done);
+    // What the modder chose for a write: the analysed folder, the addon.
+    Kvelar::WriteChoice writeChoice();
+    // Carries a plan out, every file it writes kept for undo, and adds it
+    // to `done`; a refusal is shown instead (false).
+    bool carryOut(const Kvelar::WritePlan &plan, QList<Kvelar::WritePlan> &done);
+    // After the writes: the status bar says where they went, and a message
+    // names a later file that hides one from the game.
+    void reportWrites(const QList<Kvelar::WritePlan> &itemPlans, const QList<Kvelar::WritePlan> &offerPlans);
+    // The chosen trader's offer set (none: taken off), planned.
+    Kvelar::WritePlan planOffer(const QString &section, const QString &item, const std::optional<QString> &value);
     // The name typed beside the box: checked, kept in the settings file.
     void AddonNameChange();
-    // With the addon chosen, writes the offer (none: `!item`) into the
-    // trader's addon file and returns true; false to save in place.
-    bool writeTradeAddon(const Kvelar::GameTree &tree, const QString &section, const QString &item,
-                         const std::optional<QString> &value);
-    // Says in the status bar which later file hides a change just written.
-    void noteHidden(const Kvelar::GameTree &tree, const QString &addonFile, const QString &section, const QString &key);
+    // The box: kept in the settings file.
+    void AddonCheckChange();
 
     Kvelar::GameTreeCache m_tradeTrees;
     QList<Kvelar::TradeOffer> m_offers; // the sale list's rows

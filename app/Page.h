@@ -25,6 +25,7 @@ struct WindowShared
     Kvelar::WorkingState state;
     Kvelar::GameTreeCache trees;
     QString treeRoot;            // system.ltx of the last analysis
+    QString analysedGame;        // its game folder (gameFolderOf), where writes stay
     bool analysisRunning = false;
     int analysisEdition = 0;     // the edition the running or last analysis took
     Kvelar::UndoStack undo;
@@ -32,6 +33,7 @@ struct WindowShared
     // edition's section, a key the original program ignores), and the
     // settings file it is kept in.
     QString addonName;
+    bool addonOn = false;        // "AddonOn": changes go into that addon
     QString settingsFile;
 };
 
@@ -48,10 +50,12 @@ public:
         , m_state(shared.state)
         , m_trees(shared.trees)
         , m_treeRoot(shared.treeRoot)
+        , m_analysedGame(shared.analysedGame)
         , m_analysisRunning(shared.analysisRunning)
         , m_analysisEdition(shared.analysisEdition)
         , m_undo(shared.undo)
         , m_addonName(shared.addonName)
+        , m_addonOn(shared.addonOn)
         , m_settingsFile(shared.settingsFile)
         , m_guard(std::move(guard))
     {
@@ -72,10 +76,12 @@ protected:
     Kvelar::WorkingState &m_state;
     Kvelar::GameTreeCache &m_trees;
     QString &m_treeRoot;
+    QString &m_analysedGame;
     bool &m_analysisRunning;
     int &m_analysisEdition;
     Kvelar::UndoStack &m_undo;
     QString &m_addonName;
+    bool &m_addonOn;
     QString &m_settingsFile;
 
 private:

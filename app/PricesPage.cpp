@@ -7,6 +7,7 @@
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
 #include "core/Platform.h"
+#include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ PricesPage::Trees PricesPage::trees()
                                                                   : m_trees.tree(root, quotedValuesOf(t.edition));
     const int trader = m_trader->currentIndex();
     if (t.system && trader >= 0 && trader < m_state.TraderCount)
-        t.trade = m_tradeTrees.tree(nativeGamePath(m_state.Traders[size_t(trader)].TraderPath), quotedValuesOf(t.edition));
+        t.trade = m_tradeTrees.tree(nativeGamePath(traderFileIn(m_state.GamePath, m_state.Traders[size_t(trader)].TraderPath)), quotedValuesOf(t.edition));
     return t;
 }
 
@@ -221,7 +222,7 @@ void PricesPage::showPrices()
         return;
     }
     if (!t.trade) {
-        m_status->setText(m_trader->count() ? Texts::FileOpenError() + m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath
+        m_status->setText(m_trader->count() ? Texts::FileOpenError() + traderFileIn(m_state.GamePath, m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath)
                                             : QCoreApplication::translate("PricesPage", "Добавьте торговцев на странице «Настройка»."));
         return;
     }

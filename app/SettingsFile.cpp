@@ -57,6 +57,7 @@ void SettingsPage::LoadSettings(const QString &editionKey)
     m_settingsFile = settingsFilePath();
     const TIniFile settingsIni(m_settingsFile);
     m_addonName = settingsIni.ReadString(editionKey, Texts::AddonNameKey, QString());
+    m_addonOn = settingsIni.ReadString(editionKey, Texts::AddonOnKey, QString()) == QLatin1String("1");
     if (!settingsIni.SectionExists(editionKey))
         return;
     m_state.GamePath = settingsIni.ReadString(editionKey, Texts::GamePathKey, QString());

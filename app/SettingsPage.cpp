@@ -73,7 +73,7 @@ void SettingsPage::BitBtn2Click()
         }
         ui->ListBox3->addItem(name);
         m_state.LastTraderIndex = ui->ListBox3->count() - 1;
-        m_state.Traders[m_state.LastTraderIndex] = {name, *file};
+        m_state.Traders[m_state.LastTraderIndex] = {name, storedTraderPath(ui->Edit2->text(), *file)};
         ui->ComboBoxEx1->addItem(name);
         if (ui->ComboBoxEx1->count() == 1)
             ui->ComboBoxEx1->clearText();
@@ -110,7 +110,7 @@ void SettingsPage::ListBox3Click()
     const int row = ui->ListBox3->itemIndex();
     if (row < 0)
         return;
-    ui->Label11->setCaption(m_state.Traders[row].TraderPath);
+    ui->Label11->setCaption(traderFileIn(m_state.GamePath, m_state.Traders[row].TraderPath));
     ui->BitBtn3->setEnabled(true);
 }
 

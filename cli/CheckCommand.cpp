@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "settings/SettingsModel.h"
+
 #include "check/ModCheck.h"
 #include "core/Editions.h"
 #include "core/TIniFile.h"
@@ -58,9 +60,12 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
         const TIniFile settings(parser.value(settingsOption));
         const QString section = QStringLiteral("Traders_") + editionAt(request.edition).key;
         for (const QString &name : settings.ReadSection(section))
-            request.traderFiles.append(settings.ReadString(section, name, QString()));
+            request.traderFiles.append(traderFileIn(line.game, settings.ReadString(section, name, QString())));
     }
-    request.traderFiles += parser.values(traderOption);
+    const auto given = line.traderFiles(parser.values(traderOption), err);
+    if (!given)
+        return 2;
+    request.traderFiles += *given;
 
     const CheckReport report = runModCheck(request);
     if (!report.ran) {

@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 
 #include "core/Editions.h"
+#include "core/GamePaths.h"
 #include "core/Language.h"
 
+#include <QDir>
 #include <QTextStream>
 
 namespace Kvelar::Cli {
@@ -51,6 +53,28 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
         return 2;
     }
     return -1;
+}
+
+std::optional<QStringList> TreeCommandLine::traderFiles(const QStringList &written, QTextStream &err) const
+{
+    QStringList files;
+    bool missing = false;
+    for (const QString &file : written) {
+        QString path = nativeGamePath(file);
+        if (QDir::isRelativePath(path)) {
+            const QString inGame = joinGamePath(nativeGamePath(game), file);
+            if (gameFileExists(resolveExistingPath(inGame)))
+                path = inGame;
+        }
+        if (!gameFileExists(resolveExistingPath(path))) {
+            err << "no such trade file: " << QDir::toNativeSeparators(path) << '\n';
+            missing = true;
+        }
+        files.append(path);
+    }
+    if (missing)
+        return std::nullopt;
+    return files;
 }
 
 namespace {

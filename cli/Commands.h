@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <optional>
 
 class QTextStream;
 
@@ -20,6 +21,12 @@ struct TreeCommandLine
     TreeCommandLine(const char *command, const char *usage, const char *help);
     int parse(const QStringList &args, const QList<QCommandLineOption> &more, qsizetype positionals, QTextStream &out,
               QTextStream &err);
+
+    // The trade files given as `--trader FILE`: a relative path names a file
+    // of the game folder where it has one, else of the current folder, for
+    // every verb alike. None, with each missing path on `err`, when a file
+    // does not exist (the command ends with 2).
+    std::optional<QStringList> traderFiles(const QStringList &written, QTextStream &err) const;
 
     QCommandLineParser parser;
     QString game;

@@ -88,7 +88,10 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     // A trade file is its own tree, read by the system tree's rules.
-    const QString traderFile = parser.value(trader);
+    const auto traders = line.traderFiles({parser.value(trader)}, err);
+    if (!traders)
+        return 2;
+    const QString traderFile = traders->first();
     const GameTree tradeTree = GameTree::load(nativeGamePath(traderFile),
                                               system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla,
                                               quotes);

@@ -11,6 +11,7 @@
 #include "editor/SupplyValue.h"
 #include "editor/TradeOffers.h"
 #include "editor/TraderModel.h"
+#include "editor/WritePlan.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -33,10 +34,15 @@ const char *const kHelp =
     "                mod_trade_<trader>_NAME.ltx beside the trade file, as\n"
     "                override blocks; no other file changes. NAME: Latin\n"
     "                letters, digits and '_'.\n"
-    "  --trader FILE the trade file (relative to DIR or absolute)\n"
+    "  --trader FILE the trade file\n"
     "  --remove      take the offer off\n"
     "Where a mod file loaded later sets the same key, the change is written all\n"
-    "the same and a warning on stderr names the file that hides it.\n"
+    "the same and a warning on stderr names the file that hides it and an addon\n"
+    "name that would load after it. A file of the addon that exists without the\n"
+    "marker line Kvelar writes first (another author's file) is refused, and so\n"
+    "is a trade file outside DIR or a section of price factors.\n"
+    "  A relative --trader FILE names a file of DIR where it has one, else of\n"
+    "  the current folder; a missing file is exit code 2.\n"
     "Exit codes: 0 written, 1 refused (the reason on stderr, nothing written),\n"
     "2 bad arguments.\n";
 
@@ -73,13 +79,30 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
         err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
         return 2;
     }
-    const bool toAddon = parser.isSet(addonOption);
+    WriteChoice choice;
+    choice.gameFolder = gameFolderOf(line.game);
+    choice.rules = tree.rules();
+    choice.addonOn = parser.isSet(addonOption);
+    choice.addonName = addon;
+    // Says what the plan wrote and which later file hides it, as the window does.
+    const auto report = [&](const WritePlan &plan, const GameTree &after) {
+        for (const PlannedWrite &w : plan.writes) {
+            if (w.createsFile)
+                err << "created " << shown(w.file, line.game) << '\n';
+        }
+        for (const HiddenChange &h : hiddenChanges(plan, after, choice)) {
+            err << "warning: [" << h.section << "] " << h.key << " is written, but the game reads it from " << h.winner;
+            if (!h.proposedName.isEmpty())
+                err << "; an addon named " << h.proposedName << " would load after it";
+            err << '\n';
+        }
+    };
     try {
         if (!trade) {
             const QString item = pos[0], key = pos[1], value = pos[2];
             ItemFields fields{Texts::NoValue(), Texts::NoValue(), false, false, false, false};
             if (key == Texts::Cost) {
-                if (!isValidPrice(value) || !std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); })) {
+                if (!isValidPrice(value) || value == Texts::NoValue()) {
                     err << "not a price: " << value << '\n';
                     return 2;
                 }
@@ -109,34 +132,25 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << "the game has no " << key << " for [" << item << "]: nothing written\n";
                 return 1;
             }
-            QString written;
-            if (toAddon) {
-                if (tree.rules() != TreeRules::Dltx) {
-                    err << "the tree is read by the released engines' rules, which load no addon files: nothing written\n";
-                    return 1;
-                }
-                written = addonFileOf(tree.files().first(), addon);
-                saveItemFieldsToAddon(tree, written, tree.files().first(), item, fields);
-            } else {
-                written = tree.files().value(section->file);
-                saveItemFields(tree, written, item, fields);
+            const WritePlan plan = planItemSave(tree, choice, item, tree.files().value(section->file), fields);
+            if (plan.refused()) {
+                err << plan.refusal << '\n';
+                return 1;
             }
+            applyPlan(plan);
             const GameTree after = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(line.edition));
+            report(plan, after);
             const EffectiveValue now = after.value(item, key);
-            if (toAddon) {
-                if (const auto hidden = hiddenBy(after, written, item, key))
-                    err << "warning: " << shown(written, line.game) << " is written, but the game reads " << key << " of ["
-                        << item << "] from " << *hidden << '\n';
-            }
             out << item << ' ' << key << " = " << now.value << "    ; " << shown(after.files().value(now.file), line.game)
                 << ':' << now.line << '\n';
             return 0;
         }
 
         // An offer of a trader.
-        QString traderFile = parser.value(traderOption);
-        if (QDir::isRelativePath(traderFile))
-            traderFile = line.game + QLatin1Char('/') + traderFile;
+        const auto traders = line.traderFiles({parser.value(traderOption)}, err);
+        if (!traders)
+            return 2;
+        const QString traderFile = traders->first();
         const GameTree trader = GameTree::load(nativeGamePath(traderFile), RulesChoice::ByTree, quotedValuesOf(line.edition));
         const QString section = pos[0], item = pos[1];
         if (!trader.ok() || !trader.section(section)) {
@@ -151,38 +165,19 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << "not COUNT, PROBABILITY: " << *value << '\n';
                 return 2;
             }
-        } else if (const auto refused = offerRemovalRefused(trader, section, item)) {
-            err << *refused << '\n';
-            return 1;
-        } else if (!tradeOffer(trader, section, item)) {
+        } else if (!offerRemovalRefused(trader, section, item) && !tradeOffer(trader, section, item)) {
             err << "no offer of " << item << " in [" << section << "]: nothing written\n";
             return 1;
         }
-        const QString rootOfTrade = trader.files().first();
-        QString written;
-        if (toAddon) {
-            if (trader.rules() != TreeRules::Dltx && tree.rules() != TreeRules::Dltx) {
-                err << "the tree is read by the released engines' rules, which load no addon files: nothing written\n";
-                return 1;
-            }
-            if (const auto refused = addonFileRefused(rootOfTrade, addon)) {
-                err << *refused << '\n';
-                return 1;
-            }
-            written = addonFileOf(rootOfTrade, addon);
-            writeAddonKey(written, rootOfTrade, section, item, value);
-        } else if (value) {
-            written = writeOffer(trader, section, item, *value);
-        } else {
-            removeOffer(trader, section, item);
+        const WritePlan plan = planOfferSave(trader, choice, section, item, value);
+        if (plan.refused()) {
+            err << plan.refusal << '\n';
+            return 1;
         }
-        const GameTree after = GameTree::load(nativeGamePath(traderFile), RulesChoice::Dltx, quotedValuesOf(line.edition));
+        applyPlan(plan);
+        const GameTree after = GameTree::load(nativeGamePath(traderFile), RulesChoice::ByTree, quotedValuesOf(line.edition));
+        report(plan, after);
         const auto offer = tradeOffer(after, section, item);
-        if (toAddon) {
-            if (const auto hidden = hiddenBy(after, written, section, item))
-                err << "warning: " << shown(written, line.game) << " is written, but the game reads " << item << " of ["
-                    << section << "] from " << *hidden << '\n';
-        }
         if (offer)
             out << '[' << section << "] " << item << " = " << offer->value << "    ; "
                 << shown(offer->file, line.game) << ':' << offer->line << '\n';

@@ -19,6 +19,11 @@ inline const QString CloseBracket = QStringLiteral("]");
 inline const QString Semicolon = QStringLiteral(";");
 inline const QString Quote = QStringLiteral("\"");
 inline QString FileOpenError() { return QCoreApplication::translate("Texts", "Ошибка открытия файла "); }
+// A write refused: the file is left as it was.
+inline QString unableToWrite(const QString &path)
+{
+    return QCoreApplication::translate("Texts", "Не удаётся записать в %1").arg(path);
+}
 inline QString TooManyEntries() { return QCoreApplication::translate("Texts", "Слишком много записей ("); }
 // The program does not end on a full table; the operation does.
 inline QString OperationAborted() { return QCoreApplication::translate("Texts", " Операция прервана."); }
@@ -37,6 +42,8 @@ inline const QString SettingsFileName = QStringLiteral("Kvelar.ini");
 inline const QString GamePathKey = QStringLiteral("GamePath");
 // The modder's own DLTX addon, beside GamePath; the original program ignores it.
 inline const QString AddonNameKey = QStringLiteral("AddonName");
+// Whether changes go into that addon ("1"), kept beside it.
+inline const QString AddonOnKey = QStringLiteral("AddonOn");
 inline const QString TradersSection = QStringLiteral("Traders");
 inline const QString SystemSection = QStringLiteral("System");
 inline const QString LastDateKey = QStringLiteral("LastDate");

@@ -1,6 +1,8 @@
 #include "core/GamePaths.h"
 
+#include <QDir>
 #include <QFileInfo>
+
 
 namespace Kvelar {
 
@@ -8,6 +10,15 @@ bool gameFileExists(const QString &path)
 {
     const QString resolved = resolveExistingPath(path);
     return !resolved.isEmpty() && QFileInfo(resolved).isFile();
+}
+
+QString gameFolderOf(const QString &gamePath)
+{
+    if (gamePath.trimmed().isEmpty())
+        return {};
+    const QString native = nativeGamePath(gamePath);
+    const QString existing = resolveExistingPath(native);
+    return QDir::cleanPath(QFileInfo(existing.isEmpty() ? native : existing).absoluteFilePath());
 }
 
 } // namespace Kvelar

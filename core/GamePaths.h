@@ -27,6 +27,11 @@ QString resolveExistingPath(const QString &path);
 // there is one (any case), else its folder resolved and its name as given.
 QString resolveWritablePath(const QString &path);
 
+// A game folder as the settings name it, as one clean absolute path (its
+// letter case as on disk where it exists): two spellings of one folder
+// give the same text.
+QString gameFolderOf(const QString &gamePath);
+
 // True when `path` names an existing regular file (a folder is not a file).
 bool gameFileExists(const QString &path);
 

@@ -1,5 +1,7 @@
 #include "core/TIniFile.h"
 
+#include "core/FixedTexts.h"
+
 #include "core/GamePaths.h"
 #include "core/Numbers.h"
 #include "core/ShortDate.h"
@@ -288,7 +290,7 @@ Document load(const QString &fileName)
 
 [[noreturn]] void refuse(const QString &path)
 {
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
+    throw EIniFileException(Texts::unableToWrite(path));
 }
 
 bool hasLineBreak(const QString &text)

@@ -10,7 +10,7 @@
 
 namespace Kvelar {
 
-// The error a refused write raises: "Unable to write to <path>". Handlers
+// The error a refused write raises: Texts::unableToWrite(path). Handlers
 // let it through to the window, which shows it and goes on running.
 class EIniFileException : public std::runtime_error
 {

@@ -7,6 +7,7 @@
 #include "core/GamePaths.h"
 #include "core/Numbers.h"
 #include "core/TIniFile.h"
+#include "editor/WritePlan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,12 +16,6 @@
 
 namespace Kvelar {
 namespace {
-
-bool samePath(const QString &a, const QString &b)
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
-                                                                  Qt::CaseInsensitive) == 0;
-}
 
 QString rootName(const QString &rootFile)
 {
@@ -68,15 +63,24 @@ std::optional<QString> addonFileRefused(const QString &rootFile, const QString &
     return std::nullopt;
 }
 
-void writeAddonKey(const QString &addonFile, const QString &likeFile, const QString &section, const QString &key,
-                   const std::optional<QString> &value, const BeforeWrite &beforeWrite)
+WritePlan planAddonKeys(const QString &addonFile, const QString &likeFile, const QString &section,
+                        const QList<std::pair<QString, std::optional<QString>>> &keys, const QString &addon)
 {
-    if (beforeWrite)
-        beforeWrite(addonFile);
-    TIniFile file(addonFile);
+    WritePlan plan;
     const QString name = section.toLower();
-    const QString line = value ? key + QStringLiteral(" = ") + *value : QLatin1Char('!') + key;
-    if (QFileInfo::exists(addonFile)) {
+    const auto lineOf = [](const QString &key, const std::optional<QString> &value) {
+        return value ? key + QStringLiteral(" = ") + *value : QLatin1Char('!') + key;
+    };
+    const auto planned = [&](PlannedWrite::Op op, const QString &key, const std::optional<QString> &value) {
+        PlannedWrite w;
+        w.op = op;
+        w.file = addonFile;
+        w.section = section;
+        w.key = key;
+        w.value = value;
+        return w;
+    };
+    if (gameFileExists(addonFile)) {
         // The file read alone, as the engine reads a mod file's overrides.
         const GameTree own = GameTree::load(addonFile, RulesChoice::Dltx);
         const TreeBlock *block = nullptr;
@@ -85,50 +89,64 @@ void writeAddonKey(const QString &addonFile, const QString &likeFile, const QStr
                 block = &b;
         }
         if (block) {
-            std::optional<TreeKeyLine> last;
+            const QList<TreeKeyLine> lines = own.keysOf(*block);
             int end = block->line;
-            for (const TreeKeyLine &k : own.keysOf(*block)) {
+            for (const TreeKeyLine &k : lines)
                 end = qMax(end, k.line);
-                if (k.name == key && (k.op == TreeKeyLine::Set || k.op == TreeKeyLine::Remove))
-                    last = k;
+            for (const auto &[key, value] : keys) {
+                std::optional<TreeKeyLine> last;
+                for (const TreeKeyLine &k : lines) {
+                    if (k.name == key && (k.op == TreeKeyLine::Set || k.op == TreeKeyLine::Remove))
+                        last = k;
+                }
+                PlannedWrite w = planned(PlannedWrite::InsertLineAfter, key, value);
+                w.line = end;
+                w.text = lineOf(key, value);
+                if (last && last->op == TreeKeyLine::Set && value) {
+                    w.op = PlannedWrite::SetValue;
+                    w.line = last->line;
+                    w.text = *value;
+                } else if (last) {
+                    if (last->op == TreeKeyLine::Remove && !value)
+                        continue; // taken off there already
+                    w.op = PlannedWrite::ReplaceLine;
+                    w.line = last->line;
+                    w.match = last->op == TreeKeyLine::Remove ? QLatin1Char('!') + key : key;
+                }
+                plan.writes.append(w);
             }
-            bool done = false;
-            if (last && last->op == TreeKeyLine::Set)
-                done = value ? file.WriteStringAtLine(last->line, key, *value)
-                             : file.ReplaceLineAt(last->line, key, line);
-            else if (last)
-                done = file.ReplaceLineAt(last->line, QLatin1Char('!') + key, value ? key + QStringLiteral(" = ") + *value : line);
-            else
-                done = file.InsertLineAfter(end, line);
-            if (!done)
-                throw EIniFileException(QStringLiteral("Unable to write to %1").arg(addonFile));
-            return;
+            return plan;
         }
     }
-    file.AppendLines({QStringLiteral("![") + name + QLatin1Char(']'), line}, likeFile);
+    PlannedWrite w = planned(PlannedWrite::Append, keys.value(0).first, keys.value(0).second);
+    w.likeFile = likeFile;
+    w.createsFile = !gameFileExists(addonFile);
+    if (w.createsFile)
+        w.lines.append(addonMarker(addon));
+    w.lines.append(QStringLiteral("![") + name + QLatin1Char(']'));
+    for (const auto &[key, value] : keys)
+        w.lines.append(lineOf(key, value));
+    plan.writes.append(w);
+    // The other keys of the block, for what the plan tells and checks.
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        PlannedWrite more = planned(PlannedWrite::Append, keys[i].first, keys[i].second);
+        more.likeFile = likeFile;
+        more.lines.clear();
+        plan.writes.append(more);
+    }
+    return plan;
 }
 
-void saveItemFieldsToAddon(const GameTree &tree, const QString &addonFile, const QString &likeFile, const QString &item,
-                           const ItemFields &fields, const BeforeWrite &beforeWrite)
+WritePlan planItemFieldsToAddon(const GameTree &tree, const QString &addonFile, const QString &likeFile, const QString &item,
+                                const ItemFields &fields, const QString &addon)
 {
     if (!tree.section(item))
-        return;
-    forChangedItemValues(tree, item, fields, [&](const QString &key, const QString &value) {
-        writeAddonKey(addonFile, likeFile, item, key, value, beforeWrite);
-    });
-}
-
-std::optional<QString> hiddenBy(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key)
-{
-    const EffectiveValue value = tree.value(section, key);
-    if (!value.found) {
-        // Taken off: a later file may still give it.
-        return std::nullopt;
-    }
-    const QString file = tree.files().value(value.file);
-    if (samePath(file, addonFile))
-        return std::nullopt;
-    return QStringLiteral("%1:%2").arg(QDir::toNativeSeparators(file)).arg(value.line);
+        return {};
+    QList<std::pair<QString, std::optional<QString>>> keys;
+    forChangedItemValues(tree, item, fields, [&](const QString &key, const QString &value) { keys.append({key, value}); });
+    if (keys.isEmpty())
+        return {};
+    return planAddonKeys(addonFile, likeFile, item, keys, addon);
 }
 
 } // namespace Kvelar

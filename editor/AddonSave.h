@@ -1,9 +1,11 @@
 #pragma once
 
-#include "editor/TradeOffers.h"
+#include "editor/WritePlan.h"
 
 #include <QString>
+#include <QList>
 #include <optional>
+#include <utility>
 
 namespace Kvelar {
 
@@ -29,25 +31,19 @@ QString addonFileOf(const QString &rootFile, const QString &addon);
 // `<root>_<x>.ltx` beside it. None when the game reads it for this root.
 std::optional<QString> addonFileRefused(const QString &rootFile, const QString &addon);
 
-// Writes `key` into the addon file's override of `section`: the key's line
-// (set or taken off) where the block has one, else a new line at the end
-// of the block, else a new block at the end of the file; the file created,
-// in the encoding and line ends of `likeFile`, on first use. With no
-// value, the line is `!key`: the key taken off. Throws EIniFileException
-// when a write is refused.
-void writeAddonKey(const QString &addonFile, const QString &likeFile, const QString &section, const QString &key,
-                   const std::optional<QString> &value, const BeforeWrite &beforeWrite = {});
+// Plans `keys` (each a value, or none: `!key`, the key taken off) into the
+// addon file's override of `section`: each key's line (set or taken off)
+// where the block has one, else a new line at the end of the block, else a
+// new block at the end of the file; the file created on first use, in the
+// encoding and line ends of `likeFile`, starting with the addon's marker.
+WritePlan planAddonKeys(const QString &addonFile, const QString &likeFile, const QString &section,
+                        const QList<std::pair<QString, std::optional<QString>>> &keys, const QString &addon);
 
-// The item fields a save writes (as saveItemFields judges them: each only
+// The item fields a save writes (as planItemFields judges them: each only
 // where the user changed it and it differs from what the game reads), into
 // the addon file's override of the item.
 struct ItemFields;
-void saveItemFieldsToAddon(const GameTree &tree, const QString &addonFile, const QString &likeFile, const QString &item,
-                           const ItemFields &fields, const BeforeWrite &beforeWrite = {});
-
-// Where the game reads a key after a write into the addon file: when a
-// file loaded later gives it (DLTX loads mod files in name order, the last
-// wins), "file:line" of that line; none when the addon's own line gives it.
-std::optional<QString> hiddenBy(const GameTree &tree, const QString &addonFile, const QString &section, const QString &key);
+WritePlan planItemFieldsToAddon(const GameTree &tree, const QString &addonFile, const QString &likeFile, const QString &item,
+                                const ItemFields &fields, const QString &addon);
 
 } // namespace Kvelar

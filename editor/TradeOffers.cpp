@@ -45,12 +45,6 @@ const TreeBlock &ownBlock(const GameTree &tree, const QString &section)
     return *own;
 }
 
-void announce(const BeforeWrite &beforeWrite, const QString &path)
-{
-    if (beforeWrite)
-        beforeWrite(path);
-}
-
 // The last key line of a block, else its header: where a new key goes.
 int lastLineOf(const GameTree &tree, const TreeBlock &block)
 {
@@ -59,12 +53,6 @@ int lastLineOf(const GameTree &tree, const TreeBlock &block)
     for (const TreeKeyLine &key : keys)
         last = qMax(last, key.line);
     return last;
-}
-
-[[noreturn]] void lineMoved(const QString &path)
-{
-    // The file changed between its reading and this write.
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
 }
 
 // A probability as the game and the editor read it alike: digits with at
@@ -133,32 +121,34 @@ QList<TradeOffer> tradeOffers(const GameTree &tree, const QString &section)
     return own + added + inherited;
 }
 
-QString writeOffer(const GameTree &tree, const QString &section, const QString &item, const QString &value,
-                   const BeforeWrite &beforeWrite)
+WritePlan planOfferWrite(const GameTree &tree, const QString &section, const QString &item, const QString &value)
 {
     const TreeBlock &own = ownBlock(tree, section);
     const QList<OfferLine> lines = linesOf(tree, own, item);
+    PlannedWrite w;
+    w.section = section;
+    w.key = item;
+    w.text = value;
+    w.value = value;
     if (!lines.isEmpty()) {
         // The line the game reads last: an override's (set or taken off),
         // else the later of the section's own.
         const OfferLine &last = lines.last();
-        const QString path = tree.files().value(last.block->file);
-        announce(beforeWrite, path);
-        TIniFile file(path);
-        // A line with no '=' (a key without value) gets one in place.
-        const bool written = last.key.op == TreeKeyLine::Remove
-                                 ? file.ReplaceLineAt(last.key.line, QLatin1Char('!') + item, item + QStringLiteral(" = ") + value)
-                                 : file.WriteStringAtLine(last.key.line, item, value)
-                                       || file.ReplaceLineAt(last.key.line, item, item + QStringLiteral(" = ") + value);
-        if (!written)
-            lineMoved(path);
-        return path;
+        w.file = tree.files().value(last.block->file);
+        w.line = last.key.line;
+        if (last.key.op == TreeKeyLine::Remove) {
+            w.op = PlannedWrite::ReplaceLine;
+            w.match = QLatin1Char('!') + item;
+            w.text = item + QStringLiteral(" = ") + value;
+        }
+    } else {
+        w.op = PlannedWrite::InsertKeyAfter;
+        w.file = tree.files().value(own.file);
+        w.line = lastLineOf(tree, own);
     }
-    const QString path = tree.files().value(own.file);
-    announce(beforeWrite, path);
-    if (!TIniFile(path).InsertKeyAfterLine(lastLineOf(tree, own), item, value))
-        lineMoved(path);
-    return path;
+    WritePlan plan;
+    plan.writes.append(w);
+    return plan;
 }
 
 std::optional<QString> offerRemovalRefused(const GameTree &tree, const QString &section, const QString &item)
@@ -177,34 +167,39 @@ std::optional<QString> offerRemovalRefused(const GameTree &tree, const QString &
     return std::nullopt;
 }
 
-void removeOffer(const GameTree &tree, const QString &section, const QString &item, const BeforeWrite &beforeWrite)
+WritePlan planOfferRemoval(const GameTree &tree, const QString &section, const QString &item)
 {
+    WritePlan plan;
     if (offerRemovalRefused(tree, section, item))
-        return;
+        return plan;
     const TreeBlock &own = ownBlock(tree, section);
     const QList<OfferLine> lines = linesOf(tree, own, item);
     if (lines.isEmpty())
-        return;
+        return plan;
     const OfferLine &last = lines.last();
+    PlannedWrite w;
+    w.section = section;
+    w.key = item;
+    w.match = item;
     if (last.block != &own) {
         // An override gives it: its last line takes it off, whatever stands before.
         if (last.key.op == TreeKeyLine::Remove)
-            return;
-        const QString path = tree.files().value(last.block->file);
-        announce(beforeWrite, path);
-        if (!TIniFile(path).ReplaceLineAt(last.key.line, item, QLatin1Char('!') + item))
-            lineMoved(path);
-        return;
+            return plan;
+        w.op = PlannedWrite::ReplaceLine;
+        w.file = tree.files().value(last.block->file);
+        w.line = last.key.line;
+        w.text = QLatin1Char('!') + item;
+        plan.writes.append(w);
+        return plan;
     }
-    // Only the section's own lines: every one goes, the later first, so
-    // that the line numbers of the others hold.
-    const QString path = tree.files().value(own.file);
-    announce(beforeWrite, path);
-    TIniFile file(path);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!file.DeleteLineAt(line->key.line, item))
-            lineMoved(path);
+    // Only the section's own lines: every one goes.
+    w.op = PlannedWrite::DeleteLine;
+    w.file = tree.files().value(own.file);
+    for (const OfferLine &line : lines) {
+        w.line = line.key.line;
+        plan.writes.append(w);
     }
+    return plan;
 }
 
 std::optional<QString> offerValue(const QString &current, const QString &count, const std::optional<QString> &percent)

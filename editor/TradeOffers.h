@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WritePlan.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -35,27 +37,22 @@ QList<TradeOffer> tradeOffers(const GameTree &tradeTree, const QString &section)
 // stocks no such item from that section.
 std::optional<TradeOffer> tradeOffer(const GameTree &tradeTree, const QString &section, const QString &item);
 
-// Hears of each file before it is written (for undo).
-using BeforeWrite = std::function<void(const QString &path)>;
-
-// Writes `value` as the offer of `item` where the game reads it: the last
+// Plans `value` as the offer of `item` where the game reads it: the last
 // DLTX override line that sets or takes off the key (a `!item` becomes
 // `item = value`), else the section's own line (the later of two), else a
-// new line in the section's own block. Returns the file written. Throws
-// EIniFileException when a write is refused (nothing written then).
-QString writeOffer(const GameTree &tradeTree, const QString &section, const QString &item, const QString &value,
-                   const BeforeWrite &beforeWrite = {});
+// new line in the section's own block. Throws EIniFileException when the
+// section is not in the tree.
+WritePlan planOfferWrite(const GameTree &tradeTree, const QString &section, const QString &item, const QString &value);
 
 // Why `item` cannot be taken off `section`, as a Russian message naming the
 // parent that gives it (the game lets a parent's value through both a
 // deleted line and a DLTX `!item`); none when it can.
 std::optional<QString> offerRemovalRefused(const GameTree &tradeTree, const QString &section, const QString &item);
 
-// Takes `item` off `section`, unless offerRemovalRefused() says why not
-// (then nothing is written): its own lines are deleted; where a DLTX
+// Plans taking `item` off `section`, unless offerRemovalRefused() says why
+// not (then nothing is planned): its own lines are deleted; where a DLTX
 // override gives it, that override's last line becomes `!item`.
-void removeOffer(const GameTree &tradeTree, const QString &section, const QString &item,
-                 const BeforeWrite &beforeWrite = {});
+WritePlan planOfferRemoval(const GameTree &tradeTree, const QString &section, const QString &item);
 
 // The value a save writes for an offer whose value is `current` (as
 // written): `count`, then the probability the user set (`percent`, when

@@ -1,5 +1,6 @@
 #include "editor/TraderModel.h"
 
+#include "analysis/ConditionList.h"
 #include "analysis/GameTree.h"
 
 #include "core/FixedTexts.h"
@@ -7,9 +8,11 @@
 #include "core/Numbers.h"
 #include "core/TIniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace Kvelar {
 namespace {
@@ -21,6 +24,73 @@ bool samePlace(const QString &a, const QString &b)
 }
 
 } // namespace
+
+namespace {
+
+// The trade file's [trader] list `key`, split into its sections.
+QStringList listedSections(const GameTree &trade, const char *key)
+{
+    const EffectiveValue value = trade.value(QStringLiteral("trader"), QString::fromLatin1(key));
+    QStringList sections;
+    if (!value.found)
+        return sections;
+    for (const ConditionBranch &branch : parseConditionList(value.value).branches) {
+        if (!branch.section.isEmpty())
+            sections.append(branch.section.toLower());
+    }
+    return sections;
+}
+
+// The sections named and every section they inherit from.
+QStringList withAncestors(const GameTree &trade, const QStringList &named)
+{
+    QStringList all;
+    QStringList todo = named;
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeFirst();
+        if (all.contains(name) || !trade.section(name))
+            continue;
+        all.append(name);
+        todo += trade.parentsOf(name);
+    }
+    return all;
+}
+
+} // namespace
+
+QStringList stockSections(const GameTree &trade)
+{
+    return withAncestors(trade, listedSections(trade, "buy_supplies"));
+}
+
+QStringList offerSections(const GameTree *trade, const QStringList &sections)
+{
+    const QStringList stock = trade ? stockSections(*trade) : QStringList();
+    if (stock.isEmpty())
+        return editableSections(sections);
+    // In file order, as the file names them.
+    QStringList offered;
+    for (const QString &name : sections) {
+        if (stock.contains(name.toLower()))
+            offered.append(name);
+    }
+    return offered;
+}
+
+std::optional<QString> factorSectionRefusal(const GameTree &trade, const QString &section)
+{
+    const QString name = section.toLower();
+    const QStringList stock = stockSections(trade);
+    if (stock.contains(name))
+        return std::nullopt;
+    const QStringList factors =
+        withAncestors(trade, listedSections(trade, "buy_condition") + listedSections(trade, "sell_condition"));
+    if (!stock.isEmpty() || factors.contains(name))
+        return QCoreApplication::translate("Editor", "Секция [%1] не запас торговца: её строки игра читает как "
+                                                     "множители цен, а не как количество и вероятность. Ничего не записано.")
+            .arg(section);
+    return std::nullopt;
+}
 
 QStringList editableSections(const QStringList &sections)
 {
@@ -36,7 +106,14 @@ QStringList editableSections(const QStringList &sections)
 
 bool isValidPrice(const QString &price)
 {
-    return !price.isEmpty() && !(price.startsWith(QLatin1Char('0')) && price.size() >= 2);
+    if (price == Texts::NoValue())
+        return true; // the item's price stays as it is
+    if (price.isEmpty() || (price.startsWith(QLatin1Char('0')) && price.size() >= 2))
+        return false;
+    // A whole number the engine's unsigned 32-bit cost can hold.
+    if (price.size() > 10 || !std::all_of(price.cbegin(), price.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    return price.toULongLong() <= 4294967295ULL;
 }
 
 QStringList newOffers(const QStringList &checkedNames, const QStringList &onSale)
@@ -91,31 +168,28 @@ Removal removalSteps(const QList<bool> &checked)
     return removal;
 }
 
-void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
-                    const std::function<void(const QString &)> &beforeWrite)
+WritePlan planItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields)
 {
+    WritePlan plan;
     if (file.isEmpty())
-        return;
+        return plan;
     const QString itemName = item.toLower();
-    const auto announce = [&](const QString &path) {
-        if (beforeWrite)
-            beforeWrite(path);
-    };
     const auto write = [&](const QString &key, const QString &value) {
+        PlannedWrite w;
+        w.section = item;
+        w.key = key;
+        w.text = value;
+        w.value = value;
         const EffectiveValue where = tree.value(item, key);
         const bool ownValue = where.found && where.from == itemName;
-        if (ownValue && where.fromOverride) {
-            // The item's own override gives it: that line.
-            const QString overrideFile = tree.files().value(where.file);
-            announce(overrideFile);
-            if (TIniFile(overrideFile).WriteStringAtLine(where.line, key, value))
-                return;
-        }
-        if (ownValue && !where.fromOverride && samePlace(tree.files().value(where.file), file)) {
-            // The line the game reads, the later of two of one key.
-            announce(file);
-            if (TIniFile(file).WriteStringAtLine(where.line, key, value))
-                return;
+        if (ownValue && (where.fromOverride || samePlace(tree.files().value(where.file), file))) {
+            // The line the game reads: the item's own override's, or the
+            // later of two of its own section.
+            w.op = PlannedWrite::SetValue;
+            w.file = tree.files().value(where.file);
+            w.line = where.line;
+            plan.writes.append(w);
+            return;
         }
         if (!ownValue) {
             // Inherited, from a parent or a parent's override: those lines
@@ -128,16 +202,19 @@ void saveItemFields(const GameTree &tree, const QString &file, const QString &it
                 int after = last.line;
                 for (const TreeKeyLine &line : tree.keysOf(last))
                     after = qMax(after, line.line);
-                const QString overrideFile = tree.files().value(last.file);
-                announce(overrideFile);
-                if (TIniFile(overrideFile).InsertKeyAfterLine(after, key, value))
-                    return;
+                w.op = PlannedWrite::InsertKeyAfter;
+                w.file = tree.files().value(last.file);
+                w.line = after;
+                plan.writes.append(w);
+                return;
             }
         }
-        announce(file);
-        TIniFile(file).WriteString(item, key, value);
+        w.op = PlannedWrite::NewKey;
+        w.file = file;
+        plan.writes.append(w);
     };
     forChangedItemValues(tree, item, fields, write);
+    return plan;
 }
 
 void forChangedItemValues(const GameTree &tree, const QString &item, const ItemFields &fields,

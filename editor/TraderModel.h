@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "editor/WritePlan.h"
 
 namespace Kvelar {
 
@@ -17,8 +20,10 @@ class GameTree;
 // offers it whatever its name.
 QStringList editableSections(const QStringList &sections);
 
-// The price field as a save takes it: not empty, and no leading zero before
-// further digits ("0" is a price, "05" is not).
+// The price field as a save takes it: «нет» (the price left alone), or a
+// whole number without a leading zero before further digits ("0" is a
+// price, "05" is not) that the engine's unsigned 32-bit cost can hold
+// ("1e3" and 4294967296 are not).
 bool isValidPrice(const QString &price);
 
 // The checked catalogue names that «Добавить» puts on sale, in order: those
@@ -65,7 +70,7 @@ struct ItemFields
     bool priceEdited = true;  // the user changed the price field
 };
 
-// Writes the fields the user changed where the game reads them from, each
+// Plans the fields the user changed where the game reads them from, each
 // only where it differs from what the game uses now: `cost` (a typed price),
 // then `slot` (where the game has one), then `quest_item` (where the game
 // has one). A value the item's own section holds is written at the line
@@ -74,11 +79,24 @@ struct ItemFields
 // parent's override, gets a line of the item's own: in its last DLTX
 // override where it has one, else in its own section. So only that item
 // changes, as the game reads it. An empty file (the item's definition is
-// unknown) is left alone. `beforeWrite` hears of each file before it is
-// written. Throws EIniFileException when a write is refused and
-// EConvertError for a slot that is no integer.
-void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
-                    const std::function<void(const QString &)> &beforeWrite = {});
+// unknown) plans nothing. Throws EConvertError for a slot that is no
+// integer.
+WritePlan planItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields);
+
+// The sections of a trade file that hold the trader's stock: those its
+// [trader] `buy_supplies` names (any branch of the condition list) and the
+// sections they inherit from; empty when it names none.
+QStringList stockSections(const GameTree &trade);
+
+// The sections the editor offers of a trade file whose sections are
+// `sections` (file order): its stock sections where [trader] names them,
+// else editableSections().
+QStringList offerSections(const GameTree *trade, const QStringList &sections);
+
+// Why offers may not be written into `section`: the trader reads it as
+// price factors (buy_condition, sell_condition), or its stock sections are
+// known and this is none of them. None when it may.
+std::optional<QString> factorSectionRefusal(const GameTree &trade, const QString &section);
 
 // Calls write(key, value) for each item key the fields change, in the
 // order a save writes them (cost, slot, quest_item), each only where the

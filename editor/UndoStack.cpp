@@ -3,6 +3,8 @@
 #include "core/GamePaths.h"
 #include "core/TIniFile.h"
 
+#include "core/FixedTexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,7 +84,7 @@ UndoStack::Result UndoStack::undo()
             if (file.existed)
                 writeFileAtomically(file.path, file.before);
             else if (!QFile::remove(file.path))
-                throw EIniFileException(QStringLiteral("Unable to write to %1").arg(file.path));
+                throw EIniFileException(Texts::unableToWrite(file.path));
         } catch (const EIniFileException &e) {
             result.refused = e.message();
             return result;

@@ -1,9 +1,11 @@
 #include "settings/SettingsModel.h"
 
 #include "core/FixedTexts.h"
+#include "core/GamePaths.h"
 #include "core/TIniFile.h"
 #include "core/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -67,6 +69,37 @@ void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacit
     for (int i = row; i + 1 < WorkingState::TradersCapacity; ++i)
         traders[size_t(i)] = traders[size_t(i) + 1];
     traders[WorkingState::TradersCapacity - 1] = {};
+}
+
+namespace {
+
+// A path as the settings file holds it names its own root: "/…", "\…" or a
+// drive letter, whatever system reads it.
+bool isRootedPath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\'))
+           || (path.size() >= 2 && path[1] == u':');
+}
+
+} // namespace
+
+QString storedTraderPath(const QString &gamePath, const QString &file)
+{
+    const QString folder = gameFolderOf(gamePath);
+    const QString path = QDir::cleanPath(QFileInfo(nativeGamePath(file)).absoluteFilePath());
+    if (folder.isEmpty() || !isRootedPath(file))
+        return file;
+    const QString relative = QDir(folder).relativeFilePath(path);
+    if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+        return file;
+    return QDir::toNativeSeparators(relative);
+}
+
+QString traderFileIn(const QString &gamePath, const QString &stored)
+{
+    if (stored.isEmpty() || isRootedPath(stored) || gamePath.isEmpty())
+        return stored;
+    return QDir::toNativeSeparators(joinGamePath(nativeGamePath(gamePath), stored));
 }
 
 } // namespace Kvelar

@@ -32,6 +32,14 @@ QString settingsFileLocation(const QString &programDir, const QString &configDir
 // original program ignores); empty when none.
 QString languageSetting(const QString &settingsFile);
 
+// A trader's file as the settings file keeps it: relative to the game
+// folder where it lies inside it (so that it follows the folder: a trader
+// of one Anomaly copy is not written in another), else as chosen.
+QString storedTraderPath(const QString &gamePath, const QString &file);
+// The file a stored trader path names: a relative one inside the game
+// folder, an absolute one as it stands (as the original stored them).
+QString traderFileIn(const QString &gamePath, const QString &stored);
+
 // Takes a trader out of the table: the ones after it move up one place and
 // the last place is emptied.
 void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacity> &traders, int row);

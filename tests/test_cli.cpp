@@ -9,6 +9,8 @@
 #include <QTextStream>
 #include "tests/CliRun.h"
 
+#include "core/FixedTexts.h"
+
 #include <QtTest>
 
 namespace {
@@ -59,7 +61,7 @@ void TestCli::ini_data()
                          << QByteArray(kTrade).replace("= 1, 0.5   ;", "= 2, 0.3   ;");
     QTest::newRow("set a value starting with -") << QStringList{"set", "FILE", "after", "k", "-5"} << 0 << "" << ""
                                                  << QByteArray(kTrade).replace("k = 1", "k = -5");
-    QTest::newRow("set refused") << QStringList{"set", "FILE", "after", "k=", "1"} << 1 << "" << "Unable to write to " << kTrade;
+    QTest::newRow("set refused") << QStringList{"set", "FILE", "after", "k=", "1"} << 1 << "" << Kvelar::Texts::unableToWrite(QString()) << kTrade;
     QTest::newRow("del") << QStringList{"del", "FILE", "supplies_start", "ammo_9x18"} << 0 << "" << ""
                          << QByteArray(kTrade).replace("ammo_9x18 = 10, 0.5\r\n", "");
     QTest::newRow("keys") << QStringList{"keys", "FILE", "supplies_start"} << 0 << "wpn_pm\nammo_9x18\n" << "" << kTrade;
@@ -203,27 +205,28 @@ void TestCli::setIntoAddon()
     CliResult r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "250"});
     QCOMPARE(r.code, 0);
     QCOMPARE(readBytes(configs + "system.ltx"), system);
-    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\n"));
-    QVERIFY2(r.out.contains("cost = 250") && r.out.contains("mod_system_my_fix.ltx:2"), qPrintable(r.out));
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![wpn_pm]\r\ncost = 250\r\n"));
+    QVERIFY2(r.out.contains("cost = 250") && r.out.contains("mod_system_my_fix.ltx:3"), qPrintable(r.out));
     // A later mod file hides it: written all the same, with a warning.
     writeBytes(configs + "mod_system_zz.ltx", "![wpn_pm]\r\ncost = 7\r\n");
     r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "slot", "3"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 250\r\nslot = 3\r\n"));
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![wpn_pm]\r\ncost = 250\r\nslot = 3\r\n"));
     r = cli(base + QStringList{"--addon", "my_fix", "wpn_pm", "cost", "260"});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.err.startsWith("warning:") && r.err.contains("mod_system_zz.ltx:2"), qPrintable(r.err));
-    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 3\r\n"));
+    QVERIFY2(r.err.startsWith("warning:") && r.err.contains("mod_system_zz.ltx:2") && r.err.contains("zzmy_fix"),
+             qPrintable(r.err));
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![wpn_pm]\r\ncost = 260\r\nslot = 3\r\n"));
 
     // Offers: into mod_trade_freedom_my_fix.ltx; a name the sibling rule
     // gives to trade_freedom_ashot.ltx is refused, nothing written.
     const QStringList trader{"--trader", "gamedata/configs/misc/trade_freedom.ltx", "supplies"};
     r = cli(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "2, 0.75"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\nwpn_pm = 2, 0.75\r\n"));
+    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![supplies]\r\nwpn_pm = 2, 0.75\r\n"));
     r = cli(base + QStringList{"--addon", "my_fix"} + trader + QStringList{"wpn_pm", "--remove"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("![supplies]\r\n!wpn_pm\r\n"));
+    QCOMPARE(readBytes(configs + "misc/mod_trade_freedom_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![supplies]\r\n!wpn_pm\r\n"));
     QCOMPARE(readBytes(configs + "misc/trade_freedom.ltx"), trade);
     r = cli(base + QStringList{"--addon", "ashot_fix"} + trader + QStringList{"wpn_pm", "1, 1"});
     QCOMPARE(r.code, 1);
@@ -237,7 +240,7 @@ void TestCli::setIntoAddon()
     QCOMPARE(readBytes(configs + "system.ltx"), system + "slot=2\r\n");
     r = cli(base + QStringList{"wpn_pm", "slot", "4"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("![wpn_pm]\r\ncost = 260\r\nslot = 4\r\n"));
+    QCOMPARE(readBytes(configs + "mod_system_my_fix.ltx"), QByteArray("; Kvelar addon: my_fix\r\n![wpn_pm]\r\ncost = 260\r\nslot = 4\r\n"));
     // Refusals and bad arguments.
     QCOMPARE(cli(base + QStringList{"wpn_nowhere", "cost", "1"}).code, 1);
     QCOMPARE(cli(base + QStringList{"--addon", "bad name", "wpn_pm", "cost", "1"}).code, 2);

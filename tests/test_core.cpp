@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "core/FixedTexts.h"
+
 #include <QtTest>
 
 #ifdef Q_OS_WIN
@@ -439,7 +441,7 @@ void TestCore::refusedTexts()
         ini.WriteString(section, key, value);
         QFAIL("write was not refused");
     } catch (const EIniFileException &e) {
-        QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+        QCOMPARE(e.message(), Kvelar::Texts::unableToWrite(path));
     }
     QCOMPARE(readBytes(path), kTrader);
 }

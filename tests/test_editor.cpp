@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include "core/FixedTexts.h"
+
 #include <QtTest>
 
 using namespace Kvelar;
@@ -246,7 +248,7 @@ void TestEditor::init()
     writeBytes(config + "system.ltx", "#include \"Items.ltx\"\r\n#include \"outfits.ltx\"\r\n");
     m_items = config + "items.ltx";
     m_outfits = config + "outfits.ltx";
-    m_trade = m_dir->filePath("trade.ltx");
+    m_trade = m_dir->filePath("game/trade.ltx");
     writeBytes(m_items, cp1251(kItems));
     writeBytes(m_outfits, cp1251(kOutfits));
 }
@@ -267,7 +269,7 @@ void TestEditor::startWith(const QString &trade)
     m_form = new TForm1(*m_platform);
     ui = m_form->controls();
     ui->BitBtn1->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
 }
 
 void TestEditor::pickTrader(int index)
@@ -392,7 +394,7 @@ void TestEditor::catalogueInspection()
     QCOMPARE(ui->StatusBar1->simpleText(), file);
     QCOMPARE(m_form->state().ViewerArgs, " " + file);
     QCOMPARE(m_form->state().ActiveList, 1);
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
 }
 
 void TestEditor::offerInspection()
@@ -425,7 +427,7 @@ void TestEditor::offerInspection()
     QCOMPARE(ui->Edit7->text(), QString("нет"));
     QVERIFY(!ui->Edit7->isEnabled());
     QCOMPARE((QStringList{ui->Edit3->text(), ui->Edit4->text()}), (QStringList{"5", "100"}));
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE(m_form->state().SaleItemFiles.size(), 3);
 
     // An empty section gives an empty list.
@@ -453,7 +455,7 @@ void TestEditor::addOffers()
     ui->UpDown2->stepBy(-1);
     QCOMPARE(ui->Edit4->text(), QString("50"));
     ui->BitBtn4->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE_GOLDEN(readBytes(m_trade), "addOffers-1-trade.ltx");
     QCOMPARE(ui->CheckListBox2->texts(), (QStringList{"wpn_pm", "af_medusa", "unknown_item", "wpn_ak", "novice_outfit"}));
     QCOMPARE(ui->Label17->text(), QString("2"));
@@ -595,7 +597,7 @@ void TestEditor::singleSaveOnCatalogue()
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE_GOLDEN(readBytes(m_items), "singleSaveOnCatalogue-1-items.ltx");
     QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
     QCOMPARE(readBytes(m_trade), cp1251(kTrade)); // no offer from a catalogue save
@@ -613,7 +615,7 @@ void TestEditor::bulkSaveOnCatalogue()
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     typePrice("300");
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     // cost replaced, cost added where missing; no slot (the field shows
     // "нет"), and af_medusa keeps its quest flag: the box was never touched.
     QCOMPARE_GOLDEN(readBytes(m_items), "bulkSaveOnCatalogue-1-items.ltx");
@@ -631,7 +633,7 @@ void TestEditor::clickingThroughWritesNoSlot()
     QCOMPARE(ui->Edit8->text(), QString("2"));
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE(readBytes(m_items), cp1251(kItems));
     QCOMPARE(readBytes(m_outfits), cp1251(kOutfits));
 
@@ -663,7 +665,7 @@ void TestEditor::bulkSaveOfTypedSlotAndQuest()
     typeSlot("3");
     ui->CheckBox1->setChecked(true); // wpn_neg already says true: unchanged
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE_GOLDEN(readBytes(m_items), "bulkSaveOfTypedSlotAndQuest-1-items.ltx");
     // Unchecking the box does reach every checked item that has the flag.
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_neg"));
@@ -687,7 +689,7 @@ void TestEditor::saveOnSaleList()
     ui->Edit4->setText("30");
     ui->BitBtn9->setEnabled(true);
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE_GOLDEN(readBytes(m_outfits), "saveOnSaleList-1-outfits.ltx");
     QCOMPARE(readBytes(m_items), cp1251(kItems));
     QCOMPARE_GOLDEN(readBytes(m_trade), "saveOnSaleList-2-trade.ltx");
@@ -769,7 +771,7 @@ void TestEditor::refusedWrite()
     QFile::setPermissions(m_trade, QFileDevice::ReadOwner);
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak"));
     ui->BitBtn4->click();
-    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + QDir::toNativeSeparators(m_trade)});
+    QCOMPARE(m_platform->texts(), QStringList{Kvelar::Texts::unableToWrite(QDir::toNativeSeparators(m_trade))});
     QCOMPARE(readBytes(m_trade), cp1251(kTrade));
     QCOMPARE(ui->CheckListBox2->count(), 3); // nothing shown that the file lacks
     QCOMPARE(ui->Label15->text(), QString("1"));
@@ -1023,7 +1025,7 @@ void TestEditor::realWeaponsKeepTheirSlots()
     ui->Edit7->clear();
     QTest::keyClicks(ui->Edit7, "9500");
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE(readBytes(weapons + "w_val.ltx"), QByteArray(before["w_val.ltx"]).replace("= 9000\t;2400", "= 9500\t;2400"));
     QCOMPARE(readBytes(weapons + "w_pm.ltx"), before["w_pm.ltx"]);
 
@@ -1034,7 +1036,7 @@ void TestEditor::realWeaponsKeepTheirSlots()
     ui->Edit7->clear();
     QTest::keyClicks(ui->Edit7, "777");
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE(readBytes(weapons + "w_val.ltx"), QByteArray(before["w_val.ltx"]).replace("= 9000\t;2400", "= 777\t;2400"));
     QCOMPARE(readBytes(weapons + "w_mp5.ltx"), QByteArray(before["w_mp5.ltx"]).replace("= 1100\t;2300", "= 777\t;2300"));
     QCOMPARE(readBytes(weapons + "w_ak74u.ltx"),
@@ -1053,7 +1055,7 @@ void TestEditor::tradeTreeInTheWindow()
     const QString modFile = misc + "mod_trade_x_ppp.ltx";
     const QByteArray mod = "; ppp\r\n![supplies_1]\r\nwpn_val = 1, 0.3\r\nwpn_ak  = 2, 0.5 ; more\r\n!wpn_neg\r\n";
     writeBytes(modFile, mod);
-    startWith("[trader]\r\nbuy_supplies = supplies_1\r\n\r\n"
+    startWith("[trader]\r\nbuy_supplies = supplies_2\r\n\r\n"
               "[supplies_1]\r\n"
               "wpn_pm    = 1, 0.88\r\n"
               "af_medusa = 2, 1\r\n"
@@ -1102,7 +1104,7 @@ void TestEditor::tradeTreeInTheWindow()
     QTest::keyClicks(ui->Edit3, "2"); // typed, not stepped: saving is enabled all the same
     QVERIFY(ui->BitBtn9->isEnabled());
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     QCOMPARE_GOLDEN(readBytes(m_trade), "tradeTreeInTheWindow-1-trade.ltx");
     // The mod file's offer: its line, not the base file's.
     click(ui->CheckListBox2, 2);
@@ -1154,7 +1156,7 @@ void TestEditor::tradeTreeInTheWindow()
     QCOMPARE(ui->Label17->text(), QString("1"));
     QVERIFY(ui->CheckListBox2->texts().contains("wpn_neg"));
     QCOMPARE_GOLDEN(readBytes(modFile), "tradeTreeInTheWindow-3-mod.ltx");
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
 
     // Every step back, with the added count as it was.
     m_form->editor().UndoClick();
@@ -1165,7 +1167,7 @@ void TestEditor::tradeTreeInTheWindow()
     QCOMPARE(readBytes(m_trade), trade);
     QCOMPARE(readBytes(modFile), mod);
     QCOMPARE(readBytes(m_items), cp1251(kItems));
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
 }
 
 // The counts of «Инфо» and of the editor's groups stay apart from the words
@@ -1221,9 +1223,11 @@ void TestEditor::addonInTheWindow()
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
     typePrice("2500");
     ui->BitBtn9->click();
-    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     const QString addon = config + "mod_system_my_fix.ltx";
-    QCOMPARE(readBytes(addon), QByteArray("![wpn_val]\r\ncost = 2500\r\n"));
+    QCOMPARE(readBytes(addon), QByteArray("; Kvelar addon: my_fix\r\n![wpn_val]\r\ncost = 2500\r\n"));
+    QCOMPARE(ui->StatusBar1->simpleText(),
+             QString("Записано: %1 (новый файл)").arg(QDir::toNativeSeparators("gamedata/config/mod_system_my_fix.ltx")));
     QCOMPARE(readBytes(m_items), items);
     const GameTree tree = GameTree::load(config + "system.ltx");
     QCOMPARE(tree.value("wpn_val", "cost").value, QString("2500"));
@@ -1234,8 +1238,9 @@ void TestEditor::addonInTheWindow()
     pickSection("supplies_start");
     check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
     ui->BitBtn4->click();
-    QVERIFY(m_platform->messages.isEmpty());
-    QCOMPARE(readBytes(m_dir->filePath("mod_trade_my_fix.ltx")), QByteArray("![supplies_start]\r\nwpn_val=1, 1\r\n").replace("wpn_val=", "wpn_val = "));
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
+    QCOMPARE(readBytes(m_dir->filePath("game/mod_trade_my_fix.ltx")),
+             QByteArray("; Kvelar addon: my_fix\r\n![supplies_start]\r\nwpn_val = 1, 1\r\n"));
     QCOMPARE(readBytes(m_trade), trade);
     QVERIFY(ui->CheckListBox2->texts().contains("wpn_val"));
     QCOMPARE(ui->CheckListBox2->entryNote(row(ui->CheckListBox2, "wpn_val")), QString("mod_trade_my_fix.ltx"));
@@ -1251,22 +1256,27 @@ void TestEditor::addonInTheWindow()
 
     // Taken back: the files the changes created are gone.
     m_form->editor().UndoClick();
-    QVERIFY(!QFile::exists(m_dir->filePath("mod_trade_my_fix.ltx")));
+    QVERIFY(!QFile::exists(m_dir->filePath("game/mod_trade_my_fix.ltx")));
     m_form->editor().UndoClick();
     QVERIFY(!QFile::exists(addon));
     QCOMPARE(readBytes(m_items), items);
     QCOMPARE(readBytes(m_outfits), outfits);
 
     // A mod file loaded later hides the change: written all the same, the
-    // fields show what the game ends with, the status bar names the file.
+    // fields show what the game ends with, and a message names the file and
+    // line that win and a name that would load after it.
     writeBytes(config + "mod_system_zzz.ltx", "![wpn_val]\r\ncost = 7\r\n");
     click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_val"));
     QCOMPARE(ui->Edit7->text(), QString("7"));
     typePrice("2600");
+    m_platform->messages.clear();
     ui->BitBtn9->click();
-    QCOMPARE(readBytes(addon), QByteArray("![wpn_val]\r\ncost = 2600\r\n"));
+    QCOMPARE(readBytes(addon), QByteArray("; Kvelar addon: my_fix\r\n![wpn_val]\r\ncost = 2600\r\n"));
     QCOMPARE(ui->Edit7->text(), QString("7"));
-    QVERIFY2(ui->StatusBar1->simpleText().contains("mod_system_zzz.ltx:2"), qPrintable(ui->StatusBar1->simpleText()));
+    QCOMPARE(m_platform->texts().size(), 1);
+    const QString hidden = m_platform->texts().first();
+    QVERIFY2(hidden.contains(QDir::toNativeSeparators("gamedata/config/mod_system_zzz.ltx:2")) && hidden.contains("«zzzmy_fix»"),
+             qPrintable(hidden));
 }
 
 QTEST_MAIN(TestEditor)

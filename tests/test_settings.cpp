@@ -7,6 +7,8 @@
 
 #include "settings/SettingsModel.h"
 
+#include "core/FixedTexts.h"
+
 #include <QtTest>
 
 using namespace Kvelar;
@@ -266,7 +268,8 @@ void TestSettings::addTraderDialog()
     QCOMPARE(ui->ListBox3->texts(), QStringList{"Сидорович"});
     QCOMPARE(ui->ComboBoxEx1->itemText(0), QString("Сидорович"));
     QCOMPARE(m_form->state().LastTraderIndex, 0);
-    QCOMPARE(m_form->state().Traders[0].TraderPath, QString("/games/soc/gamedata/config/misc/trade_trader.ltx"));
+    // Inside the game folder: kept relative to it, so that it follows the folder.
+    QCOMPARE(m_form->state().Traders[0].TraderPath, QDir::toNativeSeparators("gamedata/config/misc/trade_trader.ltx"));
     QVERIFY(ui->BitBtn3->isEnabled());
     QVERIFY(ui->BitBtn6->isEnabled());
     QCOMPARE(ui->Edit1->text(), QString());
@@ -422,7 +425,7 @@ void TestSettings::refusedSave()
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ui->BitBtn6->click();
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + settingsPath()});
+    QCOMPARE(m_platform->texts(), QStringList{Kvelar::Texts::unableToWrite(settingsPath())});
     QVERIFY(ui->BitBtn6->isEnabled());
     QVERIFY(m_form->state().SettingsChanged);
     QCOMPARE(settingsBytes(), before);

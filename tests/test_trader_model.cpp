@@ -8,12 +8,43 @@
 #include "editor/TradeOffers.h"
 #include "editor/AddonSave.h"
 #include "editor/UndoStack.h"
+#include "editor/WritePlan.h"
 #include "analysis/GameTree.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Kvelar;
+
+namespace {
+
+// The editor's writes, each planned and then carried out.
+QString writeOffer(const GameTree &tree, const QString &section, const QString &item, const QString &value,
+                   const BeforeWrite &note = {})
+{
+    const WritePlan plan = planOfferWrite(tree, section, item, value);
+    applyPlan(plan, note);
+    return plan.files().value(0);
+}
+
+void removeOffer(const GameTree &tree, const QString &section, const QString &item, const BeforeWrite &note = {})
+{
+    applyPlan(planOfferRemoval(tree, section, item), note);
+}
+
+void saveItemFields(const GameTree &tree, const QString &file, const QString &item, const ItemFields &fields,
+                    const BeforeWrite &note = {})
+{
+    applyPlan(planItemFields(tree, file, item, fields), note);
+}
+
+void writeAddonKey(const QString &file, const QString &like, const QString &section, const QString &key,
+                   const std::optional<QString> &value, const BeforeWrite &note)
+{
+    applyPlan(planAddonKeys(file, like, section, {{key, value}}, QStringLiteral("my_fix")), note);
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(Kvelar::ItemFields)
 
@@ -324,9 +355,10 @@ void TestTraderModel::unknownDefinitionAndBadSlot()
     const QString file = tree.files().first();
     saveItemFields(tree, QString(), "wpn_x", {"5", "1", true, true, true, true});
     QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 1\r\nslot = 2\r\n"));
-    // A typed slot that is no integer stops the save after the price.
+    // A typed slot that is no integer refuses the whole save: the price is
+    // not written either.
     QVERIFY_THROWS_EXCEPTION(EConvertError, saveItemFields(tree, file, "wpn_x", {"7", "", false, true, false, true}));
-    QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 7\r\nslot = 2\r\n"));
+    QCOMPARE(readBytes(file), QByteArray("[wpn_x]\r\ncost = 1\r\nslot = 2\r\n"));
 }
 
 void TestTraderModel::offerValue_data()
@@ -493,20 +525,27 @@ void TestTraderModel::addonFiles()
     QStringList touched;
     const auto note = [&](const QString &path) { touched << path; };
     writeAddonKey(file, folder + "system.ltx", "wpn_x", "cost", QString("5"), note);
-    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 5\n"));
+    // A new file starts with the line that marks it as this addon's.
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF; Kvelar addon: my_fix\n![wpn_x]\ncost = 5\n"));
     writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", QString("3"), note);
     writeAddonKey(file, folder + "system.ltx", "wpn_x", "cost", QString("6"), note);
     writeAddonKey(file, folder + "system.ltx", "WPN_Y", "cost", QString("7"), note);
-    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 6\nslot = 3\n![wpn_y]\ncost = 7\n"));
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF; Kvelar addon: my_fix\n![wpn_x]\ncost = 6\nslot = 3\n![wpn_y]\ncost = 7\n"));
     writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", std::nullopt, note); // taken off
     writeAddonKey(file, folder + "system.ltx", "wpn_x", "slot", QString("4"), note); // and given again
-    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF![wpn_x]\ncost = 6\nslot = 4\n![wpn_y]\ncost = 7\n"));
+    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBF; Kvelar addon: my_fix\n![wpn_x]\ncost = 6\nslot = 4\n![wpn_y]\ncost = 7\n"));
     QCOMPARE(touched.size(), 6);
     QCOMPARE(readBytes(folder + "system.ltx"), QByteArray("\xEF\xBB\xBF[wpn_x]\ncost = 1\nslot = 2\n[wpn_y]\ncost = 3\n"));
     const GameTree tree = GameTree::load(folder + "system.ltx");
     QCOMPARE(tree.value("wpn_x", "cost").value, QString("6"));
-    QVERIFY(!hiddenBy(tree, file, "wpn_x", "cost"));
-    QVERIFY(hiddenBy(tree, file, "wpn_y", "cost").value_or("").endsWith("mod_system_zz.ltx:2"));
+    // What a later mod file hides is named, with a name that loads after it.
+    WriteChoice choice{folder, true, TreeRules::Dltx, true, "my_fix"};
+    QVERIFY(hiddenChanges(planAddonKeys(file, folder + "system.ltx", "wpn_x", {{"cost", "6"}}, "my_fix"), tree, choice).isEmpty());
+    const QList<HiddenChange> hidden =
+        hiddenChanges(planAddonKeys(file, folder + "system.ltx", "wpn_y", {{"cost", "7"}}, "my_fix"), tree, choice);
+    QCOMPARE(hidden.size(), 1);
+    QCOMPARE(hidden[0].winner, QString("mod_system_zz.ltx:2"));
+    QCOMPARE(hidden[0].proposedName, QString("zzmy_fix"));
 
     writeBytes(folder + "misc/trade_freedom.ltx", "[s]\n");
     writeBytes(folder + "misc/trade_freedom_ashot.ltx", "[s]\n");

@@ -3,6 +3,8 @@
 #include "app/TForm1.h"
 #include "ui_TForm1.h"
 
+#include "core/FixedTexts.h"
+
 #include <QtTest>
 
 class TestWindow : public QObject
@@ -293,7 +295,7 @@ void TestWindow::handlerErrorsAreShown()
     QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner);
     m_form->controls()->BitBtn6->setEnabled(true);
     m_form->controls()->BitBtn6->click();
-    QCOMPARE(m_platform->texts(), QStringList{"Unable to write to " + file.fileName()});
+    QCOMPARE(m_platform->texts(), QStringList{Kvelar::Texts::unableToWrite(file.fileName())});
     QVERIFY(m_form->controls()->BitBtn6->isEnabled());
 }
 

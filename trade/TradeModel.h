@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ConditionList.h"
 #include "analysis/GameTree.h"
 
 #include <QHash>
@@ -21,31 +22,6 @@ namespace Kvelar {
 // (every DLTX tree is priced as Anomaly prices it).
 enum class PriceRules { ShadowOfChernobyl, ClearSky, CallOfPripyat, Anomaly };
 PriceRules priceRulesOf(int edition, TreeRules rules);
-
-// "{+info -other} section %=effect%": the condition as written (empty for
-// none) and the section (for the number lists, a number) it gives.
-struct ConditionBranch
-{
-    QString condition;
-    QString section;
-};
-
-struct ConditionList
-{
-    QString key;
-    bool found = false; // [trader] has the key
-    QString value;
-    QString file;
-    int line = 0;
-    QList<ConditionBranch> branches;
-    // The branch taken when no condition holds: the last one without a
-    // condition; when every branch has one, the last. -1 when empty.
-    int fallback = -1;
-    QString fallbackSection() const { return fallback < 0 ? QString() : branches[fallback].section; }
-};
-
-// The branches of a condition list's value, as the trade scripts split it.
-ConditionList parseConditionList(const QString &value);
 
 // The keys of [trader] that are condition lists.
 inline constexpr const char *TradeListKeys[] = {"buy_condition", "sell_condition", "buy_supplies", "discounts",

@@ -1,0 +1,373 @@
+#include "editor/WritePlan.h"
+
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "core/TIniFile.h"
+#include "core/TextCodec.h"
+#include "editor/AddonSave.h"
+#include "editor/TradeOffers.h"
+#include "editor/TraderModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace Kvelar {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("WritePlan", text);
+}
+
+QString cleanPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return cleanPath(a).compare(cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+bool insideFolder(const QString &file, const QString &folder)
+{
+    const QString root = cleanPath(folder);
+    const QString path = cleanPath(file);
+    return path.size() > root.size() && path.startsWith(root, Qt::CaseInsensitive)
+           && (root.endsWith(QLatin1Char('/')) || path[root.size()] == u'/');
+}
+
+QString shownPath(const QString &file, const QString &gameFolder)
+{
+    if (!gameFolder.isEmpty() && insideFolder(file, gameFolder))
+        return QDir::toNativeSeparators(QDir(cleanPath(gameFolder)).relativeFilePath(cleanPath(file)));
+    return QDir::toNativeSeparators(file);
+}
+
+[[noreturn]] void lineMoved(const QString &path)
+{
+    throw EIniFileException(Texts::unableToWrite(path));
+}
+
+void applyOne(const PlannedWrite &w)
+{
+    TIniFile file(w.file);
+    bool done = true;
+    switch (w.op) {
+    case PlannedWrite::SetValue:
+        // A key line without '=' gets one in place.
+        done = file.WriteStringAtLine(w.line, w.key, w.text)
+               || file.ReplaceLineAt(w.line, w.key, w.key + QStringLiteral(" = ") + w.text);
+        break;
+    case PlannedWrite::ReplaceLine:
+        done = file.ReplaceLineAt(w.line, w.match, w.text);
+        break;
+    case PlannedWrite::InsertKeyAfter:
+        done = file.InsertKeyAfterLine(w.line, w.key, w.text);
+        break;
+    case PlannedWrite::InsertLineAfter:
+        done = file.InsertLineAfter(w.line, w.text);
+        break;
+    case PlannedWrite::DeleteLine:
+        done = file.DeleteLineAt(w.line, w.match);
+        break;
+    case PlannedWrite::Append:
+        // A block's further keys ride on its first entry.
+        if (!w.lines.isEmpty())
+            file.AppendLines(w.lines, w.likeFile);
+        break;
+    case PlannedWrite::NewKey:
+        file.WriteString(w.section, w.key, w.text);
+        break;
+    }
+    if (!done)
+        lineMoved(w.file);
+}
+
+// Appends first (they change nothing above them), then the line writes
+// from the bottom up (a later entry first where two insert after one line,
+// so that they stand in plan order), then the keys the profile rules place.
+int rank(const PlannedWrite &w)
+{
+    return w.op == PlannedWrite::Append ? 0 : w.op == PlannedWrite::NewKey ? 2 : 1;
+}
+
+// The addon's files that exist already and do not carry its marker: another
+// author's, or made before the marker was written.
+std::optional<QString> unclaimedFile(const QStringList &files, const QString &addon)
+{
+    for (const QString &file : files) {
+        const QString existing = resolveExistingPath(nativeGamePath(file));
+        if (existing.isEmpty())
+            continue;
+        QByteArray bytes;
+        if (!readRegularFile(existing, bytes))
+            return existing;
+        const DetectedEncoding encoding = detectEncoding(bytes);
+        const QString text = decodeText(QByteArrayView(bytes).sliced(encoding.bomLength), encoding.encoding);
+        const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (first.compare(addonMarker(addon), Qt::CaseInsensitive) != 0)
+            return existing;
+    }
+    return std::nullopt;
+}
+
+// Every file of the addon for these roots.
+QStringList addonFilesFor(const QStringList &roots, const QString &addon)
+{
+    QStringList files;
+    for (const QString &root : roots)
+        files.append(addonFileOf(root, addon));
+    return files;
+}
+
+// A name like `addon` whose files for these roots are free or its own.
+QString freeAddonName(const QStringList &roots, const QString &addon)
+{
+    for (int n = 2; n < 1000; ++n) {
+        const QString name = addon + QLatin1Char('_') + QString::number(n);
+        if (!unclaimedFile(addonFilesFor(roots, name), name))
+            return name;
+    }
+    return addon + QStringLiteral("_kvelar");
+}
+
+// Refuses the addon for these roots: no name, a tree that reads no addon,
+// a file the game gives another root, a file that is another author's.
+std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList &roots)
+{
+    if (choice.rules != TreeRules::Dltx)
+        return tr("Эта папка игры читается по правилам оригинальных игр, которые не загружают файлы модов: "
+                  "ничего не записано.");
+    if (!isAddonName(choice.addonName))
+        return tr("Включено «Сохранять в свой мод», но имя своего мода не задано: введите его рядом с флажком. "
+                  "Ничего не записано.\n%1")
+            .arg(addonNameRule());
+    for (const QString &root : roots) {
+        if (const auto refused = addonFileRefused(root, choice.addonName))
+            return *refused;
+    }
+    if (const auto taken = unclaimedFile(addonFilesFor(roots, choice.addonName), choice.addonName))
+        return tr("Файл «%1» уже есть, и он не помечен как файл мода «%2»: это может быть мод другого автора, "
+                  "Kvelar его не меняет. Выберите другое имя, например «%3». Если это ваш мод, сделанный "
+                  "раньше, добавьте первой строкой файла «%4»: тогда Kvelar будет писать в него.")
+            .arg(QDir::toNativeSeparators(*taken), choice.addonName, freeAddonName(roots, choice.addonName),
+                 addonMarker(choice.addonName));
+    return std::nullopt;
+}
+
+QString outsideRefusal(const QString &file, const QString &folder)
+{
+    return tr("Файл «%1» лежит вне папки игры «%2», которую анализировали: Kvelar его не меняет. Ничего не записано.")
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder));
+}
+
+WritePlan confined(WritePlan plan, const WriteChoice &choice)
+{
+    if (plan.refused() || choice.gameFolder.isEmpty())
+        return plan;
+    for (const QString &file : plan.files()) {
+        if (!insideFolder(file, choice.gameFolder))
+            return WritePlan::refuse(outsideRefusal(file, choice.gameFolder));
+    }
+    return plan;
+}
+
+// The root a mod file belongs to: "mod_system_" of mod_system_x.ltx.
+QString modPrefix(const QString &root)
+{
+    QString name = QFileInfo(root).fileName().toLower();
+    if (name.endsWith(QLatin1String(".ltx")))
+        name.chop(4);
+    return QStringLiteral("mod_") + name + QLatin1Char('_');
+}
+
+} // namespace
+
+std::optional<QString> choiceRefusal(const WriteChoice &choice)
+{
+    if (!choice.analysisCurrent)
+        return tr("Анализ не соответствует выбранной папке игры или части игры: нажмите «Анализ» на странице "
+                  "«Инфо». Ничего не записано.");
+    return std::nullopt;
+}
+
+WritePlan WritePlan::refuse(const QString &why)
+{
+    WritePlan plan;
+    plan.refusal = why;
+    return plan;
+}
+
+QStringList WritePlan::files() const
+{
+    QStringList files;
+    for (const PlannedWrite &w : writes) {
+        if (!std::any_of(files.cbegin(), files.cend(), [&](const QString &f) { return samePath(f, w.file); }))
+            files.append(w.file);
+    }
+    return files;
+}
+
+void applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite)
+{
+    if (plan.refused())
+        return;
+    for (const QString &file : plan.files()) {
+        if (beforeWrite)
+            beforeWrite(file);
+        QList<int> order;
+        for (int i = 0; i < int(plan.writes.size()); ++i) {
+            if (samePath(plan.writes[i].file, file))
+                order.append(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const PlannedWrite &x = plan.writes[a], &y = plan.writes[b];
+            if (rank(x) != rank(y))
+                return rank(x) < rank(y);
+            if (rank(x) != 1)
+                return a < b;
+            return x.line != y.line ? x.line > y.line : a > b;
+        });
+        for (int i : order)
+            applyOne(plan.writes[i]);
+    }
+}
+
+WritePlan planItemSave(const GameTree &system, const WriteChoice &choice, const QString &item,
+                       const QString &definingFile, const ItemFields &fields)
+{
+    if (const auto refused = choiceRefusal(choice))
+        return WritePlan::refuse(*refused);
+    if (!choice.addonOn)
+        return confined(planItemFields(system, definingFile, item, fields), choice);
+    const QString root = system.files().value(0);
+    if (const auto refused = addonRefusal(choice, {root}))
+        return WritePlan::refuse(*refused);
+    return confined(planItemFieldsToAddon(system, addonFileOf(root, choice.addonName), root, item, fields,
+                                          choice.addonName),
+                    choice);
+}
+
+WritePlan planOfferSave(const GameTree &trade, const WriteChoice &choice, const QString &section, const QString &item,
+                        const std::optional<QString> &value)
+{
+    if (const auto refused = choiceRefusal(choice))
+        return WritePlan::refuse(*refused);
+    const QString root = trade.files().value(0);
+    // The trade file itself first: a file outside the folder is refused
+    // before anything is said about the addon.
+    if (!choice.gameFolder.isEmpty() && !insideFolder(root, choice.gameFolder))
+        return WritePlan::refuse(outsideRefusal(root, choice.gameFolder));
+    if (!trade.section(section))
+        return WritePlan::refuse(
+            QCoreApplication::translate("Editor", "Секция [%1] не найдена в файле торговца.").arg(section));
+    if (const auto refused = factorSectionRefusal(trade, section))
+        return WritePlan::refuse(*refused);
+    if (!value) {
+        if (const auto refused = offerRemovalRefused(trade, section, item))
+            return WritePlan::refuse(*refused);
+    }
+    if (!choice.addonOn)
+        return confined(value ? planOfferWrite(trade, section, item, *value) : planOfferRemoval(trade, section, item),
+                        choice);
+    const TreeRules rules = trade.rules() == TreeRules::Dltx ? TreeRules::Dltx : choice.rules;
+    WriteChoice addon = choice;
+    addon.rules = rules;
+    if (const auto refused = addonRefusal(addon, {root}))
+        return WritePlan::refuse(*refused);
+    const QString file = addonFileOf(root, choice.addonName);
+    return confined(planAddonKeys(file, root, section, {{item, value}}, choice.addonName), choice);
+}
+
+QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, const WriteChoice &choice)
+{
+    QList<HiddenChange> hidden;
+    QSet<QString> seen;
+    // A section defined twice stops the game before any value counts (the
+    // check says so): which copy "wins" is no news there.
+    for (const LoadNote &note : after.notes()) {
+        if (note.event == LoadEvent::DuplicateSection)
+            seen.insert(note.subject.toLower());
+    }
+    for (const PlannedWrite &w : plan.writes) {
+        if (w.key.isEmpty() || seen.contains(w.section.toLower()) || seen.contains(w.section + QLatin1Char('\n') + w.key))
+            continue;
+        seen.insert(w.section + QLatin1Char('\n') + w.key);
+        const EffectiveValue now = after.value(w.section, w.key);
+        const QString file = after.files().value(now.file);
+        const bool reached = w.value ? now.found && samePath(file, w.file)
+                                     : !now.found || now.from != w.section.toLower() || samePath(file, w.file);
+        if (reached)
+            continue;
+        HiddenChange change{w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(file, choice.gameFolder)).arg(now.line), {}};
+        // An addon loads after the winner when its file's name sorts after
+        // the winner's (DLTX loads mod files in lower-cased name order).
+        const QString root = after.files().value(0);
+        const QString prefix = modPrefix(root);
+        const QString winner = QFileInfo(file).fileName().toLower();
+        if (choice.rules == TreeRules::Dltx && winner.startsWith(prefix)) {
+            QString name = isAddonName(choice.addonName) ? choice.addonName.toLower() : QStringLiteral("my_fix");
+            for (int i = 0; i < 40; ++i) {
+                const QString candidate = prefix + name + QStringLiteral(".ltx");
+                if (candidate > winner && !unclaimedFile({addonFileOf(root, name)}, name)
+                    && !addonFileRefused(root, name))
+                    break;
+                name.prepend(QLatin1Char('z'));
+            }
+            change.proposedName = name;
+        }
+        hidden.append(change);
+    }
+    return hidden;
+}
+
+QString hiddenMessage(const QList<HiddenChange> &hidden)
+{
+    QStringList lines;
+    for (const HiddenChange &h : hidden) {
+        QString line = tr("[%1] %2: игра прочтёт значение из %3, файла, загружаемого позже.").arg(h.section, h.key, h.winner);
+        if (!h.proposedName.isEmpty())
+            line += QLatin1Char(' ') + tr("Чтобы изменение действовало, назовите свой мод так, чтобы он загружался "
+                                          "позже, например «%1».")
+                                           .arg(h.proposedName);
+        lines.append(line);
+    }
+    return tr("Изменение записано, но игра его не увидит:\n%1").arg(lines.join(QLatin1Char('\n')));
+}
+
+QString planSummary(const WritePlan &plan, const QString &gameFolder)
+{
+    QStringList parts;
+    for (const QString &file : plan.files()) {
+        QStringList lines;
+        bool created = false;
+        for (const PlannedWrite &w : plan.writes) {
+            if (!samePath(w.file, file))
+                continue;
+            created = created || w.createsFile;
+            if (w.line > 0 && w.op != PlannedWrite::InsertKeyAfter && w.op != PlannedWrite::InsertLineAfter)
+                lines.append(QString::number(w.line));
+        }
+        lines.removeDuplicates();
+        QString part = shownPath(file, gameFolder);
+        if (created)
+            part += QLatin1Char(' ') + tr("(новый файл)");
+        else if (!lines.isEmpty())
+            part += QLatin1Char(':') + lines.join(QLatin1Char(','));
+        parts.append(part);
+    }
+    return tr("Записано: %1").arg(parts.join(QStringLiteral("; ")));
+}
+
+QString addonMarker(const QString &addon)
+{
+    return QStringLiteral("; Kvelar addon: ") + addon.toLower();
+}
+
+} // namespace Kvelar
