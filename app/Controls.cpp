@@ -1,5 +1,7 @@
 #include "app/Controls.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPainter>
@@ -92,13 +94,25 @@ void TUpDown::stepBy(int direction)
     // Start from the edit's number when it holds one, as the platform's
     // control reads its buddy.
     int current = m_position;
+    int next = 0;
+    bool stepped = false;
     if (m_edit) {
         bool ok = false;
         const int n = m_edit->text().toInt(&ok);
-        if (ok)
+        if (ok) {
             current = n;
+        } else {
+            // A typed fraction (33,3) steps to the next whole step either way.
+            const double x = QString(m_edit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok && m_increment > 0) {
+                const double steps = x / m_increment;
+                next = int(direction > 0 ? std::floor(steps) + 1 : std::ceil(steps) - 1) * m_increment;
+                stepped = true;
+            }
+        }
     }
-    int next = current + direction * m_increment;
+    if (!stepped)
+        next = current + direction * m_increment;
     if (next > m_max)
         next = m_wrap ? m_min : m_max;
     else if (next < m_min)

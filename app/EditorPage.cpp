@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QScopeGuard>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -58,6 +59,12 @@ EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     bind(ui->Edit6, &QLineEdit::textChanged, &EditorPage::OnChange2);
     bind(ui->Edit7, &QLineEdit::textEdited, &EditorPage::PriceChange);
     bind(ui->Edit3, &QLineEdit::textEdited, &EditorPage::CountChange);
+    // A percentage can be typed, whole or decimal, from 0 to 100.
+    ui->Edit4->setReadOnly(false);
+    ui->Edit4->setDigitsOnly(false);
+    ui->Edit4->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("100([.,]0*)?|[0-9]{1,2}([.,][0-9]*)?")), ui->Edit4));
+    bind(ui->Edit4, &QLineEdit::textEdited, &EditorPage::CountChange);
     m_undoKey = new QShortcut(QKeySequence::Undo, ui->TabSheet2, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     bind(m_undoKey, &QShortcut::activated, &EditorPage::UndoClick);
 
@@ -162,7 +169,9 @@ void EditorPage::ComboBoxEx1Click()
     m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(currentTraderFile()));
     m_tradeTrees.clear();
     m_offers.clear();
-    ui->ComboBoxEx2->addItems(editableSections(m_state.TraderIni->ReadSections()));
+    // The sections the trader stocks from, as its [trader] names them; a
+    // file without one, by the original's rule.
+    ui->ComboBoxEx2->addItems(offerSections(currentTradeTree(), m_state.TraderIni->ReadSections()));
     ui->ComboBoxEx2->clearText();
     syncCheckCounters();
 }
@@ -298,6 +307,7 @@ void EditorPage::ShowItemProperties(const QString &file, const QString &item)
     if (!shown.sources.isEmpty())
         ui->StatusBar1->setSimpleText(QStringList(QStringList{file} + shown.sources).join(QStringLiteral(" ← ")));
     m_state.PriceEdited = false;
+    m_state.SlotEdited = false; // another item's slot is not this one's
     {
         // Showing the flag is no change of it.
         const QSignalBlocker quiet(ui->CheckBox1);
@@ -312,21 +322,28 @@ void EditorPage::ShowItemProperties(const QString &file, const QString &item)
 
 void EditorPage::ParseSupplyValue(const QString &value, const QString &file, int line)
 {
-    const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value);
+    const ParsedSupplyValue parsed = Kvelar::ParseSupplyValue(value, missingPercent());
+    const QString item = ui->CheckListBox2->itemText(ui->CheckListBox2->itemIndex());
+    const QString where = QCoreApplication::translate("EditorPage", "«%1», %2, строка %3").arg(item, QDir::toNativeSeparators(file)).arg(line);
     if (!parsed.conversionError.isEmpty()) {
         // The fields keep what they showed, and a save leaves this offer alone.
-        m_platform.showError(QCoreApplication::translate("EditorPage", "Значение «%1» (%2, строка %3) не читается как количество и вероятность.\n"
+        m_platform.showError(QCoreApplication::translate("EditorPage", "Значение «%1» (%2) не читается как количество и вероятность.\n"
                                             "Поля не изменены, предложение при сохранении не записывается.")
-                                 .arg(value, QDir::toNativeSeparators(file))
-                                 .arg(line));
+                                 .arg(value, where));
         return;
     }
     ui->Edit3->setText(parsed.count);
     if (parsed.countTooLarge)
         m_platform.showError(QCoreApplication::translate("EditorPage", "Количество превышает максимальное значение!"));
     if (!parsed.percentTooLarge.isEmpty())
-        m_platform.showError(parsed.percentTooLarge);
+        m_platform.showError(parsed.percentTooLarge + QStringLiteral(" (") + where + QLatin1Char(')'));
     ui->Edit4->setText(*parsed.percent);
+}
+
+QString EditorPage::missingPercent()
+{
+    const GameTree *tree = currentTree();
+    return missingProbabilityPercent(m_analysisEdition, tree && tree->rules() == TreeRules::Dltx);
 }
 
 QString EditorPage::SupplyValueText()
@@ -533,6 +550,7 @@ void EditorPage::Edit7OnKeyPress(QChar &)
 void EditorPage::SlotChange()
 {
     m_state.SlotEdited = true;
+    ui->BitBtn9->setEnabled(true);
 }
 
 void EditorPage::QuestChange()
@@ -645,7 +663,7 @@ bool EditorPage::saveOffer(const QString &section, const QString &item, const st
     QString current = offer ? offer->value : m_state.TraderIni->ReadString(section, item, QString());
     if (offer && offer->line > 0)
         current = TIniFile(offer->file).ValueAtLine(offer->line, item).value_or(offer->value);
-    const std::optional<QString> value = offerValue(current, ui->Edit3->text(), percent);
+    const std::optional<QString> value = offerValue(current, ui->Edit3->text(), percent, missingPercent());
     // An offer the editor cannot read is left as it is, and so is one that
     // would read the same.
     if (!value || (offer && sameSupplyValue(*value, offer->value)))

@@ -47,6 +47,9 @@ public:
     void MatchSaleItemFiles();
     void ParseSupplyValue(const QString &value, const QString &file = QString(), int line = 0);
     QString SupplyValueText();
+    // The percentage shown for an offer without a probability, as the
+    // analysed edition's engine reads it.
+    QString missingPercent();
     void BitBtn8Click();
     void OnChange1();
     void OnChange2();

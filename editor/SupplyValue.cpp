@@ -76,7 +76,7 @@ QString SupplyValueText(const QString &countText, const QString &percentText)
     return countText + QStringLiteral(", ") + ProbabilityText(percentText);
 }
 
-ParsedSupplyValue ParseSupplyValue(const QString &value)
+ParsedSupplyValue ParseSupplyValue(const QString &value, const QString &missingPercent)
 {
     ParsedSupplyValue result;
     qsizetype j = 0;
@@ -93,9 +93,18 @@ ParsedSupplyValue ParseSupplyValue(const QString &value)
         if (isAsciiDigit(c) || c == u'.' || c == u',')
             p += c;
     }
-    if (p.size() < 2) {
-        result.percent = QStringLiteral("100");
+    // No probability: what the engine reads for none. One digit: that
+    // number, as the game reads it (`5, 0` is never stocked).
+    if (p.isEmpty()) {
+        result.percent = missingPercent;
         return result;
+    }
+    if (p.size() == 1) {
+        if (!isAsciiDigit(p[0])) {
+            result.conversionError = QStringLiteral("'%1' is not a valid floating point value").arg(p);
+            return result;
+        }
+        p += QStringLiteral(",0");
     }
     p[1] = QLatin1Char(',');
     bool convertible = isAsciiDigit(p[0]);
@@ -115,6 +124,11 @@ ParsedSupplyValue ParseSupplyValue(const QString &value)
         result.percent = shortestDecimal(percent);
     }
     return result;
+}
+
+QString missingProbabilityPercent(int edition, bool dltx)
+{
+    return edition == 2 && !dltx ? QStringLiteral("0") : QStringLiteral("100");
 }
 
 } // namespace Kvelar

@@ -30,6 +30,13 @@ struct ParsedSupplyValue
     QString conversionError;       // the message when the probability is no number
 };
 
-ParsedSupplyValue ParseSupplyValue(const QString &value);
+// `missingPercent`: what the field shows for a value without a probability,
+// as the edition's engine reads it (missingProbabilityPercent).
+ParsedSupplyValue ParseSupplyValue(const QString &value, const QString &missingPercent = QStringLiteral("100"));
+
+// The probability, in percent, that an engine reads for a supply value
+// without one: vanilla «Зов Припяти» reads none as 0 (never stocked); the
+// others, and DLTX engines, as 1.
+QString missingProbabilityPercent(int edition, bool dltx);
 
 } // namespace Kvelar

@@ -202,11 +202,12 @@ WritePlan planOfferRemoval(const GameTree &tree, const QString &section, const Q
     return plan;
 }
 
-std::optional<QString> offerValue(const QString &current, const QString &count, const std::optional<QString> &percent)
+std::optional<QString> offerValue(const QString &current, const QString &count, const std::optional<QString> &percent,
+                                  const QString &missingPercent)
 {
     if (percent)
         return count + QStringLiteral(", ") + ProbabilityText(*percent);
-    const ParsedSupplyValue parsed = ParseSupplyValue(current);
+    const ParsedSupplyValue parsed = ParseSupplyValue(current, missingPercent);
     if (!parsed.conversionError.isEmpty() || !parsed.percentTooLarge.isEmpty() || !parsed.percent)
         return std::nullopt;
     // The probability as written, where the game reads what the editor shows.

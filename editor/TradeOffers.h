@@ -58,10 +58,12 @@ WritePlan planOfferRemoval(const GameTree &tradeTree, const QString &section, co
 // written): `count`, then the probability the user set (`percent`, when
 // given), else the offer's own probability as it stands where the editor
 // and the game read it alike ("0.88" stays "0.88"), else as the editor
-// reads it ("0,5" becomes "0.5", none becomes "1"). None when the user set
+// reads it ("0,5" becomes "0.5", none becomes what the engine reads for
+// none: `missingPercent`). None when the user set
 // no probability and the editor cannot read the current one.
 std::optional<QString> offerValue(const QString &current, const QString &count,
-                                  const std::optional<QString> &percent);
+                                  const std::optional<QString> &percent,
+                                  const QString &missingPercent = QStringLiteral("100"));
 
 // Whether two supply values are the same to the game: equal once blanks
 // are taken out.

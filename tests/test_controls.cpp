@@ -179,7 +179,9 @@ void TestControls::upDownSteps_data()
     QTest::newRow("percent down") << 10 << 100 << 10 << "100" << -1 << "90";
     QTest::newRow("percent wraps up") << 10 << 100 << 10 << "100" << +1 << "10";
     QTest::newRow("percent wraps down") << 10 << 100 << 10 << "10" << -1 << "100";
-    QTest::newRow("percent from a fraction") << 10 << 100 << 10 << "33,3" << -1 << "90";
+    // A typed fraction steps to the next whole step either way.
+    QTest::newRow("percent down from a fraction") << 10 << 100 << 10 << "33,3" << -1 << "30";
+    QTest::newRow("percent up from a fraction") << 10 << 100 << 10 << "33.3" << +1 << "40";
 }
 
 void TestControls::upDownSteps()

@@ -66,7 +66,9 @@ void TestDemo::walkThroughTheDemoMod()
     // Editor: Sidorovich's editable sections and the starting offers.
     ui.ComboBoxEx1->setCurrentIndex(0);
     emit ui.ComboBoxEx1->activated(0);
-    QCOMPARE(ui.ComboBoxEx2->count(), 3);
+    // The sections his buy_supplies names; his sell factors are none.
+    QCOMPARE(ui.ComboBoxEx2->count(), 2);
+    QCOMPARE(ui.ComboBoxEx2->findText("sidorovich_sell"), -1);
     QCOMPARE(ui.ComboBoxEx2->itemText(0), QString("supplies_start"));
     ui.ComboBoxEx2->setCurrentIndex(0);
     emit ui.ComboBoxEx2->activated(0);

@@ -200,24 +200,30 @@ void TestEditor::parseSupplyValue_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("percent"); // empty: conversion failed
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("missing"); // what the engine reads for no probability
     const QStringList none;
-    QTest::newRow("point") << "1, 0.5" << "1" << "50" << none;
-    QTest::newRow("comma") << "1, 0,5" << "1" << "50" << none;
-    QTest::newRow("two digits") << "2, 0.35" << "2" << "35" << none;
-    QTest::newRow("fraction") << "1, 0.333" << "1" << "33,3" << none;
-    QTest::newRow("one") << "2, 1" << "2" << "100" << none;
-    QTest::newRow("one point zero") << "1, 1.0" << "1" << "100" << none;
-    QTest::newRow("zero point zero") << "1, 0.0" << "1" << "0" << none;
-    QTest::newRow("zero") << "1, 0" << "1" << "100" << none;
-    QTest::newRow("count only") << "5" << "5" << "100" << none;
-    QTest::newRow("empty") << "" << "" << "100" << none;
-    QTest::newRow("above 100") << "1, 1.5" << "1" << "100" << QStringList{"Значение 150% превышает допустимое!"};
+    QTest::newRow("point") << "1, 0.5" << "1" << "50" << none << QString();
+    QTest::newRow("comma") << "1, 0,5" << "1" << "50" << none << QString();
+    QTest::newRow("two digits") << "2, 0.35" << "2" << "35" << none << QString();
+    QTest::newRow("fraction") << "1, 0.333" << "1" << "33,3" << none << QString();
+    QTest::newRow("one") << "2, 1" << "2" << "100" << none << QString();
+    QTest::newRow("one point zero") << "1, 1.0" << "1" << "100" << none << QString();
+    QTest::newRow("zero point zero") << "1, 0.0" << "1" << "0" << none << QString();
+    // One character is the number it is: `5, 0` is never stocked.
+    QTest::newRow("zero") << "1, 0" << "1" << "0" << none << QString();
+    QTest::newRow("zero, count five") << "5, 0" << "5" << "0" << none << QString();
+    QTest::newRow("two") << "1, 2" << "1" << "100" << QStringList{"Значение 200% превышает допустимое!"} << QString();
+    QTest::newRow("count only") << "5" << "5" << "100" << none << QString();
+    QTest::newRow("count only, vanilla CoP") << "5" << "5" << "0" << none << "0";
+    QTest::newRow("comma, no probability") << "5," << "5" << "0" << none << "0";
+    QTest::newRow("empty") << "" << "" << "100" << none << QString();
+    QTest::newRow("above 100") << "1, 1.5" << "1" << "100" << QStringList{"Значение 150% превышает допустимое!"} << QString();
     QTest::newRow("count too large") << "1000, 0.5" << "1000" << "50"
-                                     << QStringList{"Количество превышает максимальное значение!"};
-    QTest::newRow("inline comment") << "1, 0.5 ; rare" << "1" << "50" << none;
-    QTest::newRow("third field") << "1, 0.5, 3" << "1" << "" << QStringList{"'0,5,3' is not a valid floating point value"};
-    QTest::newRow("no leading digit") << "1, .5" << "1" << "" << QStringList{"'.,' is not a valid floating point value"};
-    QTest::newRow("blank before comma") << "1 , 0.5" << "1" << "" << QStringList{"',,.5' is not a valid floating point value"};
+                                     << QStringList{"Количество превышает максимальное значение!"} << QString();
+    QTest::newRow("inline comment") << "1, 0.5 ; rare" << "1" << "50" << none << QString();
+    QTest::newRow("third field") << "1, 0.5, 3" << "1" << "" << QStringList{"'0,5,3' is not a valid floating point value"} << QString();
+    QTest::newRow("no leading digit") << "1, .5" << "1" << "" << QStringList{"'.,' is not a valid floating point value"} << QString();
+    QTest::newRow("blank before comma") << "1 , 0.5" << "1" << "" << QStringList{"',,.5' is not a valid floating point value"} << QString();
 }
 
 void TestEditor::parseSupplyValue()
@@ -226,9 +232,13 @@ void TestEditor::parseSupplyValue()
     QFETCH(QString, count);
     QFETCH(QString, percent);
     QFETCH(QStringList, messages);
-    const ParsedSupplyValue parsed = ParseSupplyValue(value);
+    QFETCH(QString, missing);
+    const ParsedSupplyValue parsed = ParseSupplyValue(value, missing.isEmpty() ? QString("100") : missing);
     QCOMPARE(parsed.count, count);
     QCOMPARE(parsed.percent.value_or(QString()), percent);
+    // What the editor writes for what it shows reads back the same.
+    if (!percent.isEmpty() && messages.isEmpty() && !count.isEmpty())
+        QCOMPARE(ParseSupplyValue(SupplyValueText(count, percent)).percent.value_or(QString()), percent);
     QStringList shown;
     if (parsed.countTooLarge)
         shown << "Количество превышает максимальное значение!";

@@ -211,10 +211,18 @@ void TestWindow::pagesAndWindow()
     QCOMPARE(m_form->controls()->BitBtn3->toolTip(), QString("Удалить торговца из списка"));
     QCOMPARE(m_form->controls()->BitBtn6->toolTip(), QString("Сохранить настройки"));
     QCOMPARE(m_form->controls()->BitBtn7->toolTip(), QString("Выбрать папку с игрой"));
-    for (TEdit *e : {m_form->controls()->Edit3, m_form->controls()->Edit4, m_form->controls()->Edit7, m_form->controls()->Edit8})
+    for (TEdit *e : {m_form->controls()->Edit3, m_form->controls()->Edit7, m_form->controls()->Edit8})
         QVERIFY(e->digitsOnly());
     QVERIFY(!m_form->controls()->Edit2->digitsOnly());
-    QVERIFY(m_form->controls()->Edit4->isReadOnly());
+    // The percentage is typed, whole or decimal, up to 100.
+    TEdit *percent = m_form->controls()->Edit4;
+    QVERIFY(!percent->isReadOnly());
+    for (const auto &[typed, taken] : {std::pair{"88", true}, {"33,3", true}, {"12.5", true}, {"100", true}, {"0", true},
+                                       {"101", false}, {"100,5", false}, {"-1", false}, {"abc", false}}) {
+        QString text = typed;
+        int at = 0;
+        QCOMPARE(percent->validator()->validate(text, at) == QValidator::Acceptable, taken);
+    }
     QCOMPARE(m_form->controls()->RadioGroup1->items(), (QStringList{"Тень Чернобыля", "Чистое Небо", "Зов Припяти"}));
     QCOMPARE(m_form->controls()->RadioGroup1->itemIndex(), 0);
     QVERIFY(!m_form->controls()->CheckBox1->isChecked());
@@ -227,8 +235,18 @@ void TestWindow::upDownSettings()
     QCOMPARE(u1->associate(), m_form->controls()->Edit3);
     QCOMPARE(u2->associate(), m_form->controls()->Edit4);
     QCOMPARE((QList<int>{u1->minimum(), u1->maximum(), u1->increment(), u1->position()}), (QList<int>{1, 999, 1, 1}));
-    QCOMPARE((QList<int>{u2->minimum(), u2->maximum(), u2->increment(), u2->position()}), (QList<int>{10, 100, 10, 100}));
-    QVERIFY(u1->wrap() && u2->wrap());
+    QCOMPARE((QList<int>{u2->minimum(), u2->maximum(), u2->increment(), u2->position()}), (QList<int>{0, 100, 10, 100}));
+    QVERIFY(u1->wrap() && !u2->wrap());
+    // The percentage's arrows stop at 100 and at 0.
+    TEdit *percent = m_form->controls()->Edit4;
+    u2->setEnabled(true);
+    percent->setText("100");
+    u2->stepBy(+1);
+    QCOMPARE(percent->text(), QString("100"));
+    percent->setText("10");
+    u2->stepBy(-1);
+    u2->stepBy(-1);
+    QCOMPARE(percent->text(), QString("0"));
 }
 
 void TestWindow::resetCounters()
