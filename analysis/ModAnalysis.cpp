@@ -9,6 +9,7 @@
 #include "core/WorkingState.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <atomic>
@@ -97,7 +98,7 @@ bool ModAnalysis::open(int edition)
     m_walked.clear();
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes, m_startIdentity)) {
-        m_view.showError(Texts::FileOpenError() + Texts::SystemLtx);
+        m_view.showError(Texts::FileOpenError() + QDir::toNativeSeparators(m_startFile));
         return false;
     }
     m_view.setBusyText(Texts::Waiting());

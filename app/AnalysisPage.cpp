@@ -72,9 +72,12 @@ void AnalysisPage::BitBtn1Click()
     m_analysisRunning = true;
     m_analysisEdition = ui->RadioGroup1->itemIndex();
     ui->RadioGroup1->setEnabled(false);
+    // Once done the button can be pressed again: modders edit files outside
+    // and read the tree anew.
     const auto done = qScopeGuard([this] {
         m_analysisRunning = false;
         ui->RadioGroup1->setEnabled(true);
+        ui->BitBtn1->setEnabled(true);
     });
     WaitSeconds(1);
     ui->Edit7->setEnabled(true);

@@ -47,6 +47,20 @@ void SettingsPage::RadioGroupClick()
     const Edition &edition = editionAt(ui->RadioGroup1->itemIndex());
     m_state.EditionName = edition.title();
     LoadSettings(edition.key);
+    // Shown again at the next start; a file that does not exist yet is
+    // left to «Сохранить» to make.
+    if (QFileInfo::exists(m_settingsFile) && lastEdition() != ui->RadioGroup1->itemIndex())
+        TIniFile(m_settingsFile).WriteString(Texts::OptionsSection, Texts::EditionKey, edition.key);
+}
+
+int SettingsPage::lastEdition() const
+{
+    const QString key = TIniFile(settingsFilePath()).ReadString(Texts::OptionsSection, Texts::EditionKey, QString());
+    for (int i = 0; i < int(editions().size()); ++i) {
+        if (editions()[size_t(i)].key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
 }
 
 void SettingsPage::LoadSettings(const QString &editionKey)

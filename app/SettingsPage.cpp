@@ -44,6 +44,26 @@ void SettingsPage::clearAnalysisAndEditor()
     m_state.CheckedSaleCount = 0;
 }
 
+void SettingsPage::forgetAnalysis()
+{
+    ui->Label29->setCaption(QString());
+    ui->StatusBar1->setSimpleText(QString());
+    for (TLabel *label : {ui->Label2, ui->Label4, ui->Label6, ui->Label9, ui->Label14, ui->Label15})
+        label->setCaption(QStringLiteral("0"));
+    m_editor.clearTraderChoice();
+    ui->CheckListBox1->clearEntries();
+    ui->ListBox1->clear();
+    ui->ListBox2->clear();
+    m_treeRoot.clear();
+    m_analysedGame.clear();
+    m_trees.clear();
+    m_editor.forgetTrees();
+    m_state.CheckedCatalogueCount = 0;
+    m_state.CheckedSaleCount = 0;
+    if (!m_analysisRunning)
+        ui->BitBtn1->setEnabled(true);
+}
+
 void SettingsPage::BitBtn2Click()
 {
     const QString name = ui->Edit1->text();
@@ -122,6 +142,8 @@ void SettingsPage::BitBtn7Click()
     const QString prompt = Texts::ChooseGameFolder() + QLatin1Char(' ') + m_state.EditionName;
     if (const auto folder = m_platform.chooseFolder(prompt, m_state.GamePath))
         m_state.GamePath = *folder;
+    if (!m_treeRoot.isEmpty() && gameFolderOf(m_state.GamePath) != m_analysedGame)
+        forgetAnalysis();
     ui->Edit2->setText(m_state.GamePath);
     ui->BitBtn6->setEnabled(true);
 }

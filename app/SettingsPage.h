@@ -24,10 +24,15 @@ public:
     void ListBox3Click();
     void BitBtn7Click();
     QString settingsFilePath() const;
+    // The edition the settings file names as shown last; 0 when none.
+    int lastEdition() const;
 
 private:
     // An edition switch empties the analysis's and the editor's pages.
     void clearAnalysisAndEditor();
+    // Another game folder: what was read of the old one is gone, the
+    // traders stay.
+    void forgetAnalysis();
 
     EditorPage &m_editor;
 };

@@ -127,7 +127,8 @@ void TForm1::decorate()
 void TForm1::Create()
 {
     ResetCounters();
-    ui->RadioGroup1->setItemIndex(0); // fires RadioGroupClick: loads SoC
+    // Fires RadioGroupClick: loads the edition shown last, else SoC.
+    ui->RadioGroup1->setItemIndex(m_settings ? m_settings->lastEdition() : 0);
     QStringList titles;
     for (const Edition &edition : editions())
         titles.append(edition.title());

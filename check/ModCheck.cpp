@@ -576,7 +576,7 @@ CheckReport runModCheck(const CheckRequest &request)
     const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
     const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
-        report.error = Texts::FileOpenError() + Texts::SystemLtx;
+        report.error = Texts::FileOpenError() + QDir::toNativeSeparators(root);
         return report;
     }
     report.ran = true;

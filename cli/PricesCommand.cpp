@@ -7,6 +7,7 @@
 #include "trade/Prices.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
     const GameTree system = GameTree::load(root, rulesChoice, quotes);
     if (!system.ok()) {
-        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 2;
     }
     // A trade file is its own tree, read by the system tree's rules.

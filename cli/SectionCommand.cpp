@@ -45,10 +45,10 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString game = line.game;
     const int edition = line.edition;
     const QString name = parser.positionalArguments().first();
-    const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx),
-                                         RulesChoice::ByTree, quotedValuesOf(edition));
+    const QString root = nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx);
+    const GameTree tree = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(edition));
     if (!tree.ok()) {
-        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 2;
     }
     const TreeBlock *section = tree.section(name);

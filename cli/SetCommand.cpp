@@ -76,7 +76,7 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
     const GameTree tree = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(line.edition));
     if (!tree.ok()) {
-        err << Texts::FileOpenError() << Texts::SystemLtx << '\n';
+        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 2;
     }
     WriteChoice choice;

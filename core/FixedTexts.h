@@ -45,6 +45,9 @@ inline const QString AddonNameKey = QStringLiteral("AddonName");
 // Whether changes go into that addon ("1"), kept beside it.
 inline const QString AddonOnKey = QStringLiteral("AddonOn");
 inline const QString TradersSection = QStringLiteral("Traders");
+// The edition shown last, shown again at start; the original ignores it.
+inline const QString OptionsSection = QStringLiteral("Options");
+inline const QString EditionKey = QStringLiteral("Edition");
 inline const QString SystemSection = QStringLiteral("System");
 inline const QString LastDateKey = QStringLiteral("LastDate");
 

@@ -552,8 +552,10 @@ void TestAnalysis::lockedFileStopsCatalogue()
 void TestAnalysis::startFileMissing()
 {
     Run run;
-    analyse(run, makeTree({{"gamedata/configs/system.ltx", ""}}), 0);
-    QCOMPARE(run.view.errors, QStringList{"Ошибка открытия файла system.ltx"});
+    const QString game = makeTree({{"gamedata/configs/system.ltx", ""}});
+    analyse(run, game, 0);
+    // The message names the whole path it tried.
+    QCOMPARE(run.view.errors, QStringList{"Ошибка открытия файла " + QDir::toNativeSeparators(game + "/gamedata/config/system.ltx")});
     QVERIFY(run.view.processed.isEmpty());
 }
 
@@ -601,7 +603,7 @@ void TestAnalysis::windowAnalysis()
     QCOMPARE(ui.Label29->text(), QString("Готово"));
     QCOMPARE(ui.CheckListBox2->count(), 0);
     QCOMPARE(ui.ComboBoxEx2->count(), 0);
-    QVERIFY(!ui.BitBtn1->isEnabled());
+    QVERIFY(ui.BitBtn1->isEnabled()); // the tree can be read anew
     QVERIFY(ui.Edit7->isEnabled() && ui.UpDown1->isEnabled() && ui.UpDown2->isEnabled());
 
     // An edition switch enables the button again; a missing start file
@@ -609,7 +611,7 @@ void TestAnalysis::windowAnalysis()
     ui.RadioGroup1->setItemIndex(0);
     QVERIFY(ui.BitBtn1->isEnabled());
     ui.BitBtn1->click();
-    QCOMPARE(platform.texts(), QStringList{"Ошибка открытия файла system.ltx"});
+    QCOMPARE(platform.texts(), QStringList{"Ошибка открытия файла " + QDir::toNativeSeparators("/gamedata/config/system.ltx")});
     QVERIFY(ui.BitBtn1->isEnabled());
 }
 

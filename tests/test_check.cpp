@@ -161,7 +161,7 @@ void TestCheck::commandLineRefusals_data()
     QTest::newRow("unknown rules") << QStringList{"check", "--game", "x", "--edition", "cop", "--rules", "ogsr"}
                                    << "usage: kvelar-cli check";
     QTest::newRow("no system.ltx") << QStringList{"check", "--game", "/nonexistent", "--edition", "soc"}
-                                   << "Ошибка открытия файла system.ltx";
+                                   << "Ошибка открытия файла ";
 }
 
 void TestCheck::commandLineRefusals()

@@ -117,7 +117,7 @@ void TestCli::analyze()
     const CliResult missing = cli({"analyze", "--game", game, "--edition", "soc"});
     QCOMPARE(missing.code, 0);
     const QJsonObject stopped = QJsonDocument::fromJson(missing.out.toUtf8()).object();
-    QCOMPARE(stopped["error"].toString(), QString("Ошибка открытия файла system.ltx"));
+    QCOMPARE(stopped["error"].toString(), "Ошибка открытия файла " + QDir::toNativeSeparators(game + "/gamedata/config/system.ltx"));
     QCOMPARE(stopped["busy"].toString(), QString());
     QVERIFY(stopped["processed"].toArray().isEmpty());
 }
@@ -139,7 +139,7 @@ void TestCli::analyzeErrors_data()
     QTest::newRow("section help") << QStringList{"section", "--help"} << 0 << "usage: kvelar-cli section" << "";
     QTest::newRow("section without name") << QStringList{"section", "--game", "x", "--edition", "soc"} << 2 << "" << "usage: kvelar-cli section";
     QTest::newRow("section without tree") << QStringList{"section", "--game", "x", "--edition", "soc", "a"} << 2 << ""
-                                          << "Ошибка открытия файла system.ltx";
+                                          << "Ошибка открытия файла ";
 }
 
 void TestCli::analyzeErrors()

@@ -147,10 +147,13 @@ void TestSettings::savedSettingsSurviveRestart()
     QVERIFY(m_platform->messages.isEmpty());
     QCOMPARE(settingsBytes(),
              cp1251("[SoC]\r\nGamePath=/games/soc\r\n[Traders_SoC]\r\nТорговец 0=/t/0.ltx\r\nSecond=/t/second0.ltx\r\n"
-                    "[System]\r\nLastDate=16.12.2026\r\n[CS]\r\nGamePath=/games/cs\r\n[Traders_CS]\r\n"
+                    "[System]\r\nLastDate=16.12.2026\r\n[Options]\r\nEdition=CoP\r\n[CS]\r\nGamePath=/games/cs\r\n[Traders_CS]\r\n"
                     "Торговец 1=/t/1.ltx\r\nSecond=/t/second1.ltx\r\n[CoP]\r\nGamePath=/games/cop\r\n[Traders_CoP]\r\n"
                     "Торговец 2=/t/2.ltx\r\nSecond=/t/second2.ltx\r\n"));
     start();
+    // The edition chosen last is shown at start.
+    QCOMPARE(ui->RadioGroup1->itemIndex(), 2);
+    QCOMPARE(ui->Edit2->text(), folders[2]);
     for (int edition = 2; edition >= 0; --edition) {
         ui->RadioGroup1->setItemIndex(edition);
         QCOMPARE(ui->Edit2->text(), folders[edition]);
