@@ -361,6 +361,7 @@ WriteChoice EditorPage::writeChoice()
                              && m_analysisEdition == ui->RadioGroup1->itemIndex();
     const GameTree *tree = choice.analysisCurrent ? currentTree() : nullptr;
     choice.rules = tree ? tree->rules() : TreeRules::Vanilla;
+    choice.systemRoot = m_treeRoot;
     choice.addonOn = !m_addonCheck->isHidden() && m_addonCheck->isChecked();
     // A name typed and not yet confirmed counts as the one to use.
     if (choice.addonOn && m_addonEdit->text().trimmed() != m_addonName)

@@ -82,6 +82,7 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
     WriteChoice choice;
     choice.gameFolder = gameFolderOf(line.game);
     choice.rules = tree.rules();
+    choice.systemRoot = tree.files().value(0);
     choice.addonOn = parser.isSet(addonOption);
     choice.addonName = addon;
     // Says what the plan wrote and which later file hides it, as the window does.

@@ -152,11 +152,16 @@ std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList
         if (const auto refused = addonFileRefused(root, choice.addonName))
             return *refused;
     }
-    if (const auto taken = unclaimedFile(addonFilesFor(roots, choice.addonName), choice.addonName))
+    // The name is the addon's in every root: another author's mod_system
+    // file of that name takes it for the trade files too.
+    QStringList named = roots;
+    if (!choice.systemRoot.isEmpty() && !roots.contains(choice.systemRoot))
+        named.append(choice.systemRoot);
+    if (const auto taken = unclaimedFile(addonFilesFor(named, choice.addonName), choice.addonName))
         return tr("Файл «%1» уже есть, и он не помечен как файл мода «%2»: это может быть мод другого автора, "
                   "Kvelar его не меняет. Выберите другое имя, например «%3». Если это ваш мод, сделанный "
                   "раньше, добавьте первой строкой файла «%4»: тогда Kvelar будет писать в него.")
-            .arg(QDir::toNativeSeparators(*taken), choice.addonName, freeAddonName(roots, choice.addonName),
+            .arg(QDir::toNativeSeparators(*taken), choice.addonName, freeAddonName(named, choice.addonName),
                  addonMarker(choice.addonName));
     return std::nullopt;
 }

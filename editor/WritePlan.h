@@ -72,6 +72,7 @@ struct WriteChoice
     QString gameFolder;          // the analysed game folder: nothing outside it is written
     bool analysisCurrent = true; // false: the folder or the edition changed since the analysis
     TreeRules rules = TreeRules::Vanilla; // of the system tree: DLTX trees take an addon
+    QString systemRoot;          // its system.ltx: the addon's name is taken there too
     bool addonOn = false;        // «Сохранять в свой мод»
     QString addonName;
 };

@@ -12,9 +12,11 @@
 
 #include "analysis/GameTree.h"
 
+#include "core/FixedTexts.h"
+#include "tests/CliRun.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
-#include "core/FixedTexts.h"
 
 #include <QtTest>
 
@@ -130,6 +132,8 @@ private slots:
     void tradeTreeInTheWindow();
     void countsNeverOverlap();
     void addonInTheWindow();
+    void writeDecisions_data();
+    void writeDecisions();
 
 private:
     void startWith(const QString &trade);
@@ -1287,6 +1291,166 @@ void TestEditor::addonInTheWindow()
     const QString hidden = m_platform->texts().first();
     QVERIFY2(hidden.contains(QDir::toNativeSeparators("gamedata/config/mod_system_zzz.ltx:2")) && hidden.contains("«zzzmy_fix»"),
              qPrintable(hidden));
+}
+
+// Where each change goes, decided once for the window and for `set`: the
+// same table drives both on a DLTX copy of the demo mod, and both must
+// write the same files, or refuse and leave every byte as it was.
+void TestEditor::writeDecisions_data()
+{
+    QTest::addColumn<QString>("change"); // price, add, offer, factor
+    QTest::addColumn<QString>("addon");  // "-": off; else the name (empty: on without a name)
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("written"); // below the game folder; none: refused
+    QTest::addColumn<QString>("said");        // in the message or on stderr
+    const QString items = "gamedata/configs/items/weapons.ltx", trade = "gamedata/configs/misc/trade_sidorovich.ltx";
+    const QString addonSystem = "gamedata/configs/mod_system_my_fix.ltx";
+    const QString addonTrade = "gamedata/configs/misc/mod_trade_sidorovich_my_fix.ltx";
+    QTest::newRow("in place: price") << "price" << "-" << "" << QStringList{items} << "";
+    QTest::newRow("in place: new offer") << "add" << "-" << "" << QStringList{trade} << "";
+    QTest::newRow("in place: offer") << "offer" << "-" << "" << QStringList{trade} << "";
+    QTest::newRow("addon: price") << "price" << "my_fix" << "" << QStringList{addonSystem} << "";
+    QTest::newRow("addon: new offer") << "add" << "my_fix" << "" << QStringList{addonTrade} << "";
+    QTest::newRow("addon on, no name: price") << "price" << "" << "" << QStringList() << "латинских букв";
+    QTest::newRow("addon on, no name: offer") << "offer" << "" << "" << QStringList() << "латинских букв";
+    QTest::newRow("another author's file: price") << "price" << "props" << "taken" << QStringList() << "mod_system_props.ltx";
+    QTest::newRow("another author's file: offer") << "add" << "props" << "taken" << QStringList() << "mod_system_props.ltx";
+    QTest::newRow("claimed by its first line") << "price" << "props" << "claimed"
+                                               << QStringList{"gamedata/configs/mod_system_props.ltx"} << "";
+    QTest::newRow("a later file wins: price") << "price" << "my_fix" << "later" << QStringList{addonSystem} << "zzzmy_fix";
+    QTest::newRow("a later file wins: offer") << "offer" << "my_fix" << "later" << QStringList{addonTrade} << "zzzmy_fix";
+    QTest::newRow("trader outside the folder") << "add" << "-" << "outside" << QStringList() << "вне папки игры";
+    QTest::newRow("sibling rule") << "add" << "ashot_fix" << "sibling" << QStringList() << "trade_sidorovich_ashot.ltx";
+    QTest::newRow("price factors") << "factor" << "-" << "" << QStringList() << "множители цен";
+}
+
+void TestEditor::writeDecisions()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, addon);
+    QFETCH(QString, setup);
+    QFETCH(QStringList, written);
+    QFETCH(QString, said);
+    const QString configs = "/gamedata/configs/";
+    // Every file of the run, as bytes, to compare before and after.
+    const auto snapshot = [](const QString &root) {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path.mid(root.size() + 1), readBytes(path));
+        }
+        return files;
+    };
+    const auto changed = [](const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after) {
+        QStringList names;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value() || !before.contains(it.key()))
+                names.append(it.key());
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                names.append(it.key());
+        }
+        return names;
+    };
+    // A fresh DLTX copy of the demo mod for each side.
+    const auto makeGame = [&](const QString &root) {
+        const QString game = root + "/game";
+        copyTree(QStringLiteral(KVELAR_SOURCE "/examples/demo-mod"), game);
+        writeBytes(game + configs + "mod_system_base.ltx", "![wpn_fort]\r\ninv_weight = 1\r\n");
+        if (setup == "taken")
+            writeBytes(game + configs + "mod_system_props.ltx", "; props by another author\r\n![wpn_knife]\r\ncost = 1\r\n");
+        if (setup == "claimed")
+            writeBytes(game + configs + "mod_system_props.ltx", "; Kvelar addon: props\r\n![wpn_ak74]\r\ncost = 1\r\n");
+        if (setup == "later") {
+            writeBytes(game + configs + "mod_system_zzz.ltx", "![wpn_pm]\r\ncost = 7\r\n");
+            writeBytes(game + configs + "misc/mod_trade_sidorovich_zzz.ltx", "![supplies_start]\r\nwpn_pm = 1, 1\r\n");
+        }
+        if (setup == "sibling")
+            QFile::copy(game + configs + "misc/trade_sidorovich.ltx", game + configs + "misc/trade_sidorovich_ashot.ltx");
+        QString trader = game + configs + "misc/trade_sidorovich.ltx";
+        if (setup == "outside") {
+            const QString elsewhere = root + "/elsewhere/trade_sidorovich.ltx";
+            QDir().mkpath(root + "/elsewhere");
+            QFile::copy(trader, elsewhere);
+            trader = elsewhere;
+        }
+        return std::pair{game, trader};
+    };
+
+    // The command line.
+    QTemporaryDir cliDir;
+    const auto [cliGame, cliTrader] = makeGame(cliDir.path());
+    const auto cliBefore = snapshot(cliDir.path());
+    QStringList args{"set", "--game", cliGame, "--edition", "cop"};
+    if (addon != "-")
+        args << "--addon" << addon;
+    if (change == "price")
+        args << "wpn_pm" << "cost" << "1600";
+    else if (change == "add")
+        args << "--trader" << cliTrader << "supplies_start" << "wpn_toz34" << "1, 1";
+    else if (change == "offer")
+        args << "--trader" << cliTrader << "supplies_start" << "wpn_pm" << "3, 0.5";
+    else
+        args << "--trader" << cliTrader << "sidorovich_sell" << "wpn_ak74" << "1, 1";
+    const CliResult r = cli(args);
+    QStringList cliWritten = changed(cliBefore, snapshot(cliDir.path()));
+    cliWritten.replaceInStrings(QRegularExpression("^game/"), QString());
+    QCOMPARE(cliWritten, written);
+    QCOMPARE(r.code == 0, !written.isEmpty());
+    if (!said.isEmpty())
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+
+    // The window, on the same table.
+    const auto [game, trader] = makeGame(m_dir->path());
+    QString settings = "[Options]\r\nEdition=CoP\r\n[CoP]\r\nGamePath=" + game + "\r\n";
+    if (addon != "-")
+        settings += "AddonName=" + addon + "\r\nAddonOn=1\r\n";
+    settings += "[Traders_CoP]\r\nSidorovich=" + trader + "\r\n";
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", settings.toUtf8());
+    const auto before = snapshot(m_dir->path() + "/game");
+    const auto outside = snapshot(m_dir->path() + "/elsewhere");
+    m_form = new TForm1(*m_platform);
+    ui = m_form->controls();
+    QCOMPARE(ui->RadioGroup1->itemIndex(), 2);
+    ui->BitBtn1->click();
+    auto *addonBox = m_form->findChild<QCheckBox *>("AddonCheck");
+    QVERIFY(!addonBox->isHidden());
+    QCOMPARE(addonBox->isChecked(), addon != "-"); // kept from the settings file
+    m_platform->messages.clear();
+    if (change == "price") {
+        click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+        typePrice("1600");
+        ui->BitBtn9->click();
+    } else {
+        pickTrader();
+        if (change == "factor") {
+            // Not offered to write into at all.
+            QCOMPARE(ui->ComboBoxEx2->findText("sidorovich_sell"), -1);
+        } else {
+            pickSection("supplies_start");
+            if (change == "add") {
+                check(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_toz34"));
+                ui->BitBtn4->click();
+            } else {
+                click(ui->CheckListBox2, row(ui->CheckListBox2, "wpn_pm"));
+                ui->Edit3->setText("3");
+                ui->Edit4->setText("50");
+                ui->BitBtn9->setEnabled(true);
+                ui->BitBtn9->click();
+            }
+        }
+    }
+    QStringList windowWritten = changed(before, snapshot(m_dir->path() + "/game"));
+    QCOMPARE(windowWritten, written);
+    QCOMPARE(snapshot(m_dir->path() + "/elsewhere"), outside);
+    if (change == "factor")
+        QVERIFY(m_platform->messages.isEmpty());
+    else if (!said.isEmpty())
+        QVERIFY2(m_platform->texts().join('\n').contains(said), qPrintable(m_platform->texts().join('\n')));
+    else
+        QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join('\n')));
 }
 
 QTEST_MAIN(TestEditor)

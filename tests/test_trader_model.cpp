@@ -539,7 +539,7 @@ void TestTraderModel::addonFiles()
     const GameTree tree = GameTree::load(folder + "system.ltx");
     QCOMPARE(tree.value("wpn_x", "cost").value, QString("6"));
     // What a later mod file hides is named, with a name that loads after it.
-    WriteChoice choice{folder, true, TreeRules::Dltx, true, "my_fix"};
+    WriteChoice choice{folder, true, TreeRules::Dltx, folder + "system.ltx", true, "my_fix"};
     QVERIFY(hiddenChanges(planAddonKeys(file, folder + "system.ltx", "wpn_x", {{"cost", "6"}}, "my_fix"), tree, choice).isEmpty());
     const QList<HiddenChange> hidden =
         hiddenChanges(planAddonKeys(file, folder + "system.ltx", "wpn_y", {{"cost", "7"}}, "my_fix"), tree, choice);
