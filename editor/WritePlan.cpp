@@ -19,11 +19,6 @@
 namespace Kvelar {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("WritePlan", text);
-}
-
 QString cleanPath(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
@@ -142,10 +137,10 @@ QString freeAddonName(const QStringList &roots, const QString &addon)
 std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList &roots)
 {
     if (choice.rules != TreeRules::Dltx)
-        return tr("Эта папка игры читается по правилам оригинальных игр, которые не загружают файлы модов: "
+        return QCoreApplication::translate("WritePlan", "Эта папка игры читается по правилам оригинальных игр, которые не загружают файлы модов: "
                   "ничего не записано.");
     if (!isAddonName(choice.addonName))
-        return tr("Включено «Сохранять в свой мод», но имя своего мода не задано: введите его рядом с флажком. "
+        return QCoreApplication::translate("WritePlan", "Включено «Сохранять в свой мод», но имя своего мода не задано: введите его рядом с флажком. "
                   "Ничего не записано.\n%1")
             .arg(addonNameRule());
     for (const QString &root : roots) {
@@ -158,7 +153,7 @@ std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList
     if (!choice.systemRoot.isEmpty() && !roots.contains(choice.systemRoot))
         named.append(choice.systemRoot);
     if (const auto taken = unclaimedFile(addonFilesFor(named, choice.addonName), choice.addonName))
-        return tr("Файл «%1» уже есть, и он не помечен как файл мода «%2»: это может быть мод другого автора, "
+        return QCoreApplication::translate("WritePlan", "Файл «%1» уже есть, и он не помечен как файл мода «%2»: это может быть мод другого автора, "
                   "Kvelar его не меняет. Выберите другое имя, например «%3». Если это ваш мод, сделанный "
                   "раньше, добавьте первой строкой файла «%4»: тогда Kvelar будет писать в него.")
             .arg(QDir::toNativeSeparators(*taken), choice.addonName, freeAddonName(named, choice.addonName),
@@ -168,7 +163,7 @@ std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList
 
 QString outsideRefusal(const QString &file, const QString &folder)
 {
-    return tr("Файл «%1» лежит вне папки игры «%2», которую анализировали: Kvelar его не меняет. Ничего не записано.")
+    return QCoreApplication::translate("WritePlan", "Файл «%1» лежит вне папки игры «%2», которую анализировали: Kvelar его не меняет. Ничего не записано.")
         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder));
 }
 
@@ -197,7 +192,7 @@ QString modPrefix(const QString &root)
 std::optional<QString> choiceRefusal(const WriteChoice &choice)
 {
     if (!choice.analysisCurrent)
-        return tr("Анализ не соответствует выбранной папке игры или части игры: нажмите «Анализ» на странице "
+        return QCoreApplication::translate("WritePlan", "Анализ не соответствует выбранной папке игры или части игры: нажмите «Анализ» на странице "
                   "«Инфо». Ничего не записано.");
     return std::nullopt;
 }
@@ -336,14 +331,14 @@ QString hiddenMessage(const QList<HiddenChange> &hidden)
 {
     QStringList lines;
     for (const HiddenChange &h : hidden) {
-        QString line = tr("[%1] %2: игра прочтёт значение из %3, файла, загружаемого позже.").arg(h.section, h.key, h.winner);
+        QString line = QCoreApplication::translate("WritePlan", "[%1] %2: игра прочтёт значение из %3, файла, загружаемого позже.").arg(h.section, h.key, h.winner);
         if (!h.proposedName.isEmpty())
-            line += QLatin1Char(' ') + tr("Чтобы изменение действовало, назовите свой мод так, чтобы он загружался "
+            line += QLatin1Char(' ') + QCoreApplication::translate("WritePlan", "Чтобы изменение действовало, назовите свой мод так, чтобы он загружался "
                                           "позже, например «%1».")
                                            .arg(h.proposedName);
         lines.append(line);
     }
-    return tr("Изменение записано, но игра его не увидит:\n%1").arg(lines.join(QLatin1Char('\n')));
+    return QCoreApplication::translate("WritePlan", "Изменение записано, но игра его не увидит:\n%1").arg(lines.join(QLatin1Char('\n')));
 }
 
 QString planSummary(const WritePlan &plan, const QString &gameFolder)
@@ -362,12 +357,12 @@ QString planSummary(const WritePlan &plan, const QString &gameFolder)
         lines.removeDuplicates();
         QString part = shownPath(file, gameFolder);
         if (created)
-            part += QLatin1Char(' ') + tr("(новый файл)");
+            part += QLatin1Char(' ') + QCoreApplication::translate("WritePlan", "(новый файл)");
         else if (!lines.isEmpty())
             part += QLatin1Char(':') + lines.join(QLatin1Char(','));
         parts.append(part);
     }
-    return tr("Записано: %1").arg(parts.join(QStringLiteral("; ")));
+    return QCoreApplication::translate("WritePlan", "Записано: %1").arg(parts.join(QStringLiteral("; ")));
 }
 
 QString addonMarker(const QString &addon)

@@ -127,6 +127,10 @@
         <source>«%1» приходит в секцию [%2] от секции [%3] (%4): его можно снять с продажи только там.</source>
         <translation>“%1” comes into section [%2] from section [%3] (%4): it can be taken off sale only there.</translation>
     </message>
+    <message>
+        <source>Секция [%1] не запас торговца: её строки игра читает как множители цен, а не как количество и вероятность. Ничего не записано.</source>
+        <translation>Section [%1] is not the trader’s stock: the game reads its lines as price factors, not as a count and a probability. Nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>EditorPage</name>
@@ -147,10 +151,6 @@
         <translation>mod name</translation>
     </message>
     <message>
-        <source>Изменение записано в %1, но игра прочтёт %2 из файла, загружаемого позже: %3</source>
-        <translation>The change is written to %1, but the game will read %2 from a file loaded later: %3</translation>
-    </message>
-    <message>
         <source>Наследуется от секции [%1], %2</source>
         <translation>Inherited from section [%1], %2</translation>
     </message>
@@ -161,12 +161,6 @@
     <message>
         <source>предложение: [%1] %2:%3</source>
         <translation>offer: [%1] %2:%3</translation>
-    </message>
-    <message>
-        <source>Значение «%1» (%2, строка %3) не читается как количество и вероятность.
-Поля не изменены, предложение при сохранении не записывается.</source>
-        <translation>The value “%1” (%2, line %3) cannot be read as a count and a probability.
-The fields are unchanged; a save does not write this offer.</translation>
     </message>
     <message>
         <source>Количество превышает максимальное значение!</source>
@@ -205,6 +199,16 @@ The fields are unchanged; a save does not write this offer.</translation>
     <message>
         <source>Не могу запустить %1!</source>
         <translation>Cannot start %1!</translation>
+    </message>
+    <message>
+        <source>«%1», %2, строка %3</source>
+        <translation>“%1”, %2, line %3</translation>
+    </message>
+    <message>
+        <source>Значение «%1» (%2) не читается как количество и вероятность.
+Поля не изменены, предложение при сохранении не записывается.</source>
+        <translation>The value “%1” (%2) cannot be read as a count and a probability.
+The fields are unchanged; a save leaves this offer alone.</translation>
     </message>
 </context>
 <context>
@@ -752,6 +756,10 @@ friend</translation>
         <source>Выберите папку с игрой S.T.A.L.K.E.R.</source>
         <translation>Choose the folder of your S.T.A.L.K.E.R. game</translation>
     </message>
+    <message>
+        <source>Не удаётся записать в %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
 </context>
 <context>
     <name>TradeEconomy</name>
@@ -826,6 +834,53 @@ friend</translation>
     <message>
         <source>«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — бесконечный заработок.</source>
         <translation>“%1” sells here to a friend for %2, while the trader of %3 pays a friend %4 for it: an endless money loop.</translation>
+    </message>
+</context>
+<context>
+    <name>WritePlan</name>
+    <message>
+        <source>Эта папка игры читается по правилам оригинальных игр, которые не загружают файлы модов: ничего не записано.</source>
+        <translation>This game folder is read by the released games’ rules, which load no mod files: nothing was written.</translation>
+    </message>
+    <message>
+        <source>Включено «Сохранять в свой мод», но имя своего мода не задано: введите его рядом с флажком. Ничего не записано.
+%1</source>
+        <translation>“Save into my own mod” is on, but your mod has no name: type it beside the box. Nothing was written.
+%1</translation>
+    </message>
+    <message>
+        <source>Файл «%1» уже есть, и он не помечен как файл мода «%2»: это может быть мод другого автора, Kvelar его не меняет. Выберите другое имя, например «%3». Если это ваш мод, сделанный раньше, добавьте первой строкой файла «%4»: тогда Kvelar будет писать в него.</source>
+        <translation>The file “%1” exists and is not marked as a file of the mod “%2”: it may be another author’s mod, and Kvelar does not change it. Choose another name, for example “%3”. If it is your own mod, made earlier, add “%4” as the file’s first line: Kvelar will then write into it.</translation>
+    </message>
+    <message>
+        <source>Файл «%1» лежит вне папки игры «%2», которую анализировали: Kvelar его не меняет. Ничего не записано.</source>
+        <translation>The file “%1” lies outside the analysed game folder “%2”: Kvelar does not change it. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>Анализ не соответствует выбранной папке игры или части игры: нажмите «Анализ» на странице «Инфо». Ничего не записано.</source>
+        <translation>The analysis is not of the chosen game folder or game: press “Analyse” on the page “Info”. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>[%1] %2: игра прочтёт значение из %3, файла, загружаемого позже.</source>
+        <translation>[%1] %2: the game reads the value from %3, a file loaded later.</translation>
+    </message>
+    <message>
+        <source>Чтобы изменение действовало, назовите свой мод так, чтобы он загружался позже, например «%1».</source>
+        <translation>For the change to count, name your mod so that it loads later, for example “%1”.</translation>
+    </message>
+    <message>
+        <source>Изменение записано, но игра его не увидит:
+%1</source>
+        <translation>The change is written, but the game will not see it:
+%1</translation>
+    </message>
+    <message>
+        <source>(новый файл)</source>
+        <translation>(new file)</translation>
+    </message>
+    <message>
+        <source>Записано: %1</source>
+        <translation>Written: %1</translation>
     </message>
 </context>
 </TS>
