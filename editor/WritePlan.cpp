@@ -343,7 +343,9 @@ QString hiddenMessage(const QList<HiddenChange> &hidden)
 
 QString planSummary(const WritePlan &plan, const QString &gameFolder)
 {
-    QStringList parts;
+    // The file names first, whole, and their folders after them: a bar too
+    // narrow cuts the folders, never a name.
+    QStringList names, folders;
     for (const QString &file : plan.files()) {
         QStringList lines;
         bool created = false;
@@ -355,14 +357,17 @@ QString planSummary(const WritePlan &plan, const QString &gameFolder)
                 lines.append(QString::number(w.line));
         }
         lines.removeDuplicates();
-        QString part = shownPath(file, gameFolder);
+        QString name = QFileInfo(file).fileName();
         if (created)
-            part += QLatin1Char(' ') + QCoreApplication::translate("WritePlan", "(новый файл)");
+            name += QLatin1Char(' ') + QCoreApplication::translate("WritePlan", "(новый файл)");
         else if (!lines.isEmpty())
-            part += QLatin1Char(':') + lines.join(QLatin1Char(','));
-        parts.append(part);
+            name += QLatin1Char(':') + lines.join(QLatin1Char(','));
+        names.append(name);
+        const QString folder = QFileInfo(shownPath(file, gameFolder)).path();
+        if (!folders.contains(folder))
+            folders.append(QDir::toNativeSeparators(folder));
     }
-    return QCoreApplication::translate("WritePlan", "Записано: %1").arg(parts.join(QStringLiteral("; ")));
+    return QCoreApplication::translate("WritePlan", "Записано: %1 — %2").arg(names.join(QStringLiteral("; ")), folders.join(QStringLiteral(", ")));
 }
 
 QString addonMarker(const QString &addon)

@@ -1240,8 +1240,9 @@ void TestEditor::addonInTheWindow()
     QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join(u'\n')));
     const QString addon = config + "mod_system_my_fix.ltx";
     QCOMPARE(readBytes(addon), QByteArray("; Kvelar addon: my_fix\r\n![wpn_val]\r\ncost = 2500\r\n"));
+    // Where it went: the file's name whole, then its folder in the game.
     QCOMPARE(ui->StatusBar1->simpleText(),
-             QString("Записано: %1 (новый файл)").arg(QDir::toNativeSeparators("gamedata/config/mod_system_my_fix.ltx")));
+             QString("Записано: mod_system_my_fix.ltx (новый файл) — %1").arg(QDir::toNativeSeparators("gamedata/config")));
     QCOMPARE(readBytes(m_items), items);
     const GameTree tree = GameTree::load(config + "system.ltx");
     QCOMPARE(tree.value("wpn_val", "cost").value, QString("2500"));

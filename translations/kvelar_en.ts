@@ -879,8 +879,8 @@ friend</translation>
         <translation>(new file)</translation>
     </message>
     <message>
-        <source>Записано: %1</source>
-        <translation>Written: %1</translation>
+        <source>Записано: %1 — %2</source>
+        <translation>Written: %1 — %2</translation>
     </message>
 </context>
 </TS>
