@@ -363,10 +363,12 @@ QString planSummary(const WritePlan &plan, const QString &gameFolder)
         else if (!lines.isEmpty())
             name += QLatin1Char(':') + lines.join(QLatin1Char(','));
         names.append(name);
-        const QString folder = QFileInfo(shownPath(file, gameFolder)).path();
-        if (!folders.contains(folder))
-            folders.append(QDir::toNativeSeparators(folder));
+        const QString folder = QDir::toNativeSeparators(QFileInfo(shownPath(file, gameFolder)).path());
+        if (folder != QLatin1String(".") && !folders.contains(folder))
+            folders.append(folder);
     }
+    if (folders.isEmpty()) // the game folder itself
+        return QCoreApplication::translate("WritePlan", "Записано: %1").arg(names.join(QStringLiteral("; ")));
     return QCoreApplication::translate("WritePlan", "Записано: %1 — %2").arg(names.join(QStringLiteral("; ")), folders.join(QStringLiteral(", ")));
 }
 

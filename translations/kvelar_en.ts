@@ -882,5 +882,9 @@ friend</translation>
         <source>Записано: %1 — %2</source>
         <translation>Written: %1 — %2</translation>
     </message>
+    <message>
+        <source>Записано: %1</source>
+        <translation>Written: %1</translation>
+    </message>
 </context>
 </TS>
