@@ -136,12 +136,29 @@ void TestPrices::enginePrices_data()
     QTest::addColumn<float>("discount");
     QTest::addColumn<quint32>("price");
     const auto soc = PriceRules::ShadowOfChernobyl, cop = PriceRules::CallOfPripyat, anomaly = PriceRules::Anomaly;
-    // 0.3 + 0.7 / 2 is 0.64999998 in a float: 649, not 650.
-    QTest::newRow("neutral mean in floats") << soc << 1000u << 1.f << 0.3f << 0 << 1.f << 0.f << 1.f << 649u;
+    // Worked by hand in single precision, one rounding to the nearest float
+    // (ties to even) after each operation, the floor reading the float.
+    // r = 0.5; 1 - 0.3f = 0.69999999 (0.7f), × 0.5 = 0.35; + 0.3f gives
+    // 0.650000006, a tie between 0.64999998 and 0.65000004 that goes to the
+    // even 0.64999998; × 1000 = 649.99998, whose nearest float is 650.0.
+    QTest::newRow("neutral mean in floats") << soc << 1000u << 1.f << 0.3f << 0 << 1.f << 0.f << 1.f << 650u;
     QTest::newRow("enemy factor at -1000") << soc << 1000u << 1.f << 0.3f << -1000 << 1.f << 0.f << 1.f << 300u;
     QTest::newRow("friend factor at +1000") << soc << 1000u << 1.f << 0.3f << 1000 << 1.f << 0.f << 1.f << 1000u;
-    // 0.9 is 0.89999998: 100 pays 89.
-    QTest::newRow("0.9 of 100") << soc << 100u << 0.9f << 0.1f << 1000 << 1.f << 0.f << 1.f << 89u;
+    // r = 1: 0.9f - 0.1f = 0.79999995, + 0.1f = 0.9f (0.89999998); × 100 =
+    // 89.9999976, whose nearest float is 90.0.
+    QTest::newRow("0.9 of 100") << soc << 100u << 0.9f << 0.1f << 1000 << 1.f << 0.f << 1.f << 90u;
+    // Equal factors: the factor itself. 1000 × 0.7f (0.69999999) =
+    // 699.999988 rounds to 700; 1000 × 1.3f (1.29999995) = 1299.99995 rounds
+    // to 1300 (half a float's step there is 0.000061); 100 × 0.35f
+    // (0.34999999) = 34.9999994 rounds to 35.
+    QTest::newRow("0.7") << soc << 1000u << 0.7f << 0.7f << 0 << 1.f << 0.f << 1.f << 700u;
+    QTest::newRow("1.3") << soc << 1000u << 1.3f << 1.3f << 0 << 1.f << 0.f << 1.f << 1300u;
+    QTest::newRow("0.35") << PriceRules::ClearSky << 100u << 0.35f << 0.35f << 0 << 1.f << 0.f << 1.f << 35u;
+    // 120 at 0.9 / 0.1, neutral: 0.79999995 × 0.5 = 0.39999998, + 0.1f =
+    // 0.49999998, whose nearest float is 0.49999997 (not 0.5); × 120 =
+    // 59.9999964, nearest float 59.9999962: 59 (the first game's Duty and
+    // ammo_9x19_pbp).
+    QTest::newRow("one below, honestly") << soc << 120u << 0.9f << 0.1f << 0 << 1.f << 0.f << 1.f << 59u;
     QTest::newRow("relation beyond +1000 is clamped") << soc << 100u << 2.f << 1.f << 5000 << 1.f << 0.f << 1.f << 200u;
     QTest::newRow("a quarter of the way") << soc << 1000u << 1.f << 0.f << -500 << 1.f << 0.f << 1.f << 250u;
     QTest::newRow("the first game may give 0") << soc << 1u << 0.5f << 0.5f << 0 << 1.f << 0.f << 1.f << 0u;
@@ -150,8 +167,10 @@ void TestPrices::enginePrices_data()
     QTest::newRow("condition 0.5") << soc << 1000u << 1.f << 1.f << 0 << 0.5f << 0.f << 1.f << 638u;
     QTest::newRow("cop clamps to 1") << cop << 1u << 0.5f << 0.5f << 0 << 1.f << 0.f << 1.f << 1u;
     QTest::newRow("cop: a zero factor still costs 1") << cop << 100u << 0.f << 0.f << 0 << 1.f << 0.f << 1.f << 1u;
-    // 1000, then 1000 * 0.89999998 floored again.
-    QTest::newRow("cop discount floors twice") << cop << 1000u << 1.f << 1.f << 0 << 1.f << 0.f << 0.9f << 899u;
+    // 1000, then 1000 × 0.9f = 899.999976, whose nearest float is 900.0.
+    QTest::newRow("cop discount floors twice") << cop << 1000u << 1.f << 1.f << 0 << 1.f << 0.f << 0.9f << 900u;
+    // 10 × 0.7f = 6.99999988 rounds to 7.0.
+    QTest::newRow("cop discount 0.7") << cop << 10u << 1.f << 1.f << 0 << 1.f << 0.f << 0.7f << 7u;
     QTest::newRow("cop clamps to a million") << cop << 5000000u << 1.f << 1.f << 0 << 1.f << 0.f << 1.f << 1000000u;
     QTest::newRow("anomaly: a zero factor gives 0") << anomaly << 300u << 0.f << 1.5f << 1000 << 1.f << 0.f << 1.f << 0u;
     QTest::newRow("anomaly: the other end is priced") << anomaly << 300u << 0.f << 1.5f << -1000 << 1.f << 0.f << 1.f << 450u;
@@ -231,8 +250,9 @@ void TestPrices::tradeTree()
         items << row.item;
     QCOMPARE(items, (QStringList{"wpn_a", "wpn_b", "quest_doc", "wpn_c", "wpn_d"}));
     const PriceRow *a = rowOf(list, "wpn_a");
-    // 200, 400, 600 each times 0.89999998, floored: one less.
-    QCOMPARE(*a->buy, (Prices{179, 359, 539}));
+    // 200, 400, 600 each times 0.9f: 179.999995, 359.99999, 539.999986,
+    // each within half a float's step of the whole number: 180, 360, 540.
+    QCOMPARE(*a->buy, (Prices{180, 360, 540}));
     QCOMPARE(*a->sell, (Prices{2200, 1760, 1320}));
     QCOMPARE(a->stock.size(), 1);
     QCOMPARE(a->stock[0].count, 2);
@@ -281,7 +301,7 @@ void TestPrices::commandLine()
     QCOMPARE(a.keys(), (QStringList{"buy", "cost", "item", "sell", "stock"}));
     QCOMPARE(a["item"].toString(), QString("wpn_a"));
     QCOMPARE(a["cost"].toInt(), 1000);
-    QCOMPARE(a["buy"].toArray(), (QJsonArray{179, 359, 539}));
+    QCOMPARE(a["buy"].toArray(), (QJsonArray{180, 360, 540}));
     QCOMPARE(a["stock"].toArray(), (QJsonArray{QJsonObject{{"section", "supplies"}, {"count", 2}, {"probability", 0.5}}}));
     QVERIFY(items[2].toObject()["buy"].isNull());
     QVERIFY(items[2].toObject()["sell"].isNull());
@@ -290,13 +310,13 @@ void TestPrices::commandLine()
     QCOMPARE(csv.code, 0);
     const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines[0], QString("item,cost,buys_hostile,buys_neutral,buys_friendly,sells_hostile,sells_neutral,sells_friendly,stock"));
-    QCOMPARE(lines[1], QString("wpn_a,1000,179,359,539,2200,1760,1320,5 x 1"));
+    QCOMPARE(lines[1], QString("wpn_a,1000,180,360,540,2200,1760,1320,5 x 1"));
     QCOMPARE(lines[3], QString("quest_doc,100,,,,,,,"));
 
     const CliResult text = cli(base);
     QCOMPARE(text.code, 0);
     QVERIFY(text.out.contains("buy: buy   sell: sell   supplies: supplies   discount: discount"));
-    QVERIFY(text.out.contains(QRegularExpression("\nwpn_a +1000 +179 +359 +539 +2200 +1760 +1320 +2 x 0.5\n")));
+    QVERIFY(text.out.contains(QRegularExpression("\nwpn_a +1000 +180 +360 +540 +2200 +1760 +1320 +2 x 0.5\n")));
 
     // Refusals: usage and exit code 2.
     for (const QStringList &bad : {QStringList{"prices", "--game", kDltx, "--edition", "cop"},
@@ -323,8 +343,9 @@ void TestPrices::realTree()
         QVERIFY2(!QJsonDocument::fromJson(r.out.toUtf8())["items"].toArray().isEmpty(), qPrintable(name));
     }
     const CliResult duty = cli({"prices", "--game", game, "--edition", "soc", "--trader", misc + "trade_dolg.ltx", "--csv"});
-    QVERIFY(duty.out.contains("\nammo_9x19_pbp,120,12,60,107,,,,15 x 0.5\n"));
-    QVERIFY(duty.out.contains("\naf_medusa,1000,300,649,1000,,,,\n"));
+    // As the game pays (the rows above worked by hand): 650 for the Medusa.
+    QVERIFY(duty.out.contains("\nammo_9x19_pbp,120,12,59,108,,,,15 x 0.5\n"));
+    QVERIFY(duty.out.contains("\naf_medusa,1000,300,650,1000,,,,\n"));
 
     CheckRequest request;
     request.gamePath = game;
@@ -338,6 +359,20 @@ void TestPrices::realTree()
     QCOMPARE(QFileInfo(it->file).fileName(), QString("trade_dolg.ltx"));
     QCOMPARE(it->line, 225);
     QCOMPARE(report.errors(), 0);
+
+    // The page «Цены» gives the same figure.
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    platform.exeDir = dir.path();
+    writeBytes(platform.exeDir + "/Kvelar.ini", cp1251("[SoC]\r\nGamePath=" + game + "\r\n[Traders_SoC]\r\nДолг=" + misc
+                                                       + "trade_dolg.ltx\r\n"));
+    TForm1 form(platform);
+    form.controls()->BitBtn1->click();
+    form.controls()->PageControl1->setCurrentWidget(form.findChild<QWidget *>("PricesSheet"));
+    auto *table = form.findChild<QTreeWidget *>("PricesTable");
+    const QList<QTreeWidgetItem *> medusa = table->findItems("af_medusa", Qt::MatchExactly, 0);
+    QCOMPARE(medusa.size(), 1);
+    QCOMPARE(medusa[0]->text(3), QString("650")); // buys at neutral relation
 }
 
 // The page on the demo mod: trader and branch, sort, filter, CSV, the

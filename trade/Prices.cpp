@@ -13,18 +13,16 @@
 namespace Kvelar {
 namespace {
 
-// The engines keep their factors in float variables; the arithmetic
-// between them runs at the x87 unit's double precision, and the price is
-// floored from that. So 0.65 is stored as 0.64999998 and 1000 × 0.65
-// pays 649.
-float stored(double value)
-{
-    return float(value);
-}
+// The engines compute a price in single precision, each product and sum
+// rounded to a float as it is made (the 32-bit builds set the FPU to 24-bit
+// precision, the 64-bit builds use SSE floats), and floor the float itself.
+// So 1000 × 0.65 is 1000 × 0.64999998 = 649.99998, which rounds to the
+// float 650.0: the trader pays 650. Every operation below is one of floats;
+// the build keeps them unfused (-ffp-contract=off).
 
 float relationFactor(int relation)
 {
-    return std::clamp(stored((double(relation) + 1000.0) / 2000.0), 0.f, 1.f);
+    return std::clamp(float(relation + 1000) / 2000.f, 0.f, 1.f);
 }
 
 float conditionWeight(const PriceTerms &terms, bool buying)
@@ -32,16 +30,17 @@ float conditionWeight(const PriceTerms &terms, bool buying)
     if (terms.condition == 1.f) // 0.9 + 0.1 is 1 in floats, and 1 to any power is 1
         return 1.f;
     const float exponent = buying ? terms.buyExponent : terms.sellExponent;
-    const float base = stored(double(terms.condition) * double(0.9f) + double(0.1f));
+    const float scaled = terms.condition * 0.9f;
+    const float base = scaled + 0.1f;
     return std::pow(base, terms.rules == PriceRules::Anomaly && exponent > 0.f ? exponent : 0.75f);
 }
 
-quint32 floorPrice(double price)
+quint32 floorPrice(float price)
 {
-    if (!(price > 0))
+    if (!(price > 0.f))
         return 0;
     // Positive: truncation is the floor.
-    return price >= 4294967295.0 ? 4294967295u : quint32(price);
+    return price >= 4294967295.f ? 4294967295u : quint32(price);
 }
 
 } // namespace
@@ -49,8 +48,19 @@ quint32 floorPrice(double price)
 float actionFactor(float friendFactor, float enemyFactor, int relation)
 {
     const float r = relationFactor(relation);
-    const double f = friendFactor, e = enemyFactor;
-    const float action = f <= e ? stored(f + (e - f) * (1.0 - double(r))) : stored(e + (f - e) * double(r));
+    const float f = friendFactor, e = enemyFactor;
+    float action;
+    if (f <= e) {
+        // As the engine writes it: from the friend factor up.
+        const float span = e - f;
+        const float rest = 1.f - r;
+        const float part = span * rest;
+        action = f + part;
+    } else {
+        const float span = f - e;
+        const float part = span * r;
+        action = e + part;
+    }
     return std::clamp(action, std::min(enemyFactor, friendFactor), std::max(enemyFactor, friendFactor));
 }
 
@@ -59,11 +69,14 @@ quint32 enginePrice(quint32 cost, float friendFactor, float enemyFactor, int rel
     const float action = actionFactor(friendFactor, enemyFactor, relation);
     if (terms.rules == PriceRules::Anomaly && action == 0.f)
         return 0;
-    const quint32 price = floorPrice(double(float(cost)) * double(conditionWeight(terms, buying)) * double(action));
+    const float weighted = float(cost) * conditionWeight(terms, buying);
+    const float priced = weighted * action;
+    const quint32 price = floorPrice(priced);
     if (terms.rules == PriceRules::ShadowOfChernobyl || terms.rules == PriceRules::ClearSky)
         return price;
     const float discount = buying ? terms.buyDiscount : terms.sellDiscount;
-    return std::clamp<quint32>(floorPrice(double(price) * double(discount)), 1, 1000000);
+    const float discounted = float(price) * discount;
+    return std::clamp<quint32>(floorPrice(discounted), 1, 1000000);
 }
 
 PriceList priceList(const TradeModel &model, const PriceChoice &choice)
@@ -91,8 +104,8 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
             terms.sellDiscount = discount("sell");
         }
         if (terms.rules == PriceRules::Anomaly && discounts.found && choice.economy) {
-            terms.buyDiscount = float(double(terms.buyDiscount) * double(choice.economy->first));
-            terms.sellDiscount = float(double(terms.sellDiscount) * double(choice.economy->second));
+            terms.buyDiscount = terms.buyDiscount * choice.economy->first;
+            terms.sellDiscount = terms.sellDiscount * choice.economy->second;
         }
         // The scripts' default when [trader] names none.
         const ConditionList factor = model.list("buy_item_condition_factor");
