@@ -6,6 +6,7 @@
 #include "check/TradeEconomy.h"
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
+#include "core/Language.h"
 #include "core/Platform.h"
 #include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
@@ -364,12 +365,20 @@ void PricesPage::SaveCsvClick()
     OpenFileRequest request;
     request.filter = QStringLiteral("CSV (*.csv)|*.csv");
     request.title = QCoreApplication::translate("PricesPage", "Сохранить CSV");
-    request.initialDir = m_state.GamePath;
+    // The trader's name proposed, in the game folder.
+    const int trader = m_trader->currentIndex();
+    const QString traderFile = trader >= 0 ? traderFileIn(m_state.GamePath, m_state.Traders[size_t(trader)].TraderPath) : QString();
+    request.initialDir = joinGamePath(nativeGamePath(m_state.GamePath),
+                                      (traderFile.isEmpty() ? QStringLiteral("prices") : QFileInfo(nativeGamePath(traderFile)).completeBaseName())
+                                          + QStringLiteral(".csv"));
     const std::optional<QString> path = m_platform.saveFile(request);
     if (!path)
         return;
+    // The list separator a spreadsheet of the window's language expects:
+    // a Russian one reads ',' as the decimal mark.
+    const QChar separator = currentLanguage() == Language::Russian ? u';' : u',';
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(priceCsv(shown, m_prices.suppliesSection).toUtf8()) < 0
+    if (!file.open(QIODevice::WriteOnly) || file.write(priceCsv(shown, m_prices.suppliesSection, separator).toUtf8()) < 0
         || !file.commit()) {
         m_platform.showError(Texts::FileOpenError() + QDir::toNativeSeparators(*path));
         return;

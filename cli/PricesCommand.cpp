@@ -8,10 +8,12 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 
@@ -19,9 +21,9 @@ namespace Kvelar::Cli {
 namespace {
 
 const char *const kUsage =
-    "usage: kvelar-cli prices --game DIR --edition soc|cs|cop --trader FILE [--rules vanilla|dltx]\n"
+    "usage: kvelar-cli prices --game DIR --edition soc|cs|cop (--trader FILE...|--all) [--rules vanilla|dltx]\n"
     "                         [--buy SECTION] [--sell SECTION] [--supplies SECTION] [--discount SECTION]\n"
-    "                         [--economy N] [--condition C] [--json|--csv]\n";
+    "                         [--economy N] [--condition C] [--json|--csv [--csv-separator C]]\n";
 
 const char *const kHelp =
     "Prints what a trader pays and asks for each item, as the edition's engine\n"
@@ -29,7 +31,9 @@ const char *const kHelp =
     "ammo) at hostile (-1000), neutral (0) and friendly (+1000) relation, with\n"
     "its stock. Each list of [trader] is taken at its fallback branch (the last\n"
     "without a condition) unless an option names the section.\n"
-    "  --trader FILE      the trade file\n"
+    "  --trader FILE      a trade file (may be given more than once)\n"
+    "  --all              every trade file of the configuration folder that has\n"
+    "                     a [trader] section; the system tree is read once\n"
     "  --rules R          vanilla or dltx; by default as the system tree asks\n"
     "  --buy, --sell, --supplies, --discount SECTION\n"
     "                     the section of buy_condition, sell_condition,\n"
@@ -38,8 +42,12 @@ const char *const kHelp =
     "                     plugins/difficulty.ltx (when the file names discounts)\n"
     "  --condition C      the item's condition, 0 to 1 (default 1)\n"
     "  --json             one JSON object: trader, rules, condition, sections,\n"
-    "                     items [{item, cost, buy, sell, stock}]\n"
-    "  --csv              the table as CSV, with a header row\n"
+    "                     items [{item, cost, buy, sell, stock}]; for several\n"
+    "                     traders {\"traders\": [one such object each]}\n"
+    "  --csv              the table as CSV, with a header row; for several\n"
+    "                     traders a first column \"trader\"\n"
+    "  --csv-separator C  the CSV's cell separator (default ','; ';' for a\n"
+    "                     spreadsheet set to Russian)\n"
     "\"buys\" is what the trader pays the player, \"sells\" what the player pays;\n"
     "\"-\" (null in JSON): the trader does not trade the item.\n"
     "Exit codes: 0, 2 bad arguments or a file that cannot be read.\n";
@@ -50,114 +58,63 @@ double shortest(float value)
     return shortestText(value).toDouble();
 }
 
-} // namespace
-
-int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
+// Every trade file of a configuration folder: a .ltx file that is no DLTX
+// mod file and has a [trader] section, in path order.
+QStringList tradeFilesOf(const QString &configFolder)
 {
-    TreeCommandLine line("prices", kUsage, kHelp);
-    const auto option = [](const char *name, const char *value = nullptr) {
-        return value ? QCommandLineOption(QLatin1String(name), QString(), QLatin1String(value))
-                     : QCommandLineOption(QLatin1String(name), QString());
-    };
-    const QCommandLineOption trader = option("trader", "FILE"), rules = option("rules", "RULES"),
-                             buy = option("buy", "SECTION"), sell = option("sell", "SECTION"),
-                             supplies = option("supplies", "SECTION"), discount = option("discount", "SECTION"),
-                             economy = option("economy", "N"), condition = option("condition", "C"),
-                             json = option("json"), csv = option("csv");
-    if (const int code = line.parse(args, {trader, rules, buy, sell, supplies, discount, economy, condition, json, csv},
-                                    0, out, err);
-        code >= 0)
-        return code;
-    const QCommandLineParser &parser = line.parser;
-    const QString rulesName = parser.value(rules);
-    bool economyOk = true, conditionOk = true;
-    const int economyLevelAsked = parser.isSet(economy) ? parser.value(economy).toInt(&economyOk) : 0;
-    const float itemCondition = parser.isSet(condition) ? parser.value(condition).toFloat(&conditionOk) : 1.f;
-    if (!parser.isSet(trader) || !(rulesName.isEmpty() || rulesName == QLatin1String("vanilla") || rulesName == QLatin1String("dltx"))
-        || (parser.isSet(json) && parser.isSet(csv)) || !economyOk || !conditionOk || itemCondition < 0 || itemCondition > 1) {
-        err << kUsage;
-        return 2;
+    QStringList files;
+    QDirIterator it(configFolder, {QStringLiteral("*.ltx")}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression header(QStringLiteral("(^|[\r\n])[ \t]*\\[trader\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QLatin1String("mod_"), Qt::CaseInsensitive))
+            continue;
+        QByteArray bytes;
+        if (readRegularFile(path, bytes) && header.match(QString::fromLatin1(bytes)).hasMatch())
+            files.append(path);
     }
-    const RulesChoice rulesChoice = rulesName.isEmpty() ? RulesChoice::ByTree
-                                  : rulesName == QLatin1String("dltx") ? RulesChoice::Dltx
-                                                                      : RulesChoice::Vanilla;
-    const QuotedValues quotes = quotedValuesOf(line.edition);
-    const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
-    const GameTree system = GameTree::load(root, rulesChoice, quotes);
-    if (!system.ok()) {
-        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
-        return 2;
-    }
-    // A trade file is its own tree, read by the system tree's rules.
-    const auto traders = line.traderFiles({parser.value(trader)}, err);
-    if (!traders)
-        return 2;
-    const QString traderFile = traders->first();
-    const GameTree tradeTree = GameTree::load(nativeGamePath(traderFile),
-                                              system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla,
-                                              quotes);
-    if (!tradeTree.ok()) {
-        err << Texts::FileOpenError() << traderFile << '\n';
-        return 2;
-    }
-    const TradeModel model(tradeTree, system, line.edition);
-    PriceChoice choice;
-    choice.condition = itemCondition;
-    const auto given = [&](const QCommandLineOption &o) {
-        return parser.isSet(o) ? std::optional<QString>(parser.value(o)) : std::nullopt;
-    };
-    choice.buy = given(buy);
-    choice.sell = given(sell);
-    choice.supplies = given(supplies);
-    choice.discount = given(discount);
-    if (parser.isSet(economy)) {
-        choice.economy = economyLevel(QFileInfo(root).absolutePath(), economyLevelAsked, quotes);
-        if (!choice.economy) {
-            err << "no [econ_" << economyLevelAsked << "] in plugins/difficulty.ltx\n";
-            return 2;
-        }
-    }
-    const PriceList list = priceList(model, choice);
+    files.sort(Qt::CaseInsensitive);
+    return files;
+}
 
-    if (parser.isSet(json)) {
-        QJsonArray items;
-        for (const PriceRow &row : list.rows) {
-            const auto prices = [](const std::optional<std::array<quint32, 3>> &p) {
-                return p ? QJsonValue(QJsonArray{qint64((*p)[0]), qint64((*p)[1]), qint64((*p)[2])}) : QJsonValue();
-            };
-            QJsonArray stock;
-            for (const StockEntry &entry : row.stock)
-                stock.append(QJsonObject{{"section", entry.section}, {"count", entry.count},
-                                         {"probability", shortest(entry.probability)}});
-            items.append(QJsonObject{{"item", row.item},
-                                     {"cost", row.cost ? QJsonValue(qint64(*row.cost)) : QJsonValue()},
-                                     {"buy", prices(row.buy)},
-                                     {"sell", prices(row.sell)},
-                                     {"stock", stock}});
-        }
-        const auto sectionOrNull = [](const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); };
-        const QJsonObject object{
-            {"trader", traderFile},
-            {"rules", system.rules() == TreeRules::Dltx ? "dltx" : "vanilla"},
-            {"condition", shortest(itemCondition)},
-            {"sections", QJsonObject{{"buy", list.buySection},
-                                     {"sell", list.sellSection},
-                                     {"supplies", sectionOrNull(list.suppliesSection)},
-                                     {"discount", sectionOrNull(list.discountSection)}}},
-            {"items", items},
+QJsonObject listJson(const QString &traderFile, const GameTree &system, float condition, const PriceList &list)
+{
+    QJsonArray items;
+    for (const PriceRow &row : list.rows) {
+        const auto prices = [](const std::optional<std::array<quint32, 3>> &p) {
+            return p ? QJsonValue(QJsonArray{qint64((*p)[0]), qint64((*p)[1]), qint64((*p)[2])}) : QJsonValue();
         };
-        out << QJsonDocument(object).toJson(QJsonDocument::Indented);
-        return 0;
+        QJsonArray stock;
+        for (const StockEntry &entry : row.stock)
+            stock.append(QJsonObject{{"section", entry.section}, {"count", entry.count},
+                                     {"probability", shortest(entry.probability)}});
+        items.append(QJsonObject{{"item", row.item},
+                                 {"cost", row.cost ? QJsonValue(qint64(*row.cost)) : QJsonValue()},
+                                 {"buy", prices(row.buy)},
+                                 {"sell", prices(row.sell)},
+                                 {"stock", stock}});
     }
-    if (parser.isSet(csv)) {
-        out << priceCsv(list.rows, list.suppliesSection);
-        return 0;
-    }
+    const auto sectionOrNull = [](const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); };
+    return QJsonObject{
+        {"trader", traderFile},
+        {"rules", system.rules() == TreeRules::Dltx ? "dltx" : "vanilla"},
+        {"condition", shortest(condition)},
+        {"sections", QJsonObject{{"buy", list.buySection},
+                                 {"sell", list.sellSection},
+                                 {"supplies", sectionOrNull(list.suppliesSection)},
+                                 {"discount", sectionOrNull(list.discountSection)}}},
+        {"items", items},
+    };
+}
+
+void printText(QTextStream &out, const QString &traderFile, const GameTree &system, float condition, const PriceList &list)
+{
     out << "trader " << traderFile << " (" << (system.rules() == TreeRules::Dltx ? "dltx" : "vanilla") << ")\n"
         << "buy: " << list.buySection << "   sell: " << list.sellSection
         << "   supplies: " << (list.suppliesSection.isEmpty() ? QStringLiteral("-") : list.suppliesSection)
         << "   discount: " << (list.discountSection.isEmpty() ? QStringLiteral("-") : list.discountSection)
-        << "   condition: " << shortestText(itemCondition) << '\n';
+        << "   condition: " << shortestText(condition) << '\n';
     QList<QStringList> table{{QStringLiteral("item"), QStringLiteral("cost"), QStringLiteral("buys:hostile"),
                               QStringLiteral("neutral"), QStringLiteral("friendly"), QStringLiteral("sells:hostile"),
                               QStringLiteral("neutral"), QStringLiteral("friendly"), QStringLiteral("stock")}};
@@ -174,6 +131,116 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
             text += QStringLiteral("  ") + cellsOfRow[i].rightJustified(widths[i]);
         text += QStringLiteral("  ") + cellsOfRow.last();
         out << text.trimmed() << '\n';
+    }
+}
+
+} // namespace
+
+int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    TreeCommandLine line("prices", kUsage, kHelp);
+    const auto option = [](const char *name, const char *value = nullptr) {
+        return value ? QCommandLineOption(QLatin1String(name), QString(), QLatin1String(value))
+                     : QCommandLineOption(QLatin1String(name), QString());
+    };
+    const QCommandLineOption trader = option("trader", "FILE"), all = option("all"), rules = option("rules", "RULES"),
+                             buy = option("buy", "SECTION"), sell = option("sell", "SECTION"),
+                             supplies = option("supplies", "SECTION"), discount = option("discount", "SECTION"),
+                             economy = option("economy", "N"), condition = option("condition", "C"),
+                             json = option("json"), csv = option("csv"), separatorOption = option("csv-separator", "C");
+    if (const int code = line.parse(args, {trader, all, rules, buy, sell, supplies, discount, economy, condition, json, csv,
+                                           separatorOption},
+                                    0, out, err);
+        code >= 0)
+        return code;
+    const QCommandLineParser &parser = line.parser;
+    const QString rulesName = parser.value(rules);
+    bool economyOk = true, conditionOk = true;
+    const int economyLevelAsked = parser.isSet(economy) ? parser.value(economy).toInt(&economyOk) : 0;
+    const float itemCondition = parser.isSet(condition) ? parser.value(condition).toFloat(&conditionOk) : 1.f;
+    const QString separatorText = parser.isSet(separatorOption) ? parser.value(separatorOption) : QStringLiteral(",");
+    if ((!parser.isSet(trader) && !parser.isSet(all))
+        || !(rulesName.isEmpty() || rulesName == QLatin1String("vanilla") || rulesName == QLatin1String("dltx"))
+        || (parser.isSet(json) && parser.isSet(csv)) || !economyOk || !conditionOk || itemCondition < 0 || itemCondition > 1
+        || separatorText.size() != 1 || (parser.isSet(separatorOption) && !parser.isSet(csv))) {
+        err << kUsage;
+        return 2;
+    }
+    const QChar separator = separatorText.front();
+    const RulesChoice rulesChoice = rulesName.isEmpty() ? RulesChoice::ByTree
+                                  : rulesName == QLatin1String("dltx") ? RulesChoice::Dltx
+                                                                      : RulesChoice::Vanilla;
+    const QuotedValues quotes = quotedValuesOf(line.edition);
+    const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
+    const GameTree system = GameTree::load(root, rulesChoice, quotes);
+    if (!system.ok()) {
+        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
+        return 2;
+    }
+    const auto given = line.traderFiles(parser.values(trader), err);
+    if (!given)
+        return 2;
+    QStringList traderFiles = *given;
+    if (parser.isSet(all)) {
+        for (const QString &file : tradeFilesOf(QFileInfo(root).absolutePath())) {
+            if (!traderFiles.contains(file))
+                traderFiles.append(file);
+        }
+    }
+    // Each trade file is its own tree, read by the system tree's rules.
+    const std::vector<GameTree> trees =
+        loadTradeTrees(traderFiles, system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla, quotes);
+    for (size_t i = 0; i < trees.size(); ++i) {
+        if (!trees[i].ok()) {
+            err << Texts::FileOpenError() << traderFiles[qsizetype(i)] << '\n';
+            return 2;
+        }
+    }
+    PriceChoice choice;
+    choice.condition = itemCondition;
+    const auto named = [&](const QCommandLineOption &o) {
+        return parser.isSet(o) ? std::optional<QString>(parser.value(o)) : std::nullopt;
+    };
+    choice.buy = named(buy);
+    choice.sell = named(sell);
+    choice.supplies = named(supplies);
+    choice.discount = named(discount);
+    if (parser.isSet(economy)) {
+        choice.economy = economyLevel(QFileInfo(root).absolutePath(), economyLevelAsked, quotes);
+        if (!choice.economy) {
+            err << "no [econ_" << economyLevelAsked << "] in plugins/difficulty.ltx\n";
+            return 2;
+        }
+    }
+    std::vector<PriceList> lists(trees.size());
+    onTwoThreads(trees.size(), [&](size_t i) { lists[i] = priceList(TradeModel(trees[i], system, line.edition), choice); });
+
+    const bool several = lists.size() != 1;
+    if (parser.isSet(json)) {
+        if (!several) {
+            out << QJsonDocument(listJson(traderFiles.first(), system, itemCondition, lists.front())).toJson(QJsonDocument::Indented);
+            return 0;
+        }
+        QJsonArray traders;
+        for (size_t i = 0; i < lists.size(); ++i)
+            traders.append(listJson(traderFiles[qsizetype(i)], system, itemCondition, lists[i]));
+        out << QJsonDocument(QJsonObject{{"traders", traders}}).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    if (parser.isSet(csv)) {
+        if (!several) {
+            out << priceCsv(lists.front().rows, lists.front().suppliesSection, separator);
+            return 0;
+        }
+        out << priceCsvHeader(separator, true);
+        for (size_t i = 0; i < lists.size(); ++i)
+            out << priceCsv(lists[i].rows, lists[i].suppliesSection, separator, traderFiles[qsizetype(i)]);
+        return 0;
+    }
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (i > 0)
+            out << '\n';
+        printText(out, traderFiles[qsizetype(i)], system, itemCondition, lists[i]);
     }
     return 0;
 }

@@ -57,6 +57,7 @@ private slots:
     void enginePrices();
     void tradeTree();
     void commandLine();
+    void severalTraders();
     void realTree();
     void page();
 };
@@ -329,6 +330,51 @@ void TestPrices::commandLine()
     QCOMPARE(cli({"prices", "--game", kDltx, "--edition", "cop", "--trader", kDltx + "/none.ltx"}).code, 2);
 }
 
+// Several traders in one run, in each output form: each trader's part is
+// what a run of that trader alone gives; --all finds the demo's two trade
+// files; a relative --trader names a file of the game folder.
+void TestPrices::severalTraders()
+{
+    const QString misc = kDemo + "/gamedata/configs/misc/";
+    const QStringList base{"prices", "--game", kDemo, "--edition", "cop"};
+    const QStringList both{"--trader", "gamedata/configs/misc/trade_sidorovich.ltx", "--trader", misc + "trade_barman.ltx"};
+    const auto single = [&](const QString &file, const QStringList &form) { return cli(base + QStringList{"--trader", file} + form); };
+
+    const CliResult json = cli(base + both + QStringList{"--json"});
+    QCOMPARE(json.code, 0);
+    const QJsonArray traders = QJsonDocument::fromJson(json.out.toUtf8())["traders"].toArray();
+    QCOMPARE(traders.size(), 2);
+    QCOMPARE(QFileInfo(traders[0]["trader"].toString()).fileName(), QString("trade_sidorovich.ltx"));
+    QCOMPARE(traders[1].toObject(), QJsonDocument::fromJson(single(misc + "trade_barman.ltx", {"--json"}).out.toUtf8()).object());
+
+    // CSV with the trader first, the separator a Russian spreadsheet takes.
+    const CliResult csv = cli(base + QStringList{"--all", "--csv", "--csv-separator", ";"});
+    QCOMPARE(csv.code, 0);
+    QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(), QString("trader;item;cost;buys_hostile;buys_neutral;buys_friendly;sells_hostile;sells_neutral;"
+                                        "sells_friendly;stock"));
+    QStringList expected;
+    for (const QString &name : QStringList{"trade_barman.ltx", "trade_sidorovich.ltx"}) {
+        QStringList alone = single(misc + name, {"--csv", "--csv-separator", ";"}).out.split('\n', Qt::SkipEmptyParts);
+        alone.removeFirst();
+        for (const QString &row : alone)
+            expected << QDir::cleanPath(misc + name) + ";" + row;
+    }
+    for (QString &row : lines)
+        row = QDir::cleanPath(row.section(';', 0, 0)) + ";" + row.section(';', 1);
+    QCOMPARE(lines, expected);
+
+    const CliResult text = cli(base + both);
+    QCOMPARE(text.code, 0);
+    QCOMPARE(text.out.count(QRegularExpression("(^|\n)trader ")), 2);
+
+    // A file that does not exist: exit 2 with its path, whatever else is named.
+    const CliResult missing = cli(base + both + QStringList{"--trader", "gamedata/configs/misc/trade_none.ltx"});
+    QCOMPARE(missing.code, 2);
+    QVERIFY2(missing.err.contains(QDir::toNativeSeparators("misc/trade_none.ltx")), qPrintable(missing.err));
+    QCOMPARE(cli(base + QStringList{"--all", "--csv-separator", ";"}).code, 2); // a separator without --csv
+}
+
 // The first game as released: every trader has a list; Duty stocks the
 // 9x19 PBP but never sells it.
 void TestPrices::realTree()
@@ -441,10 +487,12 @@ void TestPrices::page()
     platform.saveAnswers.enqueue(csv);
     form.findChild<QPushButton *>("PricesSaveCsv")->click();
     QCOMPARE(platform.saveRequests.size(), 1);
+    // The trader's name proposed; ';' between cells, as a Russian spreadsheet reads them.
+    QCOMPARE(QFileInfo(platform.saveRequests.first().initialDir).fileName(), QString("trade_sidorovich.csv"));
     QCOMPARE(QString::fromUtf8(readBytes(csv)),
-             QString("item,cost,buys_hostile,buys_neutral,buys_friendly,sells_hostile,sells_neutral,sells_friendly,stock\n"
-                     "ammo_9x18_fmj,40,12,14,16,80,64,48,\n"
-                     "ammo_5.45x39_fmj,70,70,70,70,70,70,70,5 x 0.8\n"));
+             QString("item;cost;buys_hostile;buys_neutral;buys_friendly;sells_hostile;sells_neutral;sells_friendly;stock\n"
+                     "ammo_9x18_fmj;40;12;14;16;80;64;48;\n"
+                     "ammo_5.45x39_fmj;70;70;70;70;70;70;70;5 x 0.8\n"));
     platform.saveRequests.clear();
     form.findChild<QPushButton *>("PricesSaveCsv")->click(); // cancelled: nothing written
     QCOMPARE(platform.saveRequests.size(), 1);

@@ -221,22 +221,31 @@ QStringList priceCells(const PriceRow &row, const QString &suppliesSection)
     return cells;
 }
 
-QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection)
+QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection, QChar separator, const QString &trader)
 {
-    const auto cell = [](const QString &text) {
-        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+    const auto cell = [separator](const QString &text) {
+        if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n'))
             return text;
         return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     };
-    QString csv = QStringLiteral("item,cost,buys_hostile,buys_neutral,buys_friendly,"
-                                 "sells_hostile,sells_neutral,sells_friendly,stock\n");
+    const QStringList header{QStringLiteral("item"), QStringLiteral("cost"), QStringLiteral("buys_hostile"),
+                             QStringLiteral("buys_neutral"), QStringLiteral("buys_friendly"), QStringLiteral("sells_hostile"),
+                             QStringLiteral("sells_neutral"), QStringLiteral("sells_friendly"), QStringLiteral("stock")};
+    const QString first = trader.isNull() ? QString() : cell(trader) + separator;
+    QString csv = trader.isNull() ? header.join(separator) + u'\n' : QString();
     for (const PriceRow &row : rows) {
         QStringList cells = priceCells(row, suppliesSection);
         for (QString &text : cells) // a spreadsheet takes an empty cell for no figure
             text = text == QLatin1String("-") ? QString() : cell(text);
-        csv += cells.join(u',') + u'\n';
+        csv += first + cells.join(separator) + u'\n';
     }
     return csv;
+}
+
+QString priceCsvHeader(QChar separator, bool withTrader)
+{
+    const QString header = priceCsv({}, QString(), separator);
+    return withTrader ? QStringLiteral("trader") + separator + header : header;
 }
 
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work)

@@ -97,8 +97,13 @@ QString shortestText(float value);
 // relations, sells at the three, stock ("15 x 0.5", a parent's section in
 // brackets); "-" where there is no figure.
 QStringList priceCells(const PriceRow &row, const QString &suppliesSection);
-// The rows as CSV for a spreadsheet: a header row, then one line a row.
-QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection);
+// The rows as CSV for a spreadsheet, cells split by `separator`: a header
+// row, then one line a row; with a `trader`, no header and the trader as
+// each line's first cell (for lists of several traders, under
+// priceCsvHeader(separator, true)).
+QString priceCsv(const QList<PriceRow> &rows, const QString &suppliesSection, QChar separator = u',',
+                 const QString &trader = QString());
+QString priceCsvHeader(QChar separator, bool withTrader);
 
 // The economy levels of a configuration folder's plugins/difficulty.ltx
 // (the N of each [econ_N]), and one level's buy and sell multipliers.
