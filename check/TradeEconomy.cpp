@@ -259,20 +259,38 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
         quint32 price = 0;
         const Trader *trader = nullptr;
     };
-    QHash<QString, QList<Bid>> bids; // item: what each trader pays a friend
-    for (const Trader &t : traders) {
+    QHash<QString, QList<Bid>> bids; // item: what each trader that lists it pays a friend
+    std::vector<QSet<QString>> listed(traders.size()); // the items each lists (a disabled line too)
+    for (size_t i = 0; i < traders.size(); ++i) {
+        const Trader &t = traders[i];
         for (const PriceRow &row : t.prices.rows) {
+            listed[i].insert(row.item.toLower());
             if (row.buy)
                 bids[row.item.toLower()].append({(*row.buy)[2], &t});
         }
     }
+    // A trader that lists an item nowhere still buys it, at [trade]'s
+    // factors (only a line with no value keeps it from the item).
+    const auto defaultBids = [&](const QString &item, const TradeItem &facts) {
+        QList<Bid> more;
+        if (!facts.cost || !facts.tradeable)
+            return more;
+        for (size_t i = 0; i < traders.size(); ++i) {
+            if (listed[i].contains(item))
+                continue;
+            const Trader &t = traders[i];
+            more.append({enginePrice(*facts.cost, t.model.defaults(true), 1000, true, t.prices.terms), &t});
+        }
+        return more;
+    };
     for (const Trader &seller : traders) {
         for (const PriceRow &row : seller.prices.rows) {
             if (!row.sell || !std::any_of(row.stock.cbegin(), row.stock.cend(), stocked))
                 continue;
             const quint32 asked = (*row.sell)[2];
             Bid best;
-            for (const Bid &bid : bids.value(row.item.toLower())) {
+            const QString item = row.item.toLower();
+            for (const Bid &bid : bids.value(item) + defaultBids(item, seller.model.item(row.item))) {
                 if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
                     best = bid;
             }
