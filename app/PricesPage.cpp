@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Kvelar;
 
 namespace {
@@ -83,6 +85,11 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     top->addWidget(m_economy);
     top->addWidget(m_economyLabel);
     top->addStretch(1);
+    m_acrossButton = new QPushButton(QCoreApplication::translate("PricesPage", "У всех торговцев"));
+    m_acrossButton->setObjectName(QStringLiteral("PricesAcrossTraders"));
+    m_acrossButton->setCheckable(true);
+    m_acrossButton->setToolTip(QCoreApplication::translate("PricesPage", "Что платит и просит за выбранный предмет каждый торговец"));
+    top->addWidget(m_acrossButton);
     top->addWidget(m_saveCsv);
     layout->addLayout(top);
 
@@ -114,6 +121,22 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     for (int c = BuyColumn; c < StockColumn; ++c)
         m_table->header()->resizeSection(c, 56);
     layout->addWidget(m_table, 1);
+    m_across = new QTreeWidget;
+    m_across->setObjectName(QStringLiteral("PricesAcross"));
+    m_across->setColumnCount(Columns);
+    QStringList acrossHeaders;
+    for (int c = 0; c < Columns; ++c)
+        acrossHeaders.append(m_table->headerItem()->text(c));
+    acrossHeaders[ItemColumn] = QCoreApplication::translate("PricesPage", "Торговец");
+    m_across->setHeaderLabels(acrossHeaders);
+    m_across->setRootIsDecorated(false);
+    m_across->setSortingEnabled(true);
+    m_across->header()->resizeSection(ItemColumn, 150);
+    m_across->header()->resizeSection(CostColumn, 48);
+    for (int c = BuyColumn; c < StockColumn; ++c)
+        m_across->header()->resizeSection(c, 56);
+    m_across->hide();
+    layout->addWidget(m_across, 1);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("PricesStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -128,6 +151,7 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     bind(m_filter, &QLineEdit::textChanged, &PricesPage::FilterChange);
     bind(m_table, &QTreeWidget::itemDoubleClicked, &PricesPage::TableDoubleClick);
     bind(m_saveCsv, &QPushButton::clicked, &PricesPage::SaveCsvClick);
+    bind(m_acrossButton, &QPushButton::clicked, &PricesPage::AcrossClick);
 }
 
 PricesPage::Trees PricesPage::trees()
@@ -305,6 +329,8 @@ void PricesPage::showPrices()
     m_table->addTopLevelItems(rows);
     m_table->setSortingEnabled(true);
     FilterChange();
+    if (m_acrossButton->isChecked())
+        showAcross(m_acrossItem);
     m_status->setText(QCoreApplication::translate("PricesPage", "Покупка: [%1]   продажа: [%2]   запас: %3   предметов: %4")
                           .arg(m_prices.buySection, m_prices.sellSection,
                                m_prices.suppliesSection.isEmpty() ? QCoreApplication::translate("PricesPage", "нет")
@@ -319,6 +345,83 @@ void PricesPage::FilterChange()
         QTreeWidgetItem *row = m_table->topLevelItem(i);
         row->setHidden(!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive));
     }
+}
+
+void PricesPage::AcrossClick()
+{
+    if (!m_acrossButton->isChecked()) {
+        m_across->hide();
+        m_table->show();
+        return;
+    }
+    // The chosen row's item, else the one row the filter leaves.
+    QString item;
+    if (const QTreeWidgetItem *current = m_table->currentItem(); current && !current->isHidden())
+        item = current->text(ItemColumn);
+    QStringList shown;
+    for (int i = 0; i < m_table->topLevelItemCount() && item.isEmpty(); ++i) {
+        if (!m_table->topLevelItem(i)->isHidden())
+            shown.append(m_table->topLevelItem(i)->text(ItemColumn));
+    }
+    if (item.isEmpty() && shown.size() == 1)
+        item = shown.first();
+    if (item.isEmpty()) {
+        m_acrossButton->setChecked(false);
+        m_status->setText(QCoreApplication::translate("PricesPage", "Выберите предмет в таблице."));
+        return;
+    }
+    m_acrossItem = item;
+    m_table->hide();
+    m_across->show();
+    showAcross(item);
+}
+
+void PricesPage::showAcross(const QString &item)
+{
+    m_across->clear();
+    const Trees t = trees();
+    if (!t.system)
+        return;
+    QStringList files;
+    for (int i = 0; i < m_state.TraderCount; ++i)
+        files.append(nativeGamePath(traderFileIn(m_state.GamePath, m_state.Traders[size_t(i)].TraderPath)));
+    const std::vector<GameTree> tradeTrees =
+        loadTradeTrees(files, t.system->rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla, quotedValuesOf(t.edition));
+    const auto items = std::make_shared<TradeItems>(*t.system);
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < int(tradeTrees.size()); ++i) {
+        auto *row = new PriceItem;
+        row->setText(ItemColumn, m_state.Traders[size_t(i)].TraderName);
+        row->setToolTip(ItemColumn, QDir::toNativeSeparators(files[i]));
+        std::optional<PriceRow> priced;
+        QString supplies;
+        if (tradeTrees[size_t(i)].ok() && tradeTrees[size_t(i)].section(QStringLiteral("trader"))) {
+            const TradeModel model(tradeTrees[size_t(i)], *t.system, t.edition, items);
+            const PriceList list = priceList(model, {});
+            priced = itemRow(model, list, item);
+            supplies = list.suppliesSection;
+        } else {
+            row->setText(CostColumn, Texts::FileOpenError().trimmed());
+        }
+        if (priced) {
+            const QStringList cells = priceCells(*priced, supplies);
+            for (int c = CostColumn; c < Columns; ++c)
+                row->setText(c, cells.value(c) == QLatin1String("-") ? QStringLiteral("—") : cells.value(c));
+            row->setData(CostColumn, Qt::UserRole, priced->cost ? qint64(*priced->cost) : -1);
+            for (int c = 0; c < 3; ++c) {
+                row->setData(BuyColumn + c, Qt::UserRole, priced->buy ? qint64((*priced->buy)[size_t(c)]) : -1);
+                row->setData(SellColumn + c, Qt::UserRole, priced->sell ? qint64((*priced->sell)[size_t(c)]) : -1);
+            }
+        } else if (row->text(CostColumn).isEmpty()) {
+            for (int c = CostColumn; c < StockColumn; ++c)
+                row->setText(c, QStringLiteral("—"));
+        }
+        for (int c = CostColumn; c < StockColumn; ++c)
+            row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        rows.append(row);
+    }
+    m_across->addTopLevelItems(rows);
+    m_status->setText(QCoreApplication::translate("PricesPage", "«%1» у всех торговцев, по их ветвям по умолчанию").arg(item));
 }
 
 const PriceRow *PricesPage::rowAt(int index) const

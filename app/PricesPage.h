@@ -35,6 +35,9 @@ public:
     void FilterChange();
     void TableDoubleClick();
     void SaveCsvClick();
+    // «У всех торговцев»: the chosen item as every trader of the settings
+    // trades it, or back to the trader's list.
+    void AcrossClick();
 
 private:
     struct Trees
@@ -49,6 +52,8 @@ private:
     void showLists(const Kvelar::TradeModel &model);
     void showPrices();
     const Kvelar::PriceRow *rowAt(int index) const;
+    // Fills the table of one item across the traders.
+    void showAcross(const QString &item);
 
     QWidget *m_page = nullptr;
     QComboBox *m_trader = nullptr;
@@ -61,6 +66,9 @@ private:
     QLineEdit *m_filter = nullptr;
     QPushButton *m_saveCsv = nullptr;
     QTreeWidget *m_table = nullptr;
+    QPushButton *m_acrossButton = nullptr;
+    QTreeWidget *m_across = nullptr; // one item, a row per trader
+    QString m_acrossItem;
     QLabel *m_status = nullptr;
     Kvelar::GameTreeCache m_tradeTrees;
     Kvelar::PriceList m_prices;

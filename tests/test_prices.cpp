@@ -511,6 +511,33 @@ void TestPrices::page()
         QVERIFY(form.grab().save(shots + "/demo-prices.png"));
     }
 
+    // One item across every trader: Sidorovich's own row, and the barman,
+    // who lists no pistol, at [trade]'s factors (1: its price).
+    filter->clear();
+    table->sortByColumn(-1, Qt::AscendingOrder);
+    auto *acrossButton = form.findChild<QPushButton *>("PricesAcrossTraders");
+    auto *across = form.findChild<QTreeWidget *>("PricesAcross");
+    QVERIFY(acrossButton && across);
+    const QList<QTreeWidgetItem *> pm = table->findItems("wpn_pm", Qt::MatchExactly, 0);
+    QCOMPARE(pm.size(), 1);
+    table->setCurrentItem(pm[0]);
+    acrossButton->click();
+    QVERIFY(!across->isHidden() && table->isHidden());
+    QCOMPARE(across->topLevelItemCount(), 2);
+    const auto acrossRow = [&](int i) {
+        QStringList cells;
+        for (int c = 0; c < across->columnCount(); ++c)
+            cells << across->topLevelItem(i)->text(c);
+        return cells.join(' ').trimmed();
+    };
+    // At each trader's fallback branches: Sidorovich's starting stock.
+    QCOMPARE(acrossRow(0), QString("Сидорович 1500 450 600 750 3000 2400 1800 2 x 0.5"));
+    QCOMPARE(acrossRow(1), QString("Бармен 1500 1500 1500 1500 1500 1500 1500"));
+    if (!shots.isEmpty())
+        QVERIFY(form.grab().save(shots + "/demo-prices-across.png"));
+    acrossButton->click();
+    QVERIFY(across->isHidden() && !table->isHidden());
+
     // A price saved in the editor shows here; Ctrl+Z brings both back.
     filter->clear();
     ui.PageControl1->setCurrentWidget(ui.TabSheet2);

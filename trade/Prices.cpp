@@ -43,6 +43,19 @@ quint32 floorPrice(float price)
     return price >= 4294967295.f ? 4294967295u : quint32(price);
 }
 
+// [trade]'s factors as a price list's row keeps them.
+PriceFactor defaultsFactor(const TradeModel &model, bool buying)
+{
+    const TradeFactor read = model.defaults(buying);
+    PriceFactor factor;
+    factor.friendFactor = read.friendFactor;
+    factor.enemyFactor = read.enemyFactor;
+    factor.tree = &model.system();
+    factor.file = int(model.system().files().indexOf(read.file));
+    factor.line = read.line;
+    return factor;
+}
+
 } // namespace
 
 float actionFactor(float friendFactor, float enemyFactor, int relation)
@@ -121,17 +134,7 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     // Rows by the item's name as the file spells it (views of the trade
     // tree's text, which outlives this list's making).
     QHash<QByteArrayView, qsizetype> rowOf;
-    const auto defaults = [&](bool buying) {
-        const TradeFactor read = model.defaults(buying);
-        PriceFactor factor;
-        factor.friendFactor = read.friendFactor;
-        factor.enemyFactor = read.enemyFactor;
-        factor.tree = &model.system();
-        factor.file = int(model.system().files().indexOf(read.file));
-        factor.line = read.line;
-        return factor;
-    };
-    const PriceFactor buyDefaults = defaults(true), sellDefaults = defaults(false);
+    const PriceFactor buyDefaults = defaultsFactor(model, true), sellDefaults = defaultsFactor(model, false);
     const auto row = [&](QByteArrayView item) -> PriceRow & {
         const auto it = rowOf.constFind(item);
         if (it != rowOf.constEnd())
@@ -246,6 +249,32 @@ QString priceCsvHeader(QChar separator, bool withTrader)
 {
     const QString header = priceCsv({}, QString(), separator);
     return withTrader ? QStringLiteral("trader") + separator + header : header;
+}
+
+std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, const QString &item)
+{
+    for (const PriceRow &row : list.rows) {
+        if (row.item.compare(item, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    const TradeItem &facts = model.item(item);
+    if (!facts.block || !facts.cost || !facts.tradeable)
+        return std::nullopt;
+    PriceRow row;
+    row.item = item;
+    row.cost = facts.cost;
+    std::array<quint32, 3> buy{}, sell{};
+    row.buyFactor = defaultsFactor(model, true);
+    row.sellFactor = defaultsFactor(model, false);
+    for (size_t i = 0; i < PriceRelations.size(); ++i) {
+        buy[i] = enginePrice(*facts.cost, row.buyFactor.friendFactor, row.buyFactor.enemyFactor, PriceRelations[i], true, list.terms);
+        sell[i] = enginePrice(*facts.cost, row.sellFactor.friendFactor, row.sellFactor.enemyFactor, PriceRelations[i], false,
+                              list.terms);
+    }
+    if (list.terms.condition >= list.terms.buyConditionFactor)
+        row.buy = buy;
+    row.sell = sell;
+    return row;
 }
 
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work)

@@ -78,6 +78,12 @@ struct PriceList
 
 PriceList priceList(const TradeModel &model, const PriceChoice &choice);
 
+// What a trader does with one item: its row of `list` (the trader's price
+// list), or, where the list names it nowhere, the item traded at the
+// system tree's [trade] factors, as the engines trade it. None when the
+// trader cannot trade it (no such item, no cost, a quest item).
+std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, const QString &item);
+
 // Runs work(i) for i in [0, count) on two threads, in no set order.
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work);
 

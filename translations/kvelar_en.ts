@@ -468,6 +468,26 @@ friend</translation>
         <source>Записано: %1</source>
         <translation>Written: %1</translation>
     </message>
+    <message>
+        <source>У всех торговцев</source>
+        <translation>At every trader</translation>
+    </message>
+    <message>
+        <source>Что платит и просит за выбранный предмет каждый торговец</source>
+        <translation>What each trader pays and asks for the chosen item</translation>
+    </message>
+    <message>
+        <source>Торговец</source>
+        <translation>Trader</translation>
+    </message>
+    <message>
+        <source>Выберите предмет в таблице.</source>
+        <translation>Choose an item in the table.</translation>
+    </message>
+    <message>
+        <source>«%1» у всех торговцев, по их ветвям по умолчанию</source>
+        <translation>“%1” at every trader, at their default branches</translation>
+    </message>
 </context>
 <context>
     <name>QtPlatform</name>
