@@ -1,16 +1,22 @@
-// Times the price list of every trader of a generated GAMMA-sized tree
-// against one plain read of the files it involves (the system tree and the
-// trade trees), and prints the figures.
+// Times the economy on a generated GAMMA-sized tree with its traders, each
+// in a fresh process so that its peak memory is its own, against one plain
+// read of the files it reads, and prints the figures: the price lists of
+// every trader in one run (kvelar-cli prices --all), the mod check with
+// every trade file, and a price set (kvelar-cli set).
 //   bench-prices            generates the tree in a temporary folder
 //   bench-prices GAME_DIR   a real tree of Anomaly's layout (gamedata/configs/misc/trade/trade_*.ltx)
+//   bench-prices --generate DIR   only writes the generated tree
 #include "bench/BenchCommon.h"
 #include "bench/GammaTree.h"
 #include "analysis/GameTree.h"
 #include "trade/Prices.h"
+#include "check/ModCheck.h"
+#include "cli/Commands.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -68,7 +74,7 @@ void tradeFiles(const QString &game)
     }
 }
 
-// Reads every file once: what no price list can beat.
+// Reads every file once: what no reading of them can beat.
 qint64 plainRead(const QStringList &files, qint64 &bytes)
 {
     QElapsedTimer timer;
@@ -82,20 +88,8 @@ qint64 plainRead(const QStringList &files, qint64 &bytes)
     return timer.nsecsElapsed();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+QStringList tradersOf(const QString &configs)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    QString game = app.arguments().value(1);
-    if (game.isEmpty()) {
-        game = dir.filePath("gamma");
-        gammaTree(game);
-        tradeFiles(game);
-    }
-    const QString configs = game + "/gamedata/configs/";
     QStringList traders;
     QDirIterator it(configs + "misc/trade", {"trade_*.ltx"}, QDir::Files);
     while (it.hasNext()) {
@@ -104,49 +98,119 @@ int main(int argc, char *argv[])
             traders.append(file);
     }
     traders.sort();
+    return traders;
+}
 
-    // The price lists: the system tree, then each trade tree and its list.
-    qint64 best = std::numeric_limits<qint64>::max(), rows = 0, systemTime = 0, loads = 0, bestLoads = 0, lists = 0, bestLists = 0;
-    QStringList involved;
+// The worker: one job a few times, then its best time, its peak memory, the
+// memory before it, and the files the job reads.
+int work(const QString &job, const QString &game)
+{
+    const QString configs = game + "/gamedata/configs/";
+    const QStringList traders = tradersOf(configs);
+    const double before = residentMegabytes();
+    qint64 best = std::numeric_limits<qint64>::max();
+    QString what;
     for (int round = 0; round < 5; ++round) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
         QElapsedTimer timer;
         timer.start();
-        const GameTree system = GameTree::load(configs + "system.ltx");
-        systemTime = timer.nsecsElapsed();
-        involved = system.files();
-        rows = 0;
-        loads = 0;
-        // The traders' lists share what the system tree says of their items.
-        const std::vector<GameTree> trades = loadTradeTrees(traders, RulesChoice::Dltx, QuotedValues::SpanLines);
-        loads = timer.nsecsElapsed() - systemTime;
-        std::vector<const GameTree *> trees;
-        for (const GameTree &trade : trades) {
-            involved += trade.files();
-            trees.push_back(&trade);
+        if (job == QLatin1String("check")) {
+            const CheckReport report = runModCheck({game, 2, traders, RulesChoice::ByTree});
+            what = QString::number(report.findings.size()) + " findings";
+        } else if (job == QLatin1String("prices")) {
+            Cli::run({"prices", "--game", game, "--edition", "cop", "--all"}, o, e);
+            what = QString::number(out.count(u'\n')) + " lines";
+        } else {
+            Cli::run({"set", "--game", game, "--edition", "cop", "w_17_s3", "cost", QString::number(1000 + round)}, o, e);
+            what = out.trimmed();
         }
-        const qint64 beforeLists = timer.nsecsElapsed();
-        for (const PriceList &list : fallbackPriceLists(trees, system, 2))
-            rows += list.rows.size();
-        lists = timer.nsecsElapsed() - beforeLists;
-        if (timer.nsecsElapsed() < best) {
-            best = timer.nsecsElapsed();
-            bestLoads = loads;
-            bestLists = lists;
-        }
+        best = std::min(best, timer.nsecsElapsed());
     }
-    involved.removeDuplicates();
-    qint64 floor = std::numeric_limits<qint64>::max(), bytes = 0;
-    for (int round = 0; round < 5; ++round)
-        floor = std::min(floor, plainRead(involved, bytes));
+    const double peak = peakMegabytes();
+    // What the job reads: the system tree, and the trade trees where it prices.
+    const GameTree system = GameTree::load(configs + "system.ltx");
+    QStringList files = system.files();
+    if (job != QLatin1String("set")) {
+        for (const GameTree &trade : loadTradeTrees(traders, RulesChoice::Dltx, QuotedValues::SpanLines))
+            files += trade.files();
+    }
+    files.removeDuplicates();
+    QTextStream out(stdout);
+    out << best << ' ' << peak << ' ' << before << ' ' << what.replace(u' ', u'_') << '\n';
+    for (const QString &path : files)
+        out << path << '\n';
+    return 0;
+}
 
-    out << "price lists of " << traders.size() << " traders (" << rows << " rows), " << involved.size() << " files, "
-        << QString::number(bytes / 1048576.0, 'f', 1) << " MB\n"
-        << "  one plain read  " << QString::number(floor / 1e6, 'f', 1) << " ms\n"
-        << "  of which system " << QString::number(systemTime / 1e6, 'f', 1) << " ms\n"
-        << "  of which trades " << QString::number(bestLoads / 1e6, 'f', 1) << " ms (reading the trade trees)\n"
-        << "  of which lists  " << QString::number(bestLists / 1e6, 'f', 1) << " ms (the lists, on two threads)\n"
-        << "  price lists     " << QString::number(best / 1e6, 'f', 1) << " ms\n"
-        << "  ratio           " << QString::number(double(best) / double(floor), 'f', 2) << " (target: at most 3.00)\n"
-        << "  peak memory     " << QString::number(peakMegabytes(), 'f', 0) << " MB\n";
+struct Figures
+{
+    qint64 time = 0, floor = 0, bytes = 0;
+    double peak = 0, base = 0;
+    QString what;
+    qsizetype files = 0;
+};
+
+Figures runWorker(const QString &job, const QString &game)
+{
+    QProcess worker;
+    worker.start(QCoreApplication::applicationFilePath(), {"--work", job, game});
+    worker.waitForFinished(-1);
+    QStringList lines = QString::fromUtf8(worker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList figures = lines.value(0).split(' ');
+    lines.removeFirst();
+    Figures f;
+    f.time = figures.value(0).toLongLong();
+    f.peak = figures.value(1).toDouble();
+    f.base = figures.value(2).toDouble();
+    f.what = figures.value(3).replace(u'_', u' ');
+    f.files = lines.size();
+    f.floor = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 9; ++i)
+        f.floor = std::min(f.floor, plainRead(lines, f.bytes));
+    return f;
+}
+
+void report(QTextStream &out, const char *label, const Figures &f, double timeBound, double memoryBound)
+{
+    const double mb = f.bytes / 1048576.0;
+    out << label << ": " << f.files << " files, " << QString::number(mb, 'f', 1) << " MB; " << f.what << "\n"
+        << "  time        " << QString::number(f.time / 1e6, 'f', 1) << " ms\n"
+        << "  read once   " << QString::number(f.floor / 1e6, 'f', 1) << " ms\n"
+        << "  ratio       " << QString::number(double(f.time) / double(f.floor), 'f', 2) << " (target: at most "
+        << QString::number(timeBound, 'f', 2) << ")\n"
+        << "  peak        " << QString::number(f.peak, 'f', 1) << " MB, of which the job "
+        << QString::number(f.peak - f.base, 'f', 1) << " MB = " << QString::number((f.peak - f.base) / mb, 'f', 2)
+        << " x the bytes read";
+    if (memoryBound > 0)
+        out << " (target: at most " << QString::number(memoryBound, 'f', 2) << ")";
+    out << "; the rest is the program before it\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--work"))
+        return work(app.arguments().value(2), app.arguments().value(3));
+    if (app.arguments().value(1) == QLatin1String("--generate")) {
+        gammaTree(app.arguments().value(2));
+        tradeFiles(app.arguments().value(2));
+        return 0;
+    }
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    QString game = app.arguments().value(1);
+    if (game.isEmpty()) {
+        game = dir.filePath("gamma");
+        gammaTree(game);
+        tradeFiles(game);
+    }
+    out << "the economy of " << tradersOf(game + "/gamedata/configs/").size() << " traders on " << game << "\n";
+    report(out, "price lists of every trader in one run (prices --all)", runWorker("prices", game), 3.0, 0);
+    report(out, "mod check with every trade file", runWorker("check", game), 3.0, 2.5);
+    report(out, "a price set (set ... cost)", runWorker("set", game), 2.0, 2.5);
     return 0;
 }

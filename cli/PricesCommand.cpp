@@ -32,8 +32,8 @@ const char *const kHelp =
     "its stock. Each list of [trader] is taken at its fallback branch (the last\n"
     "without a condition) unless an option names the section.\n"
     "  --trader FILE      a trade file (may be given more than once)\n"
-    "  --all              every trade file of the configuration folder that has\n"
-    "                     a [trader] section; the system tree is read once\n"
+    "  --all              every trade*.ltx file of the configuration folder that\n"
+    "                     has a [trader] section; the system tree is read once\n"
     "  --rules R          vanilla or dltx; by default as the system tree asks\n"
     "  --buy, --sell, --supplies, --discount SECTION\n"
     "                     the section of buy_condition, sell_condition,\n"
@@ -58,18 +58,16 @@ double shortest(float value)
     return shortestText(value).toDouble();
 }
 
-// Every trade file of a configuration folder: a .ltx file that is no DLTX
-// mod file and has a [trader] section, in path order.
+// Every trade file of a configuration folder: a trade*.ltx file (as every
+// edition and Anomaly name them) that has a [trader] section, in path order.
 QStringList tradeFilesOf(const QString &configFolder)
 {
     QStringList files;
-    QDirIterator it(configFolder, {QStringLiteral("*.ltx")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(configFolder, {QStringLiteral("trade*.ltx")}, QDir::Files, QDirIterator::Subdirectories);
     static const QRegularExpression header(QStringLiteral("(^|[\r\n])[ \t]*\\[trader\\]"),
                                            QRegularExpression::CaseInsensitiveOption);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileName().startsWith(QLatin1String("mod_"), Qt::CaseInsensitive))
-            continue;
         QByteArray bytes;
         if (readRegularFile(path, bytes) && header.match(QString::fromLatin1(bytes)).hasMatch())
             files.append(path);
