@@ -22,6 +22,18 @@ struct Trader
     QString file;
     TradeModel model;
     PriceList prices;
+    // The factor lines of each section its buy and sell lists name, read
+    // once for every rule that walks them.
+    QList<QPair<QString, QList<TradeFactor>>> factorSections;
+    const QList<TradeFactor> &factorsOf(const QString &section) const
+    {
+        static const QList<TradeFactor> none;
+        for (const auto &[name, factors] : factorSections) {
+            if (name.compare(section, Qt::CaseInsensitive) == 0)
+                return factors;
+        }
+        return none;
+    }
 };
 
 struct Context
@@ -61,7 +73,7 @@ void factorLines(Context &c, const Trader &t)
     for (const QString &section : buying + selling) {
         const bool buys = buying.contains(section, Qt::CaseInsensitive);
         const bool sells = selling.contains(section, Qt::CaseInsensitive);
-        for (const TradeFactor &f : m.sectionFactors(section)) {
+        for (const TradeFactor &f : t.factorsOf(section)) {
             if (f.kind != TradeFactor::Line)
                 continue;
             const QStringList fields = f.value.split(u',');
@@ -153,7 +165,7 @@ void untradeable(Context &c, const Trader &t)
             judge(entry.item, entry.file, entry.line);
     }
     for (const QString &section : branchSections(m, "buy_condition") + branchSections(m, "sell_condition")) {
-        for (const TradeFactor &f : m.sectionFactors(section)) {
+        for (const TradeFactor &f : t.factorsOf(section)) {
             if (f.kind == TradeFactor::Line)
                 judge(f.item, f.file, f.line);
         }
@@ -231,9 +243,16 @@ void pricesOfTrader(Context &c, const Trader &t)
 void freeItems(Context &c, const Trader &t)
 {
     for (const QString &section : branchSections(t.model, "sell_condition")) {
-        PriceChoice choice;
-        choice.sell = section;
-        for (const PriceRow &row : priceList(t.model, choice).rows) {
+        // The fallback branch's list is made already.
+        const bool fallback = section.compare(t.prices.sellSection, Qt::CaseInsensitive) == 0;
+        PriceList other;
+        if (!fallback) {
+            PriceChoice choice;
+            choice.sell = section;
+            other = priceList(t.model, choice);
+        }
+        const PriceList &list = fallback ? t.prices : other;
+        for (const PriceRow &row : list.rows) {
             if (!row.sell || !row.cost || *row.cost == 0 || row.sellFactor.kind != TradeFactor::Line)
                 continue;
             for (size_t i = 0; i < PriceRelations.size(); ++i) {
@@ -271,18 +290,10 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
     }
     // A trader that lists an item nowhere still buys it, at [trade]'s
     // factors (only a line with no value keeps it from the item).
-    const auto defaultBids = [&](const QString &item, const TradeItem &facts) {
-        QList<Bid> more;
-        if (!facts.cost || !facts.tradeable)
-            return more;
-        for (size_t i = 0; i < traders.size(); ++i) {
-            if (listed[i].contains(item))
-                continue;
-            const Trader &t = traders[i];
-            more.append({enginePrice(*facts.cost, t.model.defaults(true), 1000, true, t.prices.terms), &t});
-        }
-        return more;
-    };
+    std::vector<TradeFactor> defaults;
+    defaults.reserve(traders.size());
+    for (const Trader &t : traders)
+        defaults.push_back(t.model.defaults(true));
     for (const Trader &seller : traders) {
         for (const PriceRow &row : seller.prices.rows) {
             if (!row.sell || !std::any_of(row.stock.cbegin(), row.stock.cend(), stocked))
@@ -290,9 +301,17 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
             const quint32 asked = (*row.sell)[2];
             Bid best;
             const QString item = row.item.toLower();
-            for (const Bid &bid : bids.value(item) + defaultBids(item, seller.model.item(row.item))) {
+            const auto consider = [&](const Bid &bid) {
                 if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
                     best = bid;
+            };
+            for (const Bid &bid : bids.value(item))
+                consider(bid);
+            if (const TradeItem &facts = seller.model.item(row.item); facts.cost && facts.tradeable) {
+                for (size_t i = 0; i < traders.size(); ++i) {
+                    if (!listed[i].contains(item))
+                        consider({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
+                }
             }
             if (!best.trader)
                 continue;
@@ -325,19 +344,34 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition);
     std::vector<Trader> models;
     models.reserve(trees.size());
-    const auto items = std::make_shared<TradeItems>(system);
+    // Each model with its own cache of items: the traders' rules run on two threads.
     for (qsizetype i = 0; i < valid.size(); ++i)
-        models.push_back({valid[i].file, TradeModel(*trees[size_t(i)], system, edition, items), std::move(lists[size_t(i)])});
+        models.push_back({valid[i].file, TradeModel(*trees[size_t(i)], system, edition), std::move(lists[size_t(i)]), {}});
     if (models.empty())
         return out;
     defaultsSwapped(c, models.front().model);
-    for (const Trader &t : models) {
-        factorLines(c, t);
-        duplicateKeys(c, t);
-        untradeable(c, t);
-        conditionFactor(c, t);
-        pricesOfTrader(c, t);
-        freeItems(c, t);
+    // Each trader's rules on two threads, each into findings of its own,
+    // merged in the traders' order.
+    std::vector<QList<EconomyFinding>> found(models.size());
+    onTwoThreads(models.size(), [&](size_t i) {
+        Trader &t = models[i];
+        for (const char *key : {"buy_condition", "sell_condition"}) {
+            for (const QString &section : branchSections(t.model, key)) {
+                if (t.factorsOf(section).isEmpty())
+                    t.factorSections.append({section, t.model.sectionFactors(section)});
+            }
+        }
+        Context own{system, edition, found[i], {}};
+        factorLines(own, t);
+        duplicateKeys(own, t);
+        untradeable(own, t);
+        conditionFactor(own, t);
+        pricesOfTrader(own, t);
+        freeItems(own, t);
+    });
+    for (const QList<EconomyFinding> &list : found) {
+        for (const EconomyFinding &f : list)
+            c.add(f.finding.code.toLatin1().constData(), f.item, f.finding.file, f.finding.line, f.finding.message);
     }
     arbitrage(c, models);
     return out;
