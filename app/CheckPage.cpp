@@ -110,8 +110,10 @@ void CheckPage::CheckButtonClick()
     CheckRequest request;
     request.gamePath = m_state.GamePath;
     request.edition = ui->RadioGroup1->itemIndex();
-    for (int i = 0; i < m_state.TraderCount; ++i)
+    for (int i = 0; i < m_state.TraderCount; ++i) {
         request.traderFiles.append(traderFileIn(m_state.GamePath, m_state.Traders[size_t(i)].TraderPath));
+        request.traderNames.append(m_state.Traders[size_t(i)].TraderName);
+    }
 
     m_checkRunning = true;
     m_checkButton->setEnabled(false);
@@ -158,7 +160,7 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
         row->setData(0, Qt::UserRole, (isError ? 0 : (qint64(1) << 40)) + order++);
         row->setText(1, shownPath(f.file, gamePath));
         row->setToolTip(1, QDir::toNativeSeparators(f.file));
-        row->setText(2, QString::number(f.line));
+        row->setText(2, f.line > 0 ? QString::number(f.line) : QString()); // the file as a whole
         row->setData(2, Qt::UserRole, f.line);
         row->setText(3, f.message + QStringLiteral(" [") + f.code + QLatin1Char(']'));
         row->setToolTip(3, f.message);

@@ -167,6 +167,9 @@ void EditorPage::ComboBoxEx1Click()
         ui->CheckListBox2->clearEntries();
     m_state.TraderFileOpen = true;
     m_state.TraderIni = std::make_unique<TIniFile>(nativeGamePath(currentTraderFile()));
+    // A trade file that is not there is said, not shown as an empty list.
+    if (!gameFileExists(resolveExistingPath(nativeGamePath(currentTraderFile()))))
+        m_platform.showError(Texts::FileOpenError() + QDir::toNativeSeparators(currentTraderFile()));
     m_tradeTrees.clear();
     m_offers.clear();
     // The sections the trader stocks from, as its [trader] names them; a

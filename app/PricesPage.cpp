@@ -247,7 +247,16 @@ void PricesPage::showPrices()
         return;
     }
     if (!t.trade) {
-        m_status->setText(m_trader->count() ? Texts::FileOpenError() + traderFileIn(m_state.GamePath, m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath)
+        // No branches of another trader's lists stay on show.
+        m_filling = true;
+        while (m_listsLayout->rowCount() > 0)
+            m_listsLayout->removeRow(0);
+        m_lists.clear();
+        m_listsOf.clear();
+        m_economy->hide();
+        m_economyLabel->hide();
+        m_filling = false;
+        m_status->setText(m_trader->count() ? Texts::FileOpenError() + QDir::toNativeSeparators(traderFileIn(m_state.GamePath, m_state.Traders[size_t(std::max(0, m_trader->currentIndex()))].TraderPath))
                                             : QCoreApplication::translate("PricesPage", "Добавьте торговцев на странице «Настройка»."));
         return;
     }

@@ -140,7 +140,7 @@ int work(const QString &game, int edition, Work what)
         QElapsedTimer timer;
         timer.start();
         if (what == Work::Check) {
-            const CheckReport report = runModCheck({game, edition, {}, RulesChoice::ByTree});
+            const CheckReport report = runModCheck({game, edition, {}, RulesChoice::ByTree, {}});
             best = std::min(best, timer.nsecsElapsed());
             const GameTree tree = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx), RulesChoice::ByTree,
                                                  quotedValuesOf(edition));

@@ -116,7 +116,7 @@ int work(const QString &job, const QString &game)
         QElapsedTimer timer;
         timer.start();
         if (job == QLatin1String("check")) {
-            const CheckReport report = runModCheck({game, 2, traders, RulesChoice::ByTree});
+            const CheckReport report = runModCheck({game, 2, traders, RulesChoice::ByTree, {}});
             what = QString::number(report.findings.size()) + " findings";
         } else if (job == QLatin1String("prices")) {
             Cli::run({"prices", "--game", game, "--edition", "cop", "--all"}, o, e);

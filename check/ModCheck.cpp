@@ -613,8 +613,11 @@ CheckReport runModCheck(const CheckRequest &request)
         const QString &file = request.traderFiles[i];
         GameTree &trader = traderTrees[size_t(i)];
         if (!trader.ok()) {
+            const QString name = request.traderNames.value(i);
             report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
-                                    QCoreApplication::translate("ModCheck", "Файл торговца не читается или его нет.")});
+                                    name.isEmpty() ? QCoreApplication::translate("ModCheck", "Файл торговца не читается или его нет.")
+                                                   : QCoreApplication::translate("ModCheck", "Файл торговца «%1» не читается или его нет.")
+                                                         .arg(name)});
             continue;
         }
         context.traders.push_back({trader.files().first(), std::move(trader)});
@@ -656,9 +659,11 @@ QString shownPath(const QString &file, const QString &gamePath)
 
 QString findingLine(const Finding &finding, const QString &gamePath)
 {
-    return QStringLiteral("%1:%2: %3: %4 [%5]")
-        .arg(shownPath(finding.file, gamePath))
-        .arg(finding.line)
+    // A finding of a file as a whole names no line, as compilers write it.
+    const QString place = finding.line > 0 ? QStringLiteral("%1:%2").arg(shownPath(finding.file, gamePath)).arg(finding.line)
+                                           : shownPath(finding.file, gamePath);
+    return QStringLiteral("%1: %2: %3 [%4]")
+        .arg(place)
         .arg(finding.severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning"), finding.message,
              finding.code);
 }

@@ -28,6 +28,7 @@ struct CheckRequest
     int edition = 0;
     QStringList traderFiles; // trade files, each its own tree
     RulesChoice rules = RulesChoice::ByTree;
+    QStringList traderNames; // the traders' names (the settings'), where known: by place in traderFiles
 };
 
 struct CheckReport

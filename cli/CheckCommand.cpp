@@ -59,8 +59,10 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
     if (parser.isSet(settingsOption)) {
         const TIniFile settings(parser.value(settingsOption));
         const QString section = QStringLiteral("Traders_") + editionAt(request.edition).key;
-        for (const QString &name : settings.ReadSection(section))
+        for (const QString &name : settings.ReadSection(section)) {
             request.traderFiles.append(traderFileIn(line.game, settings.ReadString(section, name, QString())));
+            request.traderNames.append(name);
+        }
     }
     const auto given = line.traderFiles(parser.values(traderOption), err);
     if (!given)

@@ -12,6 +12,7 @@
 #include "tests/TestFiles.h"
 #include "ui_TForm1.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +85,7 @@ private slots:
     void commandLineRefusals();
     void realTree();
     void page();
+    void missingTradeFile();
     void inventoryClasses_data();
     void inventoryClasses();
 };
@@ -178,7 +180,7 @@ void TestCheck::realTree()
     const QString game = QStringLiteral(KVELAR_REALDATA "/soc");
     if (!QFile::exists(game + "/gamedata/config/system.ltx"))
         QSKIP("the real game tree is not here");
-    CheckRequest request{game, 0, {}, RulesChoice::ByTree};
+    CheckRequest request{game, 0, {}, RulesChoice::ByTree, {}};
     for (const QString &trade : QDir(game + "/gamedata/config/misc").entryList({"trade_*.ltx"}))
         request.traderFiles << game + "/gamedata/config/misc/" + trade;
     // The game loads this tree and its traders: no error, and a check in CI passes.
@@ -327,6 +329,51 @@ void TestCheck::page()
 }
 
 // Which classes read a price, as the engines register them.
+// A trade file named in the settings that is not there is said where the
+// modder looks: the editor, «Цены» (no branches of the trader shown before)
+// and «Проверка» (the trader's name, no line).
+void TestCheck::missingTradeFile()
+{
+    const QString game = kFixtures + "/supply-values";
+    const QString trade = game + "/gamedata/configs/misc/trade_a.ltx";
+    const QString gone = game + "/gamedata/configs/misc/trade_gone.ltx";
+    QTemporaryDir exe;
+    writeBytes(exe.filePath("Kvelar.ini"),
+               cp1251("[Options]\r\nEdition=CoP\r\n[CoP]\r\nGamePath=" + game + "\r\n[Traders_CoP]\r\nSidor=" + trade + "\r\nБорода=" + gone + "\r\n"));
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    Ui::TForm1 &ui = *form.controls();
+    ui.BitBtn1->click();
+    platform.messages.clear();
+
+    ui.ComboBoxEx1->setCurrentIndex(1);
+    emit ui.ComboBoxEx1->activated(1);
+    QCOMPARE(platform.texts(), QStringList{"Ошибка открытия файла " + QDir::toNativeSeparators(gone)});
+    QCOMPARE(ui.ComboBoxEx2->count(), 0);
+
+    auto *prices = form.findChild<QWidget *>("PricesSheet");
+    ui.PageControl1->setCurrentWidget(prices);
+    auto *trader = form.findChild<QComboBox *>("PricesTrader");
+    trader->setCurrentIndex(0);
+    QVERIFY(form.findChild<QComboBox *>("PricesList_buy_condition"));
+    trader->setCurrentIndex(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form.findChild<QComboBox *>("PricesList_buy_condition"));
+    QCOMPARE(form.findChild<QLabel *>("PricesStatus")->text(), "Ошибка открытия файла " + QDir::toNativeSeparators(gone));
+
+    QSignalSpy done(&form, &TForm1::checkFinished);
+    form.findChild<QPushButton *>("CheckButton")->click();
+    QVERIFY(done.wait(10000));
+    const QList<QTreeWidgetItem *> rows =
+        form.findChild<QTreeWidget *>("CheckList")->findItems("Борода", Qt::MatchContains | Qt::MatchRecursive, 3);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->text(2), QString()); // the file as a whole, no line 0
+    QVERIFY(rows[0]->text(3).endsWith("[trader-section-missing]"));
+    const Finding finding{Severity::Error, "trader-section-missing", gone, 0, "x"};
+    QVERIFY(!findingLine(finding, game).contains(":0:"));
+}
+
 void TestCheck::inventoryClasses_data()
 {
     QTest::addColumn<QString>("classId");

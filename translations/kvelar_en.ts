@@ -345,6 +345,10 @@ The fields are unchanged; a save leaves this offer alone.</translation>
         <source>Файл торговца не читается или его нет.</source>
         <translation>The trader&apos;s file cannot be read or does not exist.</translation>
     </message>
+    <message>
+        <source>Файл торговца «%1» не читается или его нет.</source>
+        <translation>The file of the trader “%1” cannot be read or does not exist.</translation>
+    </message>
 </context>
 <context>
     <name>PricesPage</name>
