@@ -60,13 +60,14 @@ std::optional<QStringList> TreeCommandLine::traderFiles(const QStringList &writt
     QStringList files;
     bool missing = false;
     for (const QString &file : written) {
-        QString path = nativeGamePath(file);
-        if (QDir::isRelativePath(path)) {
+        // As written, unless the game folder holds it.
+        QString path = file;
+        if (QDir::isRelativePath(nativeGamePath(file))) {
             const QString inGame = joinGamePath(nativeGamePath(game), file);
             if (gameFileExists(resolveExistingPath(inGame)))
                 path = inGame;
         }
-        if (!gameFileExists(resolveExistingPath(path))) {
+        if (!gameFileExists(resolveExistingPath(nativeGamePath(path)))) {
             err << "no such trade file: " << QDir::toNativeSeparators(path) << '\n';
             missing = true;
         }

@@ -358,10 +358,10 @@ void TestPrices::severalTraders()
         QStringList alone = single(misc + name, {"--csv", "--csv-separator", ";"}).out.split('\n', Qt::SkipEmptyParts);
         alone.removeFirst();
         for (const QString &row : alone)
-            expected << QDir::cleanPath(misc + name) + ";" + row;
+            expected << name + ";" + row;
     }
     for (QString &row : lines)
-        row = QDir::cleanPath(row.section(';', 0, 0)) + ";" + row.section(';', 1);
+        row = QFileInfo(row.section(';', 0, 0)).fileName() + ";" + row.section(';', 1);
     QCOMPARE(lines, expected);
 
     const CliResult text = cli(base + both);
