@@ -104,7 +104,7 @@ void EditorPage::AddonCheckChange()
     m_addonOn = m_addonCheck->isChecked();
     // Kept at once, beside the addon's name.
     if (!m_settingsFile.isEmpty())
-        TIniFile(m_settingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonOnKey,
+        TIniFile(m_settingsFile, IniText::SettingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonOnKey,
                                              m_addonOn ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -121,7 +121,7 @@ void EditorPage::AddonNameChange()
     m_addonName = name;
     // Kept at once, beside the edition's game folder.
     if (!m_settingsFile.isEmpty())
-        TIniFile(m_settingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonNameKey, name);
+        TIniFile(m_settingsFile, IniText::SettingsFile).WriteString(editionAt(m_analysisEdition).key, Texts::AddonNameKey, name);
 }
 
 void EditorPage::clearTraderChoice()

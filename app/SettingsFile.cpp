@@ -50,12 +50,12 @@ void SettingsPage::RadioGroupClick()
     // Shown again at the next start; a file that does not exist yet is
     // left to «Сохранить» to make.
     if (QFileInfo::exists(m_settingsFile) && lastEdition() != ui->RadioGroup1->itemIndex())
-        TIniFile(m_settingsFile).WriteString(Texts::OptionsSection, Texts::EditionKey, edition.key);
+        TIniFile(m_settingsFile, IniText::SettingsFile).WriteString(Texts::OptionsSection, Texts::EditionKey, edition.key);
 }
 
 int SettingsPage::lastEdition() const
 {
-    const QString key = TIniFile(settingsFilePath()).ReadString(Texts::OptionsSection, Texts::EditionKey, QString());
+    const QString key = TIniFile(settingsFilePath(), IniText::SettingsFile).ReadString(Texts::OptionsSection, Texts::EditionKey, QString());
     for (int i = 0; i < int(editions().size()); ++i) {
         if (editions()[size_t(i)].key.compare(key, Qt::CaseInsensitive) == 0)
             return i;
@@ -69,7 +69,7 @@ void SettingsPage::LoadSettings(const QString &editionKey)
     ui->Edit2->setText(QString());
     m_state.GamePath.clear();
     m_settingsFile = settingsFilePath();
-    const TIniFile settingsIni(m_settingsFile);
+    const TIniFile settingsIni(m_settingsFile, IniText::SettingsFile);
     m_addonName = settingsIni.ReadString(editionKey, Texts::AddonNameKey, QString());
     m_addonOn = settingsIni.ReadString(editionKey, Texts::AddonOnKey, QString()) == QLatin1String("1");
     if (!settingsIni.SectionExists(editionKey))
@@ -98,7 +98,7 @@ void SettingsPage::BitBtn6Click()
 {
     const QString path = settingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    TIniFile settingsIni(path);
+    TIniFile settingsIni(path, IniText::SettingsFile);
     SaveEditionSettings(editionAt(ui->RadioGroup1->itemIndex()).key, settingsIni);
     m_state.LastDate = m_platform.today();
     const QString dateFormat = m_platform.shortDateFormat();

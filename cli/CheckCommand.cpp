@@ -57,7 +57,7 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     request.rules = rules.isEmpty() ? RulesChoice::ByTree : rules == QLatin1String("dltx") ? RulesChoice::Dltx : RulesChoice::Vanilla;
     if (parser.isSet(settingsOption)) {
-        const TIniFile settings(parser.value(settingsOption));
+        const TIniFile settings(parser.value(settingsOption), IniText::SettingsFile);
         const QString section = QStringLiteral("Traders_") + editionAt(request.edition).key;
         for (const QString &name : settings.ReadSection(section)) {
             request.traderFiles.append(traderFileIn(line.game, settings.ReadString(section, name, QString())));

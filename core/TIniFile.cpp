@@ -2,6 +2,9 @@
 
 #include "core/FixedTexts.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+
 #include "core/GamePaths.h"
 #include "core/Numbers.h"
 #include "core/ShortDate.h"
@@ -272,7 +275,18 @@ public:
     }
 };
 
-Document load(const QString &fileName)
+// Text a settings file holds as Notepad saves it: UTF-8 without a byte
+// order mark (plain ASCII reads the same either way).
+bool readsAsUtf8(QByteArrayView bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+Document load(const QString &fileName, IniText text = IniText::GameFile)
 {
     Document doc;
     if (fileName.isEmpty())
@@ -282,6 +296,8 @@ Document load(const QString &fileName)
         return doc;
     doc.exists = true;
     doc.encoding = detectEncoding(doc.bytes);
+    if (text == IniText::SettingsFile && doc.encoding.bomLength == 0 && readsAsUtf8(doc.bytes))
+        doc.encoding = {Encoding::Utf8, 0};
     doc.width = codeUnitWidth(doc.encoding.encoding);
     doc.textBegin = doc.encoding.bomLength;
     doc.textEnd = doc.textBegin + (doc.bytes.size() - doc.textBegin) / doc.width * doc.width;
@@ -413,9 +429,25 @@ bool isStorableKeyName(const QString &name)
            && !name.startsWith(QLatin1Char('['));
 }
 
-TIniFile::TIniFile(const QString &fileName)
+TIniFile::TIniFile(const QString &fileName, IniText text)
     : m_fileName(fileName)
+    , m_text(text)
 {
+}
+
+void TIniFile::makeRoomFor(const QStringList &texts)
+{
+    if (m_text != IniText::SettingsFile || m_fileName.isEmpty())
+        return;
+    const Document doc = load(m_fileName, m_text);
+    if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return encodeText(t, doc.encoding.encoding).has_value(); }))
+        return;
+    // The code page cannot hold it: the file becomes UTF-8 with a byte
+    // order mark, every line as it was.
+    QByteArray bytes("\xEF\xBB\xBF");
+    if (doc.exists)
+        bytes += decodeText(QByteArrayView(doc.bytes).sliced(doc.textBegin), doc.encoding.encoding).toUtf8();
+    writeAtomically(doc.path.isEmpty() ? m_fileName : doc.path, {QByteArrayView(bytes)});
 }
 
 TIniFile::~TIniFile() = default;
@@ -423,7 +455,7 @@ TIniFile::~TIniFile() = default;
 QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const QString keyName = trimBlanks(key);
     const Document::Section found = doc.section(trimBlanks(section), &keyName);
     if (!found.key) {
@@ -469,7 +501,7 @@ void TIniFile::ReadSection(const QString &section, QStringList &keys) const
 
 QStringList TIniFile::ReadSection(const QString &section) const
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     QStringList keys;
     const Document::Section found = doc.section(trimBlanks(section));
     if (!found.found)
@@ -502,7 +534,7 @@ void TIniFile::ReadSections(QStringList &sections) const
 
 QStringList TIniFile::ReadSections() const
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     QStringList sections;
     doc.forEachLine([&](const Span &line) {
         const LineInfo info = doc.classify(line);
@@ -520,7 +552,7 @@ bool TIniFile::SectionExists(const QString &section) const
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const QString keyName = trimBlanks(key);
     return doc.section(trimBlanks(section), &keyName).key.has_value();
 }
@@ -529,7 +561,8 @@ void TIniFile::WriteString(const QString &sectionArg, const QString &keyArg, con
 {
     const QString section = trimBlanks(sectionArg);
     const QString key = trimBlanks(keyArg);
-    const Document doc = load(m_fileName);
+    makeRoomFor({section, key, value});
+    const Document doc = load(m_fileName, m_text);
     const QString path = doc.path.isEmpty() ? m_fileName : doc.path;
     // An empty key is a valid argument; any other must be storable.
     if (m_fileName.isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']'))
@@ -562,7 +595,7 @@ void TIniFile::WriteDate(const QString &section, const QString &key, const QDate
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const QString keyName = trimBlanks(key);
     const Document::Section found = doc.section(trimBlanks(section), &keyName);
     if (!doc.exists || !found.key)
@@ -629,7 +662,7 @@ std::optional<NamedLine> namedLineAt(const Document &doc, int lineNumber, const 
 
 bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QString &value)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     if (hasLineBreak(value))
         return false;
     const auto target = keyLineAt(doc, lineNumber, trimBlanks(keyArg));
@@ -641,7 +674,7 @@ bool TIniFile::WriteStringAtLine(int lineNumber, const QString &keyArg, const QS
 
 std::optional<QString> TIniFile::ValueAtLine(int lineNumber, const QString &key) const
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const auto target = keyLineAt(doc, lineNumber, trimBlanks(key));
     if (!target)
         return std::nullopt;
@@ -653,7 +686,7 @@ std::optional<QString> TIniFile::ValueAtLine(int lineNumber, const QString &key)
 
 bool TIniFile::InsertKeyAfterLine(int lineNumber, const QString &keyArg, const QString &value)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const QString key = trimBlanks(keyArg);
     if (!isStorableKeyName(key) || hasLineBreak(value))
         refuse(doc.path.isEmpty() ? m_fileName : doc.path);
@@ -666,7 +699,7 @@ bool TIniFile::InsertKeyAfterLine(int lineNumber, const QString &keyArg, const Q
 
 bool TIniFile::InsertLineAfter(int lineNumber, const QString &text)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     if (hasLineBreak(text))
         refuse(doc.path.isEmpty() ? m_fileName : doc.path);
     const std::optional<Span> line = doc.exists ? lineAt(doc, lineNumber) : std::nullopt;
@@ -678,7 +711,7 @@ bool TIniFile::InsertLineAfter(int lineNumber, const QString &text)
 
 bool TIniFile::ReplaceLineAt(int lineNumber, const QString &name, const QString &text)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     if (hasLineBreak(text) || trimBlanks(text).isEmpty())
         refuse(doc.path.isEmpty() ? m_fileName : doc.path);
     const auto named = namedLineAt(doc, lineNumber, name);
@@ -694,7 +727,7 @@ bool TIniFile::ReplaceLineAt(int lineNumber, const QString &name, const QString 
 
 void TIniFile::AppendLines(const QStringList &lines, const QString &likeFile)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const QString path = doc.path.isEmpty() ? m_fileName : doc.path;
     for (const QString &line : lines) {
         if (hasLineBreak(line))
@@ -717,7 +750,7 @@ void TIniFile::AppendLines(const QStringList &lines, const QString &likeFile)
 
 bool TIniFile::DeleteLineAt(int lineNumber, const QString &name)
 {
-    const Document doc = load(m_fileName);
+    const Document doc = load(m_fileName, m_text);
     const auto named = namedLineAt(doc, lineNumber, name);
     if (!named)
         return false;

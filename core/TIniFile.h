@@ -39,10 +39,17 @@ bool isStorableKeyName(const QString &name);
 // EIniFileException when it cannot, the file then untouched.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// What a profile file holds: a game file (read, without a byte order mark,
+// in the system's code page, as the game reads it), or the settings file,
+// which is also read as UTF-8 when it is valid UTF-8 (as Notepad saves it),
+// and becomes UTF-8 with a byte order mark when a write holds a character
+// its code page cannot (a Cyrillic path on an English-locale Windows).
+enum class IniText { GameFile, SettingsFile };
+
 class TIniFile
 {
 public:
-    explicit TIniFile(const QString &fileName);
+    explicit TIniFile(const QString &fileName, IniText text = IniText::GameFile);
     ~TIniFile();
 
     TIniFile(const TIniFile &) = delete;
@@ -101,7 +108,12 @@ public:
     void UpdateFile();
 
 private:
+    // For a settings file: turns it into UTF-8 when its code page cannot
+    // hold one of `texts`.
+    void makeRoomFor(const QStringList &texts);
+
     QString m_fileName;
+    IniText m_text = IniText::GameFile;
 };
 
 } // namespace Kvelar

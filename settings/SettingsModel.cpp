@@ -15,8 +15,10 @@ TraderName judgeTraderName(const QString &name, const QStringList &listed)
 {
     if (name.isEmpty())
         return TraderName::Empty;
-    // A key the settings file holds and gives back unchanged, in its code page.
-    if (!isStorableKeyName(name) || !encodeText(name, Encoding::Cp1251).has_value())
+    // A key the settings file holds and gives back unchanged: in its code
+    // page, or in UTF-8, which the file becomes when its code page cannot
+    // hold the name; what no encoding holds (a lone surrogate) is refused.
+    if (!isStorableKeyName(name) || QString::fromUtf8(name.toUtf8()) != name)
         return TraderName::NotStorable;
     const QString lower = name.toLower();
     for (const QString &other : listed) {
@@ -59,7 +61,7 @@ QString languageSetting(const QString &settingsFile)
 {
     if (!QFileInfo::exists(settingsFile))
         return QString();
-    return TIniFile(settingsFile).ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString()).trimmed();
+    return TIniFile(settingsFile, IniText::SettingsFile).ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString()).trimmed();
 }
 
 void removeTraderAt(std::array<STALKERTraderRecord, WorkingState::TradersCapacity> &traders, int row)

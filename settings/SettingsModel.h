@@ -14,7 +14,7 @@ namespace Kvelar {
 enum class TraderName {
     Acceptable,
     Empty,       // nothing typed
-    NotStorable, // the settings file could not hold it as a key and give it back
+    NotStorable, // the settings file could not hold it as a key and give it back, in any encoding
     Duplicate,   // a trader of that name is listed already (any letter case)
 };
 TraderName judgeTraderName(const QString &name, const QStringList &listed);

@@ -38,6 +38,7 @@ private slots:
     void traderTableRules();
     void refusedNames_data();
     void refusedNames();
+    void settingsOnAnyCodePage();
     void duplicateNameCyrillicCase();
     void traderTableFull();
     void saveWithoutChangeKeepsOldKeys();
@@ -314,7 +315,10 @@ void TestSettings::traderNameRules_data()
     QTest::newRow("bracket first") << "[a" << listed << bad;
     QTest::newRow("semicolon first") << ";a" << listed << bad;
     QTest::newRow("line break") << "a\nb" << listed << bad;
-    QTest::newRow("outside code page") << "商人" << listed << bad;
+    // The file becomes UTF-8 for a name its code page cannot hold; only
+    // what no encoding holds is refused.
+    QTest::newRow("outside code page") << "商人" << listed << ok;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << listed << bad;
     QTest::newRow("same name, Cyrillic case") << "СИДОРОВИЧ" << listed << twice;
     QTest::newRow("same name, Latin case") << "barman" << listed << twice;
     QTest::newRow("empty list") << "Barman" << QStringList{} << ok;
@@ -354,7 +358,7 @@ void TestSettings::refusedNames_data()
     QTest::newRow("bracket first") << "[a";
     QTest::newRow("semicolon first") << ";a";
     QTest::newRow("line break") << "a\nb";
-    QTest::newRow("outside code page") << "商人";
+    QTest::newRow("no encoding holds it") << QString(QChar(0xDC00));
 }
 
 void TestSettings::refusedNames()
@@ -367,6 +371,34 @@ void TestSettings::refusedNames()
     QVERIFY(m_platform->fileRequests.isEmpty());
     QCOMPARE(ui->Edit1->text(), name);
     QVERIFY(!m_form->state().SettingsChanged);
+}
+
+// A name the code page cannot hold turns the settings file into UTF-8 with
+// a byte order mark, every line kept; a file in UTF-8 without one (as
+// Notepad saves it) is read as UTF-8; both read back as written.
+void TestSettings::settingsOnAnyCodePage()
+{
+    start(cp1251("[SoC]\r\nGamePath=/игры/тч\r\n[Traders_SoC]\r\nСидорович=/a.ltx\r\n"));
+    addTrader("商人", "/b.ltx");
+    ui->BitBtn6->click();
+    QVERIFY(m_platform->messages.isEmpty());
+    QCOMPARE(settingsBytes(), QByteArray("\xEF\xBB\xBF") + QString("[SoC]\r\nGamePath=/игры/тч\r\n[Traders_SoC]\r\nСидорович=/a.ltx\r\n"
+                                                                  "商人=/b.ltx\r\n[System]\r\nLastDate=16.12.2026\r\n").toUtf8());
+    start();
+    QCOMPARE(ui->ListBox3->texts(), (QStringList{"Сидорович", "商人"}));
+    QCOMPARE(ui->Edit2->text(), QString("/игры/тч"));
+
+    // Notepad's UTF-8: read as UTF-8, written as UTF-8.
+    start(QString("[SoC]\r\nGamePath=/Мои моды/тч\r\n[Traders_SoC]\r\nБорода=/c.ltx\r\n").toUtf8());
+    QCOMPARE(ui->Edit2->text(), QString("/Мои моды/тч"));
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"Борода"});
+    ui->BitBtn6->setEnabled(true);
+    ui->BitBtn6->click();
+    QCOMPARE(settingsBytes(), QString("[SoC]\r\nGamePath=/Мои моды/тч\r\n[Traders_SoC]\r\nБорода=/c.ltx\r\n"
+                                      "[System]\r\nLastDate=16.12.2026\r\n").toUtf8());
+    // Plain ASCII, or bytes that are no UTF-8, stay the code page's.
+    start(cp1251("[SoC]\r\nGamePath=/тч\r\n"));
+    QCOMPARE(ui->Edit2->text(), QString("/тч"));
 }
 
 void TestSettings::duplicateNameCyrillicCase()
