@@ -18,9 +18,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace Kvelar;
 
@@ -82,6 +86,36 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         follow(ui->Label3, ui->Label4, 218);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QRect keptOnScreen(const QRect &frame, const QRect &available)
+{
+    QRect placed = frame;
+    const auto fit = [](int at, int size, int low, int room) {
+        return size >= room ? low : std::clamp(at, low, low + room - size);
+    };
+    placed.moveTo(fit(frame.x(), frame.width(), available.x(), available.width()),
+                  fit(frame.y(), frame.height(), available.y(), available.height()));
+    return placed;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The designed place is for the original's screens: on a small one, or
+    // at 150 %, the status bar would sit under the taskbar. Once shown, the
+    // frame's borders and title bar are known.
+    QTimer::singleShot(0, this, [this] {
+        if (const QScreen *shown = screen()) {
+            const QRect frame = frameGeometry();
+            const QRect placed = keptOnScreen(frame, shown->availableGeometry());
+            if (placed.topLeft() != frame.topLeft())
+                move(pos() + (placed.topLeft() - frame.topLeft()));
+        }
+    });
 }
 
 void TForm1::guarded(const std::function<void()> &handler)

@@ -23,6 +23,11 @@ class TForm1;
 // (each holding that page's handlers and state), owns what the pages share
 // (the working state, the game-tree cache, undo), and shows what a handler
 // lets through as an error box.
+// Where a window of `frame` (title bar and borders included) goes so that
+// all of it lies in `available` (the screen without its taskbar): moved by
+// as little as it must, its top left kept visible when it is larger.
+QRect keptOnScreen(const QRect &frame, const QRect &available);
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -52,6 +57,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first show: the window is moved inside the screen's free area.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void decorate();
@@ -67,4 +74,5 @@ private:
     std::unique_ptr<CheckPage> m_check;
     std::unique_ptr<PricesPage> m_prices;
     std::unique_ptr<AboutPage> m_about;
+    bool m_placed = false;
 };

@@ -1,5 +1,6 @@
 // kvelar-cli, run in-process: every verb's output, refusals and exit codes.
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "tests/TestFiles.h"
 
 #include <QJsonArray>
@@ -26,6 +27,8 @@ class TestCli : public QObject
 
 private slots:
     void init();
+    void consoleOutput();
+    void windowsManifest();
     void ini_data();
     void ini();
     void analyze();
@@ -250,4 +253,41 @@ void TestCli::setIntoAddon()
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+// What reaches a Windows console: whole characters, however the UTF-8
+// bytes were split between writes; a pipe (as here) gets the bytes.
+void TestCli::consoleOutput()
+{
+    QString shown;
+    Kvelar::Cli::Utf16Device console([&](const QString &text) { shown += text; });
+    QVERIFY(console.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray bytes = QString("1 ошибка, “0” предупреждений\n").toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); i += 3) // splits every two-byte letter somewhere
+        console.write(bytes.mid(i, 3));
+    QCOMPARE(shown, QString("1 ошибка, “0” предупреждений\n"));
+    QTextStream stream(&console);
+    stream << "Проверка" << Qt::flush;
+    QVERIFY(shown.endsWith("Проверка"));
+    QVERIFY(!Kvelar::Cli::consoleDevice(1) || qEnvironmentVariableIsSet("KVELAR_CONSOLE")); // ctest's output is a pipe
+}
+
+// The Windows programs declare per-monitor DPI awareness and long paths,
+// and no UTF-8 code page (the games' files are in the system's).
+void TestCli::windowsManifest()
+{
+#ifndef Q_OS_WIN
+    QSKIP("a manifest is a Windows program's");
+#else
+    const QString cli = QCoreApplication::applicationDirPath() + "/../cli/kvelar-cli.exe";
+    if (!QFileInfo::exists(cli))
+        QSKIP("kvelar-cli.exe is not built beside the tests");
+    const QByteArray bytes = readBytes(cli);
+    const qsizetype at = bytes.indexOf("<assembly");
+    QVERIFY(at >= 0);
+    const QByteArray manifest = bytes.mid(at, bytes.indexOf("</assembly>", at) - at);
+    QVERIFY(manifest.contains("PerMonitorV2"));
+    QVERIFY(manifest.contains("<longPathAware"));
+    QVERIFY(!manifest.contains("activeCodePage"));
+#endif
+}
+
 #include "test_cli.moc"

@@ -5,6 +5,7 @@
 
 #include "core/FixedTexts.h"
 
+#include <QScreen>
 #include <QtTest>
 
 class TestWindow : public QObject
@@ -14,6 +15,9 @@ class TestWindow : public QObject
 private slots:
     void init();
     void cleanup();
+    void keptOnScreen_data();
+    void keptOnScreen();
+    void placedOnScreen();
     void startState_data();
     void startState();
     void enabledAtStart_data();
@@ -334,4 +338,41 @@ void TestWindow::screenshots()
 }
 
 QTEST_MAIN(TestWindow)
+void TestWindow::keptOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect hd(0, 0, 1920, 1040), small(0, 0, 1366, 728);
+    QTest::newRow("fits: stays") << QRect(309, 186, 672, 566) << hd << QPoint(309, 186);
+    QTest::newRow("under the taskbar") << QRect(309, 186, 672, 566) << small << QPoint(309, 162);
+    QTest::newRow("at 150 %: higher than the screen") << QRect(463, 279, 1008, 849) << QRect(0, 0, 1280, 680) << QPoint(272, 0);
+    QTest::newRow("off the right") << QRect(1500, 100, 672, 566) << hd << QPoint(1248, 100);
+    QTest::newRow("left of the screen") << QRect(-40, -10, 672, 566) << hd << QPoint(0, 0);
+    QTest::newRow("a second screen") << QRect(2100, 50, 672, 566) << QRect(1920, 0, 1280, 984) << QPoint(2100, 50);
+    QTest::newRow("taskbar on top") << QRect(309, 10, 672, 566) << QRect(0, 40, 1920, 1040) << QPoint(309, 40);
+}
+
+void TestWindow::keptOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    const QRect result = ::keptOnScreen(frame, available);
+    QCOMPARE(result.topLeft(), placed);
+    QCOMPARE(result.size(), frame.size());
+}
+
+// Shown, the window lies inside the screen's free area (offscreen: 800 x 600).
+void TestWindow::placedOnScreen()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCoreApplication::processEvents();
+    const QRect available = m_form->screen()->availableGeometry();
+    QVERIFY2(available.contains(m_form->frameGeometry()) || m_form->frameGeometry().width() > available.width(),
+             qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(m_form->frameGeometry().x()).arg(m_form->frameGeometry().y())
+                            .arg(m_form->frameGeometry().width()).arg(m_form->frameGeometry().height()).arg(available.width()).arg(available.height())));
+}
+
 #include "test_window.moc"
