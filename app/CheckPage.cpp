@@ -103,6 +103,13 @@ CheckPage::~CheckPage()
     }
 }
 
+void CheckPage::forgetFindings()
+{
+    m_checkList->clear();
+    m_checkFindings.clear();
+    m_checkSummary->setText(QString());
+}
+
 void CheckPage::CheckButtonClick()
 {
     if (m_checkRunning)

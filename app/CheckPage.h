@@ -26,6 +26,8 @@ public:
     void CheckButtonClick();
     void CheckListDoubleClick();
     void CopyFindings();
+    // Another game folder or edition: the findings of the old one go.
+    void forgetFindings();
 
 private:
     void showCheckReport(const Kvelar::CheckReport &report, const QString &gamePath);

@@ -356,6 +356,16 @@ void PricesPage::FilterChange()
     }
 }
 
+void PricesPage::forgetPrices()
+{
+    m_table->clear();
+    m_across->clear();
+    m_prices = {};
+    m_findings.clear();
+    m_tradeTrees.clear();
+    m_status->setText(QString());
+}
+
 void PricesPage::AcrossClick()
 {
     if (!m_acrossButton->isChecked()) {

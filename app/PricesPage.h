@@ -38,6 +38,8 @@ public:
     // «У всех торговцев»: the chosen item as every trader of the settings
     // trades it, or back to the trader's list.
     void AcrossClick();
+    // Another game folder or edition: nothing of the old one stays shown.
+    void forgetPrices();
 
 private:
     struct Trees

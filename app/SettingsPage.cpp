@@ -39,6 +39,9 @@ void SettingsPage::clearAnalysisAndEditor()
     m_treeRoot.clear();
     m_trees.clear();
     m_editor.forgetTrees();
+    m_analysedGame.clear();
+    if (forgetPages)
+        forgetPages();
     // The check-mark counters follow the emptied lists.
     m_state.CheckedCatalogueCount = 0;
     m_state.CheckedSaleCount = 0;
@@ -60,6 +63,8 @@ void SettingsPage::forgetAnalysis()
     m_editor.forgetTrees();
     m_state.CheckedCatalogueCount = 0;
     m_state.CheckedSaleCount = 0;
+    if (forgetPages)
+        forgetPages();
     if (!m_analysisRunning)
         ui->BitBtn1->setEnabled(true);
 }

@@ -2,6 +2,8 @@
 
 #include "app/Page.h"
 
+#include <functional>
+
 class EditorPage;
 
 namespace Kvelar {
@@ -24,6 +26,9 @@ public:
     void ListBox3Click();
     void BitBtn7Click();
     QString settingsFilePath() const;
+    // Called when what was read of a folder is dropped: the pages that show
+    // it forget it.
+    std::function<void()> forgetPages;
     // The edition the settings file names as shown last; 0 when none.
     int lastEdition() const;
 

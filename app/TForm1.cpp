@@ -70,6 +70,10 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     m_check = std::make_unique<CheckPage>(ui.get(), m_platform, m_shared, guard, [this] { emit checkFinished(); });
     m_prices = std::make_unique<PricesPage>(ui.get(), m_platform, m_shared, guard);
     m_about = std::make_unique<AboutPage>(ui.get(), m_platform, m_shared, guard);
+    m_settings->forgetPages = [this] {
+        m_check->forgetFindings();
+        m_prices->forgetPrices();
+    };
     Create();
 }
 

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <QtTest>
 
@@ -132,6 +133,7 @@ private slots:
     void tradeTreeInTheWindow();
     void countsNeverOverlap();
     void addonInTheWindow();
+    void staleAnalysis();
     void writeDecisions_data();
     void writeDecisions();
 
@@ -1292,6 +1294,46 @@ void TestEditor::addonInTheWindow()
     const QString hidden = m_platform->texts().first();
     QVERIFY2(hidden.contains(QDir::toNativeSeparators("gamedata/config/mod_system_zzz.ltx:2")) && hidden.contains("«zzzmy_fix»"),
              qPrintable(hidden));
+}
+
+// An analysis belongs to its folder: another game folder drops what was
+// read of the old one from every page, and nothing is written on a tree
+// read before the folder or the edition changed.
+void TestEditor::staleAnalysis()
+{
+    startWith(kTrade);
+    const QString other = m_dir->filePath("other");
+    copyTree(m_dir->filePath("game"), other);
+    const QByteArray items = readBytes(m_items);
+
+    // The folder the analysis read is no longer the one chosen: refused.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    typePrice("1700");
+    m_form->state().GamePath = other;
+    ui->BitBtn9->click();
+    QCOMPARE(m_platform->texts().size(), 1);
+    QVERIFY2(m_platform->texts().first().contains("«Анализ»"), qPrintable(m_platform->texts().first()));
+    QCOMPARE(readBytes(m_items), items);
+    m_form->state().GamePath = m_dir->filePath("game");
+
+    // Chosen through «Открыть»: the analysis's lists, the editor's, the
+    // check's and the prices' empty, «Анализ» ready.
+    m_form->show();
+    ui->PageControl1->setCurrentWidget(m_form->findChild<QWidget *>("PricesSheet"));
+    QVERIFY(m_form->findChild<QTreeWidget *>("PricesTable")->topLevelItemCount() > 0);
+    m_platform->folderAnswers.enqueue(other);
+    ui->BitBtn7->click();
+    QCOMPARE(ui->CheckListBox1->count(), 0);
+    QCOMPARE(ui->CheckListBox2->count(), 0);
+    QCOMPARE(ui->ListBox1->count(), 0);
+    QCOMPARE(m_form->findChild<QTreeWidget *>("PricesTable")->topLevelItemCount(), 0);
+    QCOMPARE(m_form->findChild<QTreeWidget *>("CheckList")->topLevelItemCount(), 0);
+    QVERIFY(ui->BitBtn1->isEnabled());
+    QCOMPARE(ui->ComboBoxEx1->count(), 1); // the traders stay
+    // Analysed again: the new folder's catalogue, and saves go there.
+    ui->BitBtn1->click();
+    QVERIFY(ui->CheckListBox1->count() > 0);
+    QVERIFY(ui->ListBox1->texts().first().startsWith(QDir::toNativeSeparators(other)));
 }
 
 // Where each change goes, decided once for the window and for `set`: the
