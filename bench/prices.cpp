@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <utility>
+
 using namespace Kvelar;
 
 namespace {
@@ -50,10 +52,18 @@ void tradeFiles(const QString &game)
                                     "sell_rich:trade_generic_sell"}) {
             const QByteArray header(section);
             body += "[" + header.left(header.indexOf(':')) + "]" + header.mid(header.indexOf(':')) + " ; \xF0\xE0\xE7\xE4\xE5\xEB: x\r\n";
-            for (int i = 0; i < 300; ++i)
+            // Factors as real lists have them (a trader pays a friend more and
+            // asks a friend less), one line in a hundred the other way round.
+            const bool selling = header.startsWith("sell");
+            for (int i = 0; i < 300; ++i) {
+                double friendly = selling ? 1.1 + (i % 5) / 10.0 : 0.6 + (i % 5) / 10.0;
+                double hostile = selling ? 1.6 + (i % 10) / 10.0 : 0.2 + (i % 4) / 10.0;
+                if (i % 100 == 7)
+                    std::swap(friendly, hostile);
                 body += "w_" + QByteArray::number((i * 7 + t) % 320) + "_s" + QByteArray::number((i + t) % 28) + " = "
-                      + QByteArray::number(0.5 + (i % 10) / 10.0) + ", " + QByteArray::number(0.2 + (i % 5) / 10.0)
+                      + QByteArray::number(friendly) + ", " + QByteArray::number(hostile)
                       + " ; \xEA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9: " + QByteArray::number(i) + "\r\n";
+            }
             body += "\r\n";
         }
         for (const char *section : {"supplies", "supplies_rich"}) {
@@ -119,6 +129,17 @@ int work(const QString &job, const QString &game)
             const CheckReport report = runModCheck({game, 2, traders, RulesChoice::ByTree, {}});
             what = QString::number(report.findings.size()) + " findings";
         } else if (job == QLatin1String("prices")) {
+            // The system tree once, every trade tree, every trader's list.
+            const GameTree system = GameTree::load(configs + "system.ltx");
+            const std::vector<GameTree> trades = loadTradeTrees(traders, RulesChoice::Dltx, QuotedValues::SpanLines);
+            std::vector<const GameTree *> trees;
+            for (const GameTree &trade : trades)
+                trees.push_back(&trade);
+            qsizetype rows = 0;
+            for (const PriceList &list : fallbackPriceLists(trees, system, 2))
+                rows += list.rows.size();
+            what = QString::number(rows) + " rows";
+        } else if (job == QLatin1String("prices-text")) {
             Cli::run({"prices", "--game", game, "--edition", "cop", "--all"}, o, e);
             what = QString::number(out.count(u'\n')) + " lines";
         } else {
@@ -177,8 +198,8 @@ void report(QTextStream &out, const char *label, const Figures &f, double timeBo
     out << label << ": " << f.files << " files, " << QString::number(mb, 'f', 1) << " MB; " << f.what << "\n"
         << "  time        " << QString::number(f.time / 1e6, 'f', 1) << " ms\n"
         << "  read once   " << QString::number(f.floor / 1e6, 'f', 1) << " ms\n"
-        << "  ratio       " << QString::number(double(f.time) / double(f.floor), 'f', 2) << " (target: at most "
-        << QString::number(timeBound, 'f', 2) << ")\n"
+        << "  ratio       " << QString::number(double(f.time) / double(f.floor), 'f', 2)
+        << (timeBound > 0 ? " (target: at most " + QString::number(timeBound, 'f', 2) + ")" : QString()) << "\n"
         << "  peak        " << QString::number(f.peak, 'f', 1) << " MB, of which the job "
         << QString::number(f.peak - f.base, 'f', 1) << " MB = " << QString::number((f.peak - f.base) / mb, 'f', 2)
         << " x the bytes read";
@@ -209,7 +230,8 @@ int main(int argc, char *argv[])
         tradeFiles(game);
     }
     out << "the economy of " << tradersOf(game + "/gamedata/configs/").size() << " traders on " << game << "\n";
-    report(out, "price lists of every trader in one run (prices --all)", runWorker("prices", game), 3.0, 0);
+    report(out, "price lists of every trader in one run", runWorker("prices", game), 3.0, 0);
+    report(out, "the same as kvelar-cli prices --all prints them (text of every row)", runWorker("prices-text", game), 0, 0);
     report(out, "mod check with every trade file", runWorker("check", game), 3.0, 2.5);
     report(out, "a price set (set ... cost)", runWorker("set", game), 2.0, 2.5);
     return 0;

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace Kvelar::Cli {
 namespace {
 
@@ -49,6 +51,23 @@ const char *const kHelp =
 QString shown(const QString &file, const QString &game)
 {
     return QDir::toNativeSeparators(QDir(game).relativeFilePath(file));
+}
+
+// The line a write left `key` of `section` on: its file read alone, as the
+// engine reads one file (the last line of the key in that section's blocks).
+int lineOfKey(const QString &file, const QString &section, const QString &key)
+{
+    const GameTree alone = GameTree::load(file, RulesChoice::Dltx);
+    int found = 0;
+    for (const TreeBlock &block : alone.blocks()) {
+        if (block.file != 0 || block.name != section.toLower())
+            continue;
+        for (const TreeKeyLine &line : alone.keysNamed(block, key.toUtf8())) {
+            if (line.name == key && line.op == TreeKeyLine::Set)
+                found = std::max(found, line.line);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -86,17 +105,23 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
     choice.addonOn = parser.isSet(addonOption);
     choice.addonName = addon;
     // Says what the plan wrote and which later file hides it, as the window does.
-    const auto report = [&](const WritePlan &plan, const GameTree &after) {
+    const auto created = [&](const WritePlan &plan) {
         for (const PlannedWrite &w : plan.writes) {
             if (w.createsFile)
                 err << "created " << shown(w.file, line.game) << '\n';
         }
-        for (const HiddenChange &h : hiddenChanges(plan, after, choice)) {
+    };
+    const auto warnHidden = [&](const QList<HiddenChange> &hidden) {
+        for (const HiddenChange &h : hidden) {
             err << "warning: [" << h.section << "] " << h.key << " is written, but the game reads it from " << h.winner;
             if (!h.proposedName.isEmpty())
                 err << "; an addon named " << h.proposedName << " would load after it";
             err << '\n';
         }
+    };
+    const auto report = [&](const WritePlan &plan, const GameTree &after) {
+        created(plan);
+        warnHidden(hiddenChanges(plan, after, choice));
     };
     try {
         if (!trade) {
@@ -138,12 +163,23 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << plan.refusal << '\n';
                 return 1;
             }
+            // Foreseen on the tree as read, which is not read again: what a
+            // later mod file hides, and where the written line stands.
+            const QList<HiddenChange> hidden = hiddenBeforeWriting(plan, tree, choice);
             applyPlan(plan);
-            const GameTree after = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(line.edition));
-            report(plan, after);
-            const EffectiveValue now = after.value(item, key);
-            out << item << ' ' << key << " = " << now.value << "    ; " << shown(after.files().value(now.file), line.game)
-                << ':' << now.line << '\n';
+            created(plan);
+            warnHidden(hidden);
+            const auto written = std::find_if(plan.writes.cbegin(), plan.writes.cend(),
+                                              [&](const PlannedWrite &w) { return w.key == key && w.value; });
+            if (!hidden.isEmpty() || written == plan.writes.cend()) {
+                // The game reads the line that wins, as it stood.
+                const EffectiveValue now = tree.value(item, key);
+                out << item << ' ' << key << " = " << now.value << "    ; " << shown(tree.files().value(now.file), line.game)
+                    << ':' << now.line << '\n';
+            } else {
+                out << item << ' ' << key << " = " << *written->value << "    ; " << shown(written->file, line.game) << ':'
+                    << lineOfKey(written->file, item, key) << '\n';
+            }
             return 0;
         }
 

@@ -187,6 +187,25 @@ QString modPrefix(const QString &root)
     return QStringLiteral("mod_") + name + QLatin1Char('_');
 }
 
+// A name for the addon whose files load after `winnerFile` (DLTX loads mod
+// files in lower-cased name order), free for the modder; empty where the
+// winner is no mod file.
+QString laterName(const QString &root, const QString &winnerFile, const WriteChoice &choice)
+{
+    const QString prefix = modPrefix(root);
+    const QString winner = QFileInfo(winnerFile).fileName().toLower();
+    if (choice.rules != TreeRules::Dltx || !winner.startsWith(prefix))
+        return {};
+    QString name = isAddonName(choice.addonName) ? choice.addonName.toLower() : QStringLiteral("my_fix");
+    for (int i = 0; i < 40; ++i) {
+        const QString candidate = prefix + name + QStringLiteral(".ltx");
+        if (candidate > winner && !unclaimedFile({addonFileOf(root, name)}, name) && !addonFileRefused(root, name))
+            break;
+        name.prepend(QLatin1Char('z'));
+    }
+    return name;
+}
+
 } // namespace
 
 std::optional<QString> choiceRefusal(const WriteChoice &choice)
@@ -305,24 +324,41 @@ QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, 
                                      : !now.found || now.from != w.section.toLower() || samePath(file, w.file);
         if (reached)
             continue;
-        HiddenChange change{w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(file, choice.gameFolder)).arg(now.line), {}};
-        // An addon loads after the winner when its file's name sorts after
-        // the winner's (DLTX loads mod files in lower-cased name order).
-        const QString root = after.files().value(0);
-        const QString prefix = modPrefix(root);
-        const QString winner = QFileInfo(file).fileName().toLower();
-        if (choice.rules == TreeRules::Dltx && winner.startsWith(prefix)) {
-            QString name = isAddonName(choice.addonName) ? choice.addonName.toLower() : QStringLiteral("my_fix");
-            for (int i = 0; i < 40; ++i) {
-                const QString candidate = prefix + name + QStringLiteral(".ltx");
-                if (candidate > winner && !unclaimedFile({addonFileOf(root, name)}, name)
-                    && !addonFileRefused(root, name))
-                    break;
-                name.prepend(QLatin1Char('z'));
+        hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(file, choice.gameFolder)).arg(now.line),
+                       laterName(after.files().value(0), file, choice)});
+    }
+    return hidden;
+}
+
+QList<HiddenChange> hiddenBeforeWriting(const WritePlan &plan, const GameTree &before, const WriteChoice &choice)
+{
+    QList<HiddenChange> hidden;
+    const QString root = before.files().value(0);
+    const QString prefix = modPrefix(root);
+    QSet<QString> seen;
+    for (const PlannedWrite &w : plan.writes) {
+        const QString target = QFileInfo(w.file).fileName().toLower();
+        // Only a mod file has mod files loaded after it, in name order.
+        if (w.key.isEmpty() || !target.startsWith(prefix) || seen.contains(w.section + QLatin1Char('\n') + w.key))
+            continue;
+        seen.insert(w.section + QLatin1Char('\n') + w.key);
+        QString winnerFile;
+        int winnerLine = 0;
+        for (const TreeBlock *block : before.overridesOf(w.section)) {
+            const QString file = before.files().value(block->file);
+            const QString name = QFileInfo(file).fileName().toLower();
+            if (samePath(file, w.file) || !name.startsWith(prefix) || !(name > target))
+                continue;
+            for (const TreeKeyLine &line : before.keysNamed(*block, w.key.toUtf8())) {
+                if (line.name == w.key && (line.op == TreeKeyLine::Set || line.op == TreeKeyLine::Remove)) {
+                    winnerFile = file;
+                    winnerLine = line.line;
+                }
             }
-            change.proposedName = name;
         }
-        hidden.append(change);
+        if (!winnerFile.isEmpty())
+            hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(winnerFile, choice.gameFolder)).arg(winnerLine),
+                           laterName(root, winnerFile, choice)});
     }
     return hidden;
 }

@@ -106,6 +106,11 @@ struct HiddenChange
 };
 QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, const WriteChoice &choice);
 
+// The same foreseen on the tree before the plan is carried out, without
+// reading it again: only a change into a mod file can be hidden, by a mod
+// file whose name sorts after it that sets or takes off the key.
+QList<HiddenChange> hiddenBeforeWriting(const WritePlan &plan, const GameTree &before, const WriteChoice &choice);
+
 // The message a hidden change shows, in the window's language.
 QString hiddenMessage(const QList<HiddenChange> &hidden);
 
