@@ -55,6 +55,7 @@ class TestTraderModel : public QObject
 private slots:
     void sections_data();
     void sections();
+    void stockSections();
     void prices_data();
     void prices();
     void offers_data();
@@ -101,6 +102,37 @@ void TestTraderModel::sections()
     QCOMPARE(editableSections(sections), editable);
 }
 
+// The stock sections as today's trade files name them: the sections of
+// buy_supplies (every branch) and those they inherit from, never a factor
+// section such as trade_generic_sell; a file without such a [trader] keeps
+// the original's rule.
+void TestTraderModel::stockSections()
+{
+    const QString root = m_dir.filePath("stock/trade_generic.ltx");
+    writeBytes(root, "[trader]\nbuy_condition = trade_generic_buy\n"
+                     "sell_condition = {+info_x} trade_rich_sell, trade_generic_sell\n"
+                     "buy_supplies = {+info_y =has(1)} supplies_2, supplies_1\n"
+                     "[trade_generic_buy]\nwpn_pm = 1, 0.5\n[trade_generic_sell]\nwpn_pm = 1.2, 2\n"
+                     "[trade_rich_sell]:trade_generic_sell\n[supplies_base]\nammo = 5, 1\n"
+                     "[supplies_1]:supplies_base\nwpn_pm = 1, 0.5\n[supplies_2]\nwpn_ak = 1, 0.5\n[unlisted]\nx = 1, 1\n");
+    const GameTree tree = GameTree::load(root);
+    const QStringList all = TIniFile(root).ReadSections();
+    QCOMPARE(offerSections(&tree, all), (QStringList{"supplies_base", "supplies_1", "supplies_2"}));
+    QVERIFY(factorSectionRefusal(tree, "trade_generic_sell").value_or("").contains("[trade_generic_sell]"));
+    QVERIFY(factorSectionRefusal(tree, "trade_rich_sell"));
+    QVERIFY(factorSectionRefusal(tree, "unlisted")); // the stock is known, and this is none of it
+    QVERIFY(!factorSectionRefusal(tree, "supplies_base"));
+    QVERIFY(!factorSectionRefusal(tree, "SUPPLIES_1"));
+
+    const QString old = m_dir.filePath("stock/trade_old.ltx");
+    writeBytes(old, "[trader]\nbuy_condition = generic_buy\n[generic_buy]\n[supplies_start]\nwpn_pm = 1, 1\n");
+    const GameTree oldTree = GameTree::load(old);
+    QCOMPARE(offerSections(&oldTree, TIniFile(old).ReadSections()), QStringList{"supplies_start"});
+    QVERIFY(factorSectionRefusal(oldTree, "generic_buy"));
+    QVERIFY(!factorSectionRefusal(oldTree, "supplies_start"));
+    QCOMPARE(offerSections(nullptr, QStringList{"a_buy", "b"}), QStringList{"b"});
+}
+
 void TestTraderModel::prices_data()
 {
     QTest::addColumn<QString>("price");
@@ -111,6 +143,14 @@ void TestTraderModel::prices_data()
     QTest::newRow("00") << "00" << false;
     QTest::newRow("05") << "05" << false;
     QTest::newRow("empty") << "" << false;
+    // What the engine's unsigned 32-bit cost holds, as a whole number only.
+    QTest::newRow("the largest cost") << "4294967295" << true;
+    QTest::newRow("beyond it") << "4294967296" << false;
+    QTest::newRow("eleven digits") << "10000000000" << false;
+    QTest::newRow("exponent") << "1e3" << false;
+    QTest::newRow("fraction") << "12.5" << false;
+    QTest::newRow("sign") << "-5" << false;
+    QTest::newRow("blank inside") << "12 500" << false;
 }
 
 void TestTraderModel::prices()
