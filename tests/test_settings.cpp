@@ -9,6 +9,8 @@
 
 #include "core/FixedTexts.h"
 
+#include "core/TextCodec.h"
+
 #include <QtTest>
 
 using namespace Kvelar;
@@ -39,6 +41,7 @@ private slots:
     void refusedNames_data();
     void refusedNames();
     void settingsOnAnyCodePage();
+    void settingsOnTheSystemCodePage();
     void duplicateNameCyrillicCase();
     void traderTableFull();
     void saveWithoutChangeKeepsOldKeys();
@@ -399,6 +402,28 @@ void TestSettings::settingsOnAnyCodePage()
     // Plain ASCII, or bytes that are no UTF-8, stay the code page's.
     start(cp1251("[SoC]\r\nGamePath=/тч\r\n"));
     QCOMPARE(ui->Edit2->text(), QString("/тч"));
+}
+
+// A Cyrillic game folder and trader name save and load back on whatever
+// code page the system has; where it cannot hold them (an English-locale
+// Windows: the Windows tests run this once in that locale), the file is
+// UTF-8 with a byte order mark.
+void TestSettings::settingsOnTheSystemCodePage()
+{
+    if (qEnvironmentVariable("KVELAR_CODE_PAGE") == QLatin1String("1252")) // the run in that locale
+        QVERIFY(!Kvelar::encodeText("Борода", Kvelar::Encoding::Cp1251));
+    start("[SoC]\r\nGamePath=/soc\r\n");
+    const QString folder = QStringLiteral("/tmp/Мои моды/cop");
+    m_platform->folderAnswers.enqueue(folder);
+    ui->BitBtn7->click();
+    addTrader("Борода", "/b.ltx");
+    ui->BitBtn6->click();
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join('\n')));
+    // (Encoding::Cp1251 stands for the system's code page, whatever it is.)
+    QCOMPARE(settingsBytes().startsWith("\xEF\xBB\xBF"), !Kvelar::encodeText("Борода", Kvelar::Encoding::Cp1251).has_value());
+    start();
+    QCOMPARE(ui->Edit2->text(), folder);
+    QCOMPARE(ui->ListBox3->texts(), QStringList{"Борода"});
 }
 
 void TestSettings::duplicateNameCyrillicCase()
