@@ -36,15 +36,7 @@ void SettingsPage::clearAnalysisAndEditor()
     ui->CheckListBox2->clearEntries();
     ui->ListBox1->clear();
     ui->ListBox2->clear();
-    m_treeRoot.clear();
-    m_trees.clear();
-    m_editor.forgetTrees();
-    m_analysedGame.clear();
-    if (forgetPages)
-        forgetPages();
-    // The check-mark counters follow the emptied lists.
-    m_state.CheckedCatalogueCount = 0;
-    m_state.CheckedSaleCount = 0;
+    dropWhatWasRead();
 }
 
 void SettingsPage::forgetAnalysis()
@@ -57,16 +49,22 @@ void SettingsPage::forgetAnalysis()
     ui->CheckListBox1->clearEntries();
     ui->ListBox1->clear();
     ui->ListBox2->clear();
+    dropWhatWasRead();
+    if (!m_analysisRunning)
+        ui->BitBtn1->setEnabled(true);
+}
+
+void SettingsPage::dropWhatWasRead()
+{
     m_treeRoot.clear();
     m_analysedGame.clear();
     m_trees.clear();
     m_editor.forgetTrees();
-    m_state.CheckedCatalogueCount = 0;
-    m_state.CheckedSaleCount = 0;
     if (forgetPages)
         forgetPages();
-    if (!m_analysisRunning)
-        ui->BitBtn1->setEnabled(true);
+    // The check-mark counters follow the emptied lists.
+    m_state.CheckedCatalogueCount = 0;
+    m_state.CheckedSaleCount = 0;
 }
 
 void SettingsPage::BitBtn2Click()

@@ -38,6 +38,8 @@ private:
     // Another game folder: what was read of the old one is gone, the
     // traders stay.
     void forgetAnalysis();
+    // What both share: the trees, the analysed folder, the other pages' views.
+    void dropWhatWasRead();
 
     EditorPage &m_editor;
 };
