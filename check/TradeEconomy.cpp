@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 namespace Kvelar {
 namespace {
 
@@ -20,7 +24,7 @@ QString relationName(size_t i)
 struct Trader
 {
     QString file;
-    TradeModel model;
+    std::optional<TradeModel> model; // made by the worker that takes the trader, on its cache of items
     PriceList prices;
     // The factor lines of each section its buy and sell lists name, read
     // once for every rule that walks them.
@@ -66,7 +70,7 @@ QStringList branchSections(const TradeModel &model, const char *key)
 
 void factorLines(Context &c, const Trader &t)
 {
-    const TradeModel &m = t.model;
+    const TradeModel &m = *t.model;
     const bool dltx = m.rules() == PriceRules::Anomaly;
     const QStringList buying = branchSections(m, "buy_condition");
     const QStringList selling = branchSections(m, "sell_condition");
@@ -118,10 +122,10 @@ void factorLines(Context &c, const Trader &t)
 
 void duplicateKeys(Context &c, const Trader &t)
 {
-    const GameTree &tree = t.model.trade();
+    const GameTree &tree = t.model->trade();
     QStringList sections;
     for (const char *key : {"buy_condition", "sell_condition", "buy_supplies"})
-        sections += branchSections(t.model, key);
+        sections += branchSections(*t.model, key);
     QSet<const TreeBlock *> seen;
     for (const QString &section : std::as_const(sections)) {
         QList<const TreeBlock *> blocks{tree.section(section)};
@@ -150,7 +154,7 @@ void duplicateKeys(Context &c, const Trader &t)
 
 void untradeable(Context &c, const Trader &t)
 {
-    const TradeModel &m = t.model;
+    const TradeModel &m = *t.model;
     const auto judge = [&](const QString &item, const QString &file, int line) {
         const TradeItem facts = m.item(item);
         if (!facts.block || facts.tradeable)
@@ -174,9 +178,9 @@ void untradeable(Context &c, const Trader &t)
 
 void conditionFactor(Context &c, const Trader &t)
 {
-    if (t.model.rules() != PriceRules::CallOfPripyat && t.model.rules() != PriceRules::Anomaly)
+    if (t.model->rules() != PriceRules::CallOfPripyat && t.model->rules() != PriceRules::Anomaly)
         return;
-    const ConditionList list = t.model.list("buy_item_condition_factor");
+    const ConditionList list = t.model->list("buy_item_condition_factor");
     for (const ConditionBranch &branch : list.branches) {
         if (!isPlainNumber(branch.section))
             c.add("trade-condition-factor", QString(), list.file, list.line,
@@ -242,14 +246,14 @@ void pricesOfTrader(Context &c, const Trader &t)
 
 void freeItems(Context &c, const Trader &t)
 {
-    for (const QString &section : branchSections(t.model, "sell_condition")) {
+    for (const QString &section : branchSections(*t.model, "sell_condition")) {
         // The fallback branch's list is made already.
         const bool fallback = section.compare(t.prices.sellSection, Qt::CaseInsensitive) == 0;
         PriceList other;
         if (!fallback) {
             PriceChoice choice;
             choice.sell = section;
-            other = priceList(t.model, choice);
+            other = priceList(*t.model, choice);
         }
         const PriceList &list = fallback ? t.prices : other;
         for (const PriceRow &row : list.rows) {
@@ -293,7 +297,7 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
     std::vector<TradeFactor> defaults;
     defaults.reserve(traders.size());
     for (const Trader &t : traders)
-        defaults.push_back(t.model.defaults(true));
+        defaults.push_back(t.model->defaults(true));
     for (const Trader &seller : traders) {
         for (const PriceRow &row : seller.prices.rows) {
             if (!row.sell || !std::any_of(row.stock.cbegin(), row.stock.cend(), stocked))
@@ -307,7 +311,7 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
             };
             for (const Bid &bid : bids.value(item))
                 consider(bid);
-            if (const TradeItem &facts = seller.model.item(row.item); facts.cost && facts.tradeable) {
+            if (const TradeItem &facts = seller.model->item(row.item); facts.cost && facts.tradeable) {
                 for (size_t i = 0; i < traders.size(); ++i) {
                     if (!listed[i].contains(item))
                         consider({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
@@ -344,21 +348,23 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition);
     std::vector<Trader> models;
     models.reserve(trees.size());
-    // Each model with its own cache of items: the traders' rules run on two threads.
     for (qsizetype i = 0; i < valid.size(); ++i)
-        models.push_back({valid[i].file, TradeModel(*trees[size_t(i)], system, edition), std::move(lists[size_t(i)]), {}});
+        models.push_back({valid[i].file, std::nullopt, std::move(lists[size_t(i)]), {}});
     if (models.empty())
         return out;
-    defaultsSwapped(c, models.front().model);
+    // One cache of the system tree's items a worker.
+    const std::array<std::shared_ptr<TradeItems>, 2> caches{std::make_shared<TradeItems>(system),
+                                                            std::make_shared<TradeItems>(system)};
     // Each trader's rules on two threads, each into findings of its own,
     // merged in the traders' order.
     std::vector<QList<EconomyFinding>> found(models.size());
-    onTwoThreads(models.size(), [&](size_t i) {
+    onTwoWorkers(models.size(), [&](size_t i, int worker) {
         Trader &t = models[i];
+        t.model.emplace(*trees[i], system, edition, caches[size_t(worker)]);
         for (const char *key : {"buy_condition", "sell_condition"}) {
-            for (const QString &section : branchSections(t.model, key)) {
+            for (const QString &section : branchSections(*t.model, key)) {
                 if (t.factorsOf(section).isEmpty())
-                    t.factorSections.append({section, t.model.sectionFactors(section)});
+                    t.factorSections.append({section, t.model->sectionFactors(section)});
             }
         }
         Context own{system, edition, found[i], {}};
@@ -369,6 +375,7 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
         pricesOfTrader(own, t);
         freeItems(own, t);
     });
+    defaultsSwapped(c, *models.front().model);
     for (const QList<EconomyFinding> &list : found) {
         for (const EconomyFinding &f : list)
             c.add(f.finding.code.toLatin1().constData(), f.item, f.finding.file, f.finding.line, f.finding.message);

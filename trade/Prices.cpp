@@ -4,8 +4,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <charconv>
 #include <cmath>
@@ -279,17 +279,22 @@ std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, 
 
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work)
 {
+    onTwoWorkers(count, [&](size_t i, int) { work(i); });
+}
+
+void onTwoWorkers(size_t count, const std::function<void(size_t, int)> &work)
+{
     std::atomic<size_t> next{0};
-    const auto take = [&] {
+    const auto take = [&](int worker) {
         for (size_t i; (i = next++) < count;)
-            work(i);
+            work(i, worker);
     };
     if (count < 2) {
-        take();
+        take(0);
         return;
     }
-    std::thread helper(take);
-    take();
+    std::thread helper(take, 1);
+    take(0);
     helper.join();
 }
 
@@ -303,21 +308,11 @@ std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules
 std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition)
 {
     std::vector<PriceList> lists(trades.size());
-    // One item cache a thread: the threads take traders in turn.
-    std::mutex guard;
-    std::vector<std::pair<std::thread::id, std::shared_ptr<TradeItems>>> caches;
-    onTwoThreads(trades.size(), [&](size_t i) {
-        std::shared_ptr<TradeItems> items;
-        {
-            const std::lock_guard<std::mutex> lock(guard);
-            for (const auto &[thread, cache] : caches) {
-                if (thread == std::this_thread::get_id())
-                    items = cache;
-            }
-            if (!items)
-                items = caches.emplace_back(std::this_thread::get_id(), std::make_shared<TradeItems>(system)).second;
-        }
-        lists[i] = priceList(TradeModel(*trades[i], system, edition, items), {});
+    // One item cache a worker: the workers take traders in turn.
+    const std::array<std::shared_ptr<TradeItems>, 2> caches{std::make_shared<TradeItems>(system),
+                                                            std::make_shared<TradeItems>(system)};
+    onTwoWorkers(trades.size(), [&](size_t i, int worker) {
+        lists[i] = priceList(TradeModel(*trades[i], system, edition, caches[size_t(worker)]), {});
     });
     return lists;
 }

@@ -86,6 +86,9 @@ std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, 
 
 // Runs work(i) for i in [0, count) on two threads, in no set order.
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work);
+// The same, telling the work which of the two (0 or 1) runs it: for what
+// each keeps of its own, such as a cache of items.
+void onTwoWorkers(size_t count, const std::function<void(size_t, int worker)> &work);
 
 // Loads trade files as the game's scripts open them, each a tree of its own
 // (by `rules`), on two threads; an unreadable file gives a tree with ok()
