@@ -621,12 +621,14 @@ void EditorPage::BitBtn9Click()
         // where the change went; a change a later file hides is said.
         m_trees.clear();
         if (list->itemIndex() == target) {
-            if (saleActive && offers) {
+            if (saleActive && offers)
                 refreshOffers();
+            // An offer written is shown as the game now stocks it; one left
+            // alone (it could not be read) is not read out again.
+            if (saleActive && offers && !offerPlans.isEmpty())
                 CheckLBoxClick2();
-            } else {
+            else
                 ShowItemProperties(definingFile(target), list->itemText(target));
-            }
         }
         reportWrites(itemPlans, offerPlans);
     };

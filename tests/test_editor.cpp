@@ -1144,6 +1144,7 @@ void TestEditor::tradeTreeInTheWindow()
     typePrice("1600");
     ui->BitBtn9->click();
     QCOMPARE(readBytes(m_trade), beforeBad);
+    QCOMPARE(m_platform->texts().size(), 1); // the value is not read out again after the save
     m_platform->messages.clear();
 
     // An inherited offer changed: a line of the child's own; taking it off
