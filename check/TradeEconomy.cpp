@@ -345,16 +345,15 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             trees.push_back(t.tree);
         }
     }
-    std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition);
+    // One cache of the system tree's items a worker, for the lists and the rules.
+    const WorkerItems caches = workerItems(system);
+    std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition, caches);
     std::vector<Trader> models;
     models.reserve(trees.size());
     for (qsizetype i = 0; i < valid.size(); ++i)
         models.push_back({valid[i].file, std::nullopt, std::move(lists[size_t(i)]), {}});
     if (models.empty())
         return out;
-    // One cache of the system tree's items a worker.
-    const std::array<std::shared_ptr<TradeItems>, 2> caches{std::make_shared<TradeItems>(system),
-                                                            std::make_shared<TradeItems>(system)};
     // Each trader's rules on two threads, each into findings of its own,
     // merged in the traders' order.
     std::vector<QList<EconomyFinding>> found(models.size());

@@ -305,14 +305,22 @@ std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules
     return trees;
 }
 
+WorkerItems workerItems(const GameTree &system)
+{
+    return {std::make_shared<TradeItems>(system), std::make_shared<TradeItems>(system)};
+}
+
 std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition)
 {
+    return fallbackPriceLists(trades, system, edition, workerItems(system));
+}
+
+std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition,
+                                          const WorkerItems &items)
+{
     std::vector<PriceList> lists(trades.size());
-    // One item cache a worker: the workers take traders in turn.
-    const std::array<std::shared_ptr<TradeItems>, 2> caches{std::make_shared<TradeItems>(system),
-                                                            std::make_shared<TradeItems>(system)};
     onTwoWorkers(trades.size(), [&](size_t i, int worker) {
-        lists[i] = priceList(TradeModel(*trades[i], system, edition, caches[size_t(worker)]), {});
+        lists[i] = priceList(TradeModel(*trades[i], system, edition, items[size_t(worker)]), {});
     });
     return lists;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <optional>
 
@@ -95,9 +96,17 @@ void onTwoWorkers(size_t count, const std::function<void(size_t, int worker)> &w
 // false.
 std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes);
 
+// One cache of the system tree's items for each of onTwoWorkers' workers:
+// each looks an item up once, and no two threads share a cache.
+using WorkerItems = std::array<std::shared_ptr<TradeItems>, 2>;
+WorkerItems workerItems(const GameTree &system);
+
 // The price list of each trade tree at its fallback branches, on two
-// threads; each thread looks the system tree's items up once.
+// threads; each thread looks the system tree's items up once (in `items`,
+// for callers that go on with the same items).
 std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition);
+std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition,
+                                          const WorkerItems &items);
 
 // A float as the shortest decimal that reads back as it ("0.3", not
 // "0.30000001").
