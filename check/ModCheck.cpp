@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <optional>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
@@ -68,6 +69,14 @@ struct CheckContext
     // the blocks in load order.
     std::vector<std::vector<ItemFacts>> items;
     QStringList misplacedModFiles;
+    // The traders' supply lines, each once where it stands, read the first
+    // time a rule walks them and walked by every rule from there.
+    struct TradeLine
+    {
+        const GameTree *tree;
+        EffectiveKey key;
+    };
+    std::optional<std::vector<TradeLine>> supplyLines;
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -448,19 +457,31 @@ void traderSectionMissing(CheckContext &c)
 template<typename Fn>
 void forTradeLines(CheckContext &c, bool supplies, Fn &&fn)
 {
-    for (const CheckContext::Trader &trader : c.traders) {
-        const GameTree &t = trader.tree;
-        QSet<QPair<int, int>> seen;
-        const TraderSections sections = traderSections(t);
-        for (const QString &section : supplies ? sections.supplies : sections.conditions) {
-            for (const EffectiveKey &key : t.effectiveKeys(section)) {
-                if (seen.contains({key.value.file, key.value.line}))
-                    continue;
-                seen.insert({key.value.file, key.value.line});
-                fn(t, key);
+    const auto walk = [&](const auto &visit) {
+        for (const CheckContext::Trader &trader : c.traders) {
+            const GameTree &t = trader.tree;
+            QSet<QPair<int, int>> seen;
+            const TraderSections sections = traderSections(t);
+            for (const QString &section : supplies ? sections.supplies : sections.conditions) {
+                for (const EffectiveKey &key : t.effectiveKeys(section)) {
+                    if (seen.contains({key.value.file, key.value.line}))
+                        continue;
+                    seen.insert({key.value.file, key.value.line});
+                    visit(t, key);
+                }
             }
         }
+    };
+    if (!supplies) {
+        walk(fn);
+        return;
     }
+    if (!c.supplyLines) {
+        c.supplyLines.emplace();
+        walk([&](const GameTree &t, const EffectiveKey &key) { c.supplyLines->push_back({&t, key}); });
+    }
+    for (const CheckContext::TradeLine &line : *c.supplyLines)
+        fn(*line.tree, line.key);
 }
 
 void tradeItemUndefined(CheckContext &c)
@@ -481,9 +502,19 @@ void tradeItemUndefined(CheckContext &c)
 
 void tradedItemWithoutCost(CheckContext &c)
 {
+    // An item many traders stock is looked up once.
+    QHash<QString, bool> priceless;
+    const auto isPriceless = [&](const QString &item) {
+        const auto it = priceless.constFind(item);
+        if (it != priceless.constEnd())
+            return *it;
+        const bool none = c.tree.section(item) && !c.tree.value(item, QStringLiteral("cost")).found
+                          && readsCost(c.tree.value(item, QStringLiteral("class")).value, c.request.edition, c.tree.rules());
+        priceless.insert(item, none);
+        return none;
+    };
     forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
-        if (c.tree.section(key.key) && !c.tree.value(key.key, QStringLiteral("cost")).found
-            && readsCost(c.tree.value(key.key, QStringLiteral("class")).value, c.request.edition, c.tree.rules()))
+        if (isPriceless(key.key))
             c.add(Severity::Error, "traded-item-without-cost", c.fileOf(t, key.value.file), key.value.line,
                   QCoreApplication::translate("ModCheck", "У предмета [%1] нет цены (cost): игра остановится, когда торговец его завезёт.").arg(key.key));
     });
