@@ -615,7 +615,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, {}};
+    CheckContext context{request, tree, report.findings, {}, {}, {}, {}};
     {
         // The tree is only read from here on: what the rules need of it is
         // gathered on two threads, the folder walk on one of them, the
