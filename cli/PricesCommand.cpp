@@ -210,8 +210,12 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
             return 2;
         }
     }
+    // The traders share what the system tree says of their items, one cache a worker.
     std::vector<PriceList> lists(trees.size());
-    onTwoThreads(trees.size(), [&](size_t i) { lists[i] = priceList(TradeModel(trees[i], system, line.edition), choice); });
+    const WorkerItems items = workerItems(system);
+    onTwoWorkers(trees.size(), [&](size_t i, int worker) {
+        lists[i] = priceList(TradeModel(trees[i], system, line.edition, items[size_t(worker)]), choice);
+    });
 
     const bool several = lists.size() != 1;
     if (parser.isSet(json)) {
