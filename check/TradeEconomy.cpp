@@ -357,15 +357,43 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     // Each trader's rules on two threads, each into findings of its own,
     // merged in the traders' order.
     std::vector<QList<EconomyFinding>> found(models.size());
+    // The factor lines each trader's line rules walk, in the traders' order,
+    // each line once for each part it plays (buying, selling): the presets
+    // file every trader includes is walked for the first, its findings
+    // being the same for all.
+    {
+        QHash<QString, quint32> fileIds;
+        QSet<quint64> walked;
+        for (size_t i = 0; i < models.size(); ++i) {
+            Trader &t = models[i];
+            const TradeModel model(*trees[i], system, edition, caches[0]);
+            std::vector<quint32> ids;
+            for (const QString &file : model.trade().files()) {
+                auto id = fileIds.constFind(file);
+                if (id == fileIds.constEnd())
+                    id = fileIds.insert(file, quint32(fileIds.size()));
+                ids.push_back(*id);
+            }
+            const QStringList buying = branchSections(model, "buy_condition");
+            const QStringList selling = branchSections(model, "sell_condition");
+            for (const QString &section : buying + selling) {
+                if (!t.factorsOf(section).isEmpty())
+                    continue;
+                const quint64 part = (buying.contains(section, Qt::CaseInsensitive) ? 1 : 0)
+                                   | (selling.contains(section, Qt::CaseInsensitive) ? 2 : 0);
+                t.factorSections.append({section, model.sectionFactors(section, [&](int file, int line) {
+                                             const quint64 key = (quint64(ids[size_t(file)]) << 34) | (quint64(line) << 2) | part;
+                                             if (walked.contains(key))
+                                                 return false;
+                                             walked.insert(key);
+                                             return true;
+                                         })});
+            }
+        }
+    }
     onTwoWorkers(models.size(), [&](size_t i, int worker) {
         Trader &t = models[i];
         t.model.emplace(*trees[i], system, edition, caches[size_t(worker)]);
-        for (const char *key : {"buy_condition", "sell_condition"}) {
-            for (const QString &section : branchSections(*t.model, key)) {
-                if (t.factorsOf(section).isEmpty())
-                    t.factorSections.append({section, t.model->sectionFactors(section)});
-            }
-        }
         Context own{system, edition, found[i], {}};
         factorLines(own, t);
         duplicateKeys(own, t);

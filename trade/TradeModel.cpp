@@ -198,10 +198,13 @@ TradeFactor TradeModel::factorsOf(const QString &value) const
 }
 
 template<typename Fn>
-void TradeModel::forLines(const QString &section, Fn &&fn) const
+void TradeModel::forLines(const QString &section, Fn &&fn, const std::function<bool(int, int)> &take) const
 {
     for (const EffectiveLine &line : m_trade.effectiveLines(section)) {
         const KeySpot &spot = line.spot;
+        // Asked first, before any text is made of the line.
+        if (take && !spot.computed && !take(spot.block->file, spot.line))
+            continue;
         if (spot.computed) {
             const EffectiveValue value = m_trade.value(section, QString::fromUtf8(line.name));
             if (value.found)
@@ -239,16 +242,19 @@ void TradeModel::eachPriceFactor(const QString &section,
     }
 }
 
-QList<TradeFactor> TradeModel::sectionFactors(const QString &section) const
+QList<TradeFactor> TradeModel::sectionFactors(const QString &section, const std::function<bool(int, int)> &take) const
 {
     QList<TradeFactor> factors;
-    forLines(section, [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
-        TradeFactor &factor = factors.emplace_back(factorsOf(value));
-        factor.item = QString::fromUtf8(item);
-        factor.section = from;
-        factor.file = file;
-        factor.line = line;
-    });
+    forLines(
+        section,
+        [&](QByteArrayView item, const QString &value, const QString &from, const QString &file, int line) {
+            TradeFactor &factor = factors.emplace_back(factorsOf(value));
+            factor.item = QString::fromUtf8(item);
+            factor.section = from;
+            factor.file = file;
+            factor.line = line;
+        },
+        take);
     return factors;
 }
 

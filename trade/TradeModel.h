@@ -120,7 +120,10 @@ public:
     // Every item a condition section lists, own or inherited, in the order
     // of first appearance (inherited lines first), with its factors. (The
     // engine skips the names that are no section of the system tree.)
-    QList<TradeFactor> sectionFactors(const QString &section) const;
+    // `take`, when given, is asked for each line where it stands (its file
+    // in trade().files(), its line) before anything is made of it: false
+    // leaves the line out (a line a DLTX list operation makes is always in).
+    QList<TradeFactor> sectionFactors(const QString &section, const std::function<bool(int file, int line)> &take = {}) const;
     // The same as a price list needs them, each line's item as a view of
     // the file's text.
     void eachPriceFactor(const QString &section,
@@ -148,7 +151,7 @@ private:
     void readFactors(const char *begin, const char *end, Factor &factor) const;
     // Calls fn(item, value, section, file, line) for each effective line of a section.
     template<typename Fn>
-    void forLines(const QString &section, Fn &&fn) const;
+    void forLines(const QString &section, Fn &&fn, const std::function<bool(int, int)> &take = {}) const;
 
     const GameTree &m_trade;
     const GameTree &m_system;
