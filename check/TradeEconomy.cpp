@@ -246,29 +246,27 @@ void pricesOfTrader(Context &c, const Trader &t)
 
 void freeItems(Context &c, const Trader &t)
 {
-    for (const QString &section : branchSections(*t.model, "sell_condition")) {
-        // The fallback branch's list is made already.
-        const bool fallback = section.compare(t.prices.sellSection, Qt::CaseInsensitive) == 0;
-        PriceList other;
-        if (!fallback) {
-            PriceChoice choice;
-            choice.sell = section;
-            other = priceList(*t.model, choice);
-        }
-        const PriceList &list = fallback ? t.prices : other;
-        for (const PriceRow &row : list.rows) {
-            if (!row.sell || !row.cost || *row.cost == 0 || row.sellFactor.kind != TradeFactor::Line)
-                continue;
+    // Each branch's sell lines at the trader's terms (a branch changes the
+    // section, not the discounts or exponents), without a whole price list.
+    const TradeModel &m = *t.model;
+    for (const QString &section : branchSections(m, "sell_condition")) {
+        m.eachPriceFactor(section, [&](QByteArrayView name, const PriceFactor &factor) {
+            if (factor.kind != TradeFactor::Line)
+                return;
+            const QString item = QString::fromUtf8(name);
+            const TradeItem &facts = m.item(item);
+            if (!facts.block || !facts.cost || !facts.tradeable || *facts.cost == 0)
+                return;
             for (size_t i = 0; i < PriceRelations.size(); ++i) {
-                if ((*row.sell)[i] != 0)
+                if (enginePrice(*facts.cost, factor.friendFactor, factor.enemyFactor, PriceRelations[i], false, t.prices.terms) != 0)
                     continue;
-                c.add("trade-free-item", row.item, row.sellFactor.filePath(), row.sellFactor.line,
+                c.add("trade-free-item", item, factor.filePath(), factor.line,
                       QCoreApplication::translate("TradeEconomy", "«%1» достаётся даром: торговец продаёт его за 0 (%2), хотя цена предмета %3.")
-                          .arg(row.item, relationName(i))
-                          .arg(*row.cost));
+                          .arg(item, relationName(i))
+                          .arg(*facts.cost));
                 break;
             }
-        }
+        });
     }
 }
 
