@@ -280,18 +280,28 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
         quint32 price = 0;
         const Trader *trader = nullptr;
     };
-    QHash<QString, QList<Bid>> bids; // item: what each trader that lists it pays a friend
-    std::vector<QSet<QString>> listed(traders.size()); // the items each lists (a disabled line too)
+    // Per item: what each trader that lists it pays a friend, who lists it
+    // (a disabled line too), and, made when first asked, what the others
+    // pay at [trade]'s factors (only a line with no value keeps a trader
+    // from an item), dearest first.
+    struct ItemBids
+    {
+        QList<Bid> listed;
+        std::vector<bool> listedBy;
+        std::optional<QList<Bid>> byDefaults;
+    };
+    QHash<QString, ItemBids> items;
     for (size_t i = 0; i < traders.size(); ++i) {
         const Trader &t = traders[i];
         for (const PriceRow &row : t.prices.rows) {
-            listed[i].insert(row.item.toLower());
+            ItemBids &bids = items[row.item.toLower()];
+            if (bids.listedBy.empty())
+                bids.listedBy.resize(traders.size());
+            bids.listedBy[i] = true;
             if (row.buy)
-                bids[row.item.toLower()].append({(*row.buy)[2], &t});
+                bids.listed.append({(*row.buy)[2], &t});
         }
     }
-    // A trader that lists an item nowhere still buys it, at [trade]'s
-    // factors (only a line with no value keeps it from the item).
     std::vector<TradeFactor> defaults;
     defaults.reserve(traders.size());
     for (const Trader &t : traders)
@@ -302,17 +312,30 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
                 continue;
             const quint32 asked = (*row.sell)[2];
             Bid best;
-            const QString item = row.item.toLower();
+            ItemBids &bids = items[row.item.toLower()];
             const auto consider = [&](const Bid &bid) {
                 if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
                     best = bid;
             };
-            for (const Bid &bid : bids.value(item))
+            for (const Bid &bid : std::as_const(bids.listed))
                 consider(bid);
             if (const TradeItem &facts = seller.model->item(row.item); facts.cost && facts.tradeable) {
-                for (size_t i = 0; i < traders.size(); ++i) {
-                    if (!listed[i].contains(item))
-                        consider({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
+                if (!bids.byDefaults) {
+                    QList<Bid> made;
+                    for (size_t i = 0; i < traders.size(); ++i) {
+                        if (!bids.listedBy[i])
+                            made.append({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
+                    }
+                    // Dearest first, the traders' order kept among equals.
+                    std::stable_sort(made.begin(), made.end(), [](const Bid &a, const Bid &b) { return a.price > b.price; });
+                    bids.byDefaults = made;
+                }
+                // The dearest of another trader is the only one that can win.
+                for (const Bid &bid : std::as_const(*bids.byDefaults)) {
+                    if (bid.trader->file == seller.file)
+                        continue;
+                    consider(bid);
+                    break;
                 }
             }
             if (!best.trader)
