@@ -100,20 +100,6 @@ void commentedTree(const QString &game)
     writeFile(config + "system.ltx", system);
 }
 
-// Reads every .ltx below the game folder once: the floor for any analysis.
-qint64 readAllOnce(const QStringList &files, qint64 *bytes)
-{
-    QElapsedTimer timer;
-    timer.start();
-    *bytes = 0;
-    for (const QString &path : files) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            *bytes += file.readAll().size();
-    }
-    return timer.nsecsElapsed();
-}
-
 qint64 analyseOnce(const QString &game, int edition, AnalysisReport &report)
 {
     QElapsedTimer timer;
@@ -161,40 +147,8 @@ int work(const QString &game, int edition, Work what)
             count = report.items.size();
         }
     }
-    QTextStream out(stdout);
-    out << best << ' ' << peakMegabytes() << ' ' << count << ' ' << before << '\n';
-    for (const QString &path : files)
-        out << path << '\n';
+    printFigures(best, peakMegabytes(), QString::number(count), before, files);
     return 0;
-}
-
-struct Figures
-{
-    qint64 time = 0, floor = 0, bytes = 0;
-    double peak = 0, base = 0;
-    QString count;
-    qsizetype files = 0;
-};
-
-Figures runWorker(const QString &mode, const QString &game, int edition)
-{
-    QProcess worker;
-    worker.start(QCoreApplication::applicationFilePath(), {mode, game, QString::number(edition)});
-    worker.waitForFinished(-1);
-    QStringList lines = QString::fromUtf8(worker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    const QStringList figures = lines.value(0).split(' ');
-    lines.removeFirst();
-    Figures f;
-    f.time = figures.value(0).toLongLong();
-    f.peak = figures.value(1).toDouble();
-    f.count = figures.value(2);
-    f.base = figures.value(3).toDouble();
-    f.files = lines.size();
-    // The same files, read once each, best of several warm runs.
-    f.floor = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 15; ++i)
-        f.floor = std::min(f.floor, readAllOnce(lines, &f.bytes));
-    return f;
 }
 
 // The model's and the check's bounds are set for trees of many files of
@@ -203,7 +157,7 @@ enum class Model { No, Bounded, Unbounded };
 
 void measure(QTextStream &out, const QString &label, const QString &game, int edition, Model model = Model::No)
 {
-    const Figures a = runWorker(QStringLiteral("--work"), game, edition);
+    const Figures a = runWorker({QStringLiteral("--work"), game, QString::number(edition)});
     const double mb = a.bytes / (1024.0 * 1024.0);
     out << label << ": " << a.files << " files, " << QString::number(mb, 'f', 1) << " MB, " << a.count << " items\n"
         << "  analysis   " << QString::number(a.time / 1e6, 'f', 1) << " ms\n"
@@ -212,7 +166,7 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
         << "  peak       " << QString::number(a.peak, 'f', 1) << " MB\n";
     if (model != Model::No) {
         const auto bound = [&](const char *text) { return model == Model::Bounded ? QString::fromLatin1(text) : QString(); };
-        const Figures m = runWorker(QStringLiteral("--work-model"), game, edition);
+        const Figures m = runWorker({QStringLiteral("--work-model"), game, QString::number(edition)});
         const double treeMb = m.bytes / (1024.0 * 1024.0);
         out << "  game-tree model: " << m.files + 1 << " files, " << QString::number(treeMb, 'f', 1) << " MB, "
             << m.count << " sections\n"
@@ -222,7 +176,7 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
             << "    peak       " << QString::number(m.peak, 'f', 1) << " MB, of which the model "
             << QString::number(m.peak - m.base, 'f', 1) << " MB = " << QString::number((m.peak - m.base) / treeMb, 'f', 2)
             << " x the tree" << bound(" (target: at most 2.00)") << "; the rest is the program before loading\n";
-        const Figures c = runWorker(QStringLiteral("--work-check"), game, edition);
+        const Figures c = runWorker({QStringLiteral("--work-check"), game, QString::number(edition)});
         out << "  mod check: " << c.count << " findings\n"
             << "    check      " << QString::number(c.time / 1e6, 'f', 1) << " ms\n"
             << "    ratio      " << QString::number(double(c.time) / double(m.floor), 'f', 2) << bound(" (target: at most 3.00)") << "\n"

@@ -84,20 +84,6 @@ void tradeFiles(const QString &game)
     }
 }
 
-// Reads every file once: what no reading of them can beat.
-qint64 plainRead(const QStringList &files, qint64 &bytes)
-{
-    QElapsedTimer timer;
-    timer.start();
-    bytes = 0;
-    for (const QString &path : files) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes += file.readAll().size();
-    }
-    return timer.nsecsElapsed();
-}
-
 QStringList tradersOf(const QString &configs)
 {
     QStringList traders;
@@ -157,45 +143,14 @@ int work(const QString &job, const QString &game)
             files += trade.files();
     }
     files.removeDuplicates();
-    QTextStream out(stdout);
-    out << best << ' ' << peak << ' ' << before << ' ' << what.replace(u' ', u'_') << '\n';
-    for (const QString &path : files)
-        out << path << '\n';
+    printFigures(best, peak, what, before, files);
     return 0;
-}
-
-struct Figures
-{
-    qint64 time = 0, floor = 0, bytes = 0;
-    double peak = 0, base = 0;
-    QString what;
-    qsizetype files = 0;
-};
-
-Figures runWorker(const QString &job, const QString &game)
-{
-    QProcess worker;
-    worker.start(QCoreApplication::applicationFilePath(), {"--work", job, game});
-    worker.waitForFinished(-1);
-    QStringList lines = QString::fromUtf8(worker.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    const QStringList figures = lines.value(0).split(' ');
-    lines.removeFirst();
-    Figures f;
-    f.time = figures.value(0).toLongLong();
-    f.peak = figures.value(1).toDouble();
-    f.base = figures.value(2).toDouble();
-    f.what = figures.value(3).replace(u'_', u' ');
-    f.files = lines.size();
-    f.floor = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 9; ++i)
-        f.floor = std::min(f.floor, plainRead(lines, f.bytes));
-    return f;
 }
 
 void report(QTextStream &out, const char *label, const Figures &f, double timeBound, double memoryBound)
 {
     const double mb = f.bytes / 1048576.0;
-    out << label << ": " << f.files << " files, " << QString::number(mb, 'f', 1) << " MB; " << f.what << "\n"
+    out << label << ": " << f.files << " files, " << QString::number(mb, 'f', 1) << " MB; " << f.count << "\n"
         << "  time        " << QString::number(f.time / 1e6, 'f', 1) << " ms\n"
         << "  read once   " << QString::number(f.floor / 1e6, 'f', 1) << " ms\n"
         << "  ratio       " << QString::number(double(f.time) / double(f.floor), 'f', 2)
@@ -230,9 +185,9 @@ int main(int argc, char *argv[])
         tradeFiles(game);
     }
     out << "the economy of " << tradersOf(game + "/gamedata/configs/").size() << " traders on " << game << "\n";
-    report(out, "price lists of every trader in one run", runWorker("prices", game), 3.0, 0);
-    report(out, "the same as kvelar-cli prices --all prints them (text of every row)", runWorker("prices-text", game), 0, 0);
-    report(out, "mod check with every trade file", runWorker("check", game), 3.0, 2.5);
-    report(out, "a price set (set ... cost)", runWorker("set", game), 2.0, 2.5);
+    report(out, "price lists of every trader in one run", runWorker({"--work", "prices", game}, 9), 3.0, 0);
+    report(out, "the same as kvelar-cli prices --all prints them (text of every row)", runWorker({"--work", "prices-text", game}, 9), 0, 0);
+    report(out, "mod check with every trade file", runWorker({"--work", "check", game}, 9), 3.0, 2.5);
+    report(out, "a price set (set ... cost)", runWorker({"--work", "set", game}, 9), 2.0, 2.5);
     return 0;
 }
