@@ -11,10 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <numeric>
 
 namespace Kvelar {
 namespace {
