@@ -21,4 +21,12 @@ QString gameFolderOf(const QString &gamePath)
     return QDir::cleanPath(QFileInfo(existing.isEmpty() ? native : existing).absoluteFilePath());
 }
 
+bool sameGamePath(const QString &a, const QString &b)
+{
+    const auto clean = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+    };
+    return clean(a).compare(clean(b), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace Kvelar

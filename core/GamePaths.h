@@ -32,6 +32,10 @@ QString resolveWritablePath(const QString &path);
 // give the same text.
 QString gameFolderOf(const QString &gamePath);
 
+// Whether two paths name the same place, as Windows compares them: either
+// separator, "." and "..", letter case ignored.
+bool sameGamePath(const QString &a, const QString &b);
+
 // True when `path` names an existing regular file (a folder is not a file).
 bool gameFileExists(const QString &path);
 

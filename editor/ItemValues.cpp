@@ -2,6 +2,7 @@
 
 #include "analysis/GameTree.h"
 #include "core/FixedTexts.h"
+#include "core/GamePaths.h"
 #include "core/Numbers.h"
 
 #include <QDir>
@@ -31,13 +32,9 @@ ItemProperties readItemProperties(const GameTree &tree, const QString &item, con
     ItemProperties properties;
     const TreeBlock *own = tree.section(item);
     const QString ownFile = definingFile.isEmpty() && own ? tree.files().value(own->file) : definingFile;
-    const auto samePlace = [](const QString &a, const QString &b) {
-        return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
-                                                                      Qt::CaseInsensitive) == 0;
-    };
     const auto note = [&](const EffectiveValue &value) {
         // A value of the item's own section needs no word.
-        if (!own || (!value.fromOverride && value.from == own->name && samePlace(tree.files().value(value.file), ownFile)))
+        if (!own || (!value.fromOverride && value.from == own->name && sameGamePath(tree.files().value(value.file), ownFile)))
             return;
         const QString source = QStringLiteral("[%1] %2").arg(value.from, QDir::toNativeSeparators(tree.files().value(value.file)));
         if (!properties.sources.contains(source))

@@ -4,27 +4,17 @@
 #include "analysis/GameTree.h"
 
 #include "core/FixedTexts.h"
+#include "core/GamePaths.h"
 #include "editor/ItemValues.h"
 #include "core/Numbers.h"
 #include "core/TIniFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 
 namespace Kvelar {
-namespace {
-
-bool samePlace(const QString &a, const QString &b)
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)).compare(QDir::cleanPath(QDir::fromNativeSeparators(b)),
-                                                                  Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 namespace {
 
 // The trade file's [trader] list `key`, split into its sections.
@@ -182,7 +172,7 @@ WritePlan planItemFields(const GameTree &tree, const QString &file, const QStrin
         w.value = value;
         const EffectiveValue where = tree.value(item, key);
         const bool ownValue = where.found && where.from == itemName;
-        if (ownValue && (where.fromOverride || samePlace(tree.files().value(where.file), file))) {
+        if (ownValue && (where.fromOverride || sameGamePath(tree.files().value(where.file), file))) {
             // The line the game reads: the item's own override's, or the
             // later of two of its own section.
             w.op = PlannedWrite::SetValue;

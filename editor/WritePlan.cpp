@@ -22,11 +22,6 @@ QString cleanPath(const QString &path)
     return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
 }
 
-bool samePath(const QString &a, const QString &b)
-{
-    return cleanPath(a).compare(cleanPath(b), Qt::CaseInsensitive) == 0;
-}
-
 bool insideFolder(const QString &file, const QString &folder)
 {
     const QString root = cleanPath(folder);
@@ -225,7 +220,7 @@ QStringList WritePlan::files() const
 {
     QStringList files;
     for (const PlannedWrite &w : writes) {
-        if (!std::any_of(files.cbegin(), files.cend(), [&](const QString &f) { return samePath(f, w.file); }))
+        if (!std::any_of(files.cbegin(), files.cend(), [&](const QString &f) { return sameGamePath(f, w.file); }))
             files.append(w.file);
     }
     return files;
@@ -240,7 +235,7 @@ void applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite)
             beforeWrite(file);
         QList<int> order;
         for (int i = 0; i < int(plan.writes.size()); ++i) {
-            if (samePath(plan.writes[i].file, file))
+            if (sameGamePath(plan.writes[i].file, file))
                 order.append(i);
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -318,8 +313,8 @@ QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, 
         seen.insert(w.section + QLatin1Char('\n') + w.key);
         const EffectiveValue now = after.value(w.section, w.key);
         const QString file = after.files().value(now.file);
-        const bool reached = w.value ? now.found && samePath(file, w.file)
-                                     : !now.found || now.from != w.section.toLower() || samePath(file, w.file);
+        const bool reached = w.value ? now.found && sameGamePath(file, w.file)
+                                     : !now.found || now.from != w.section.toLower() || sameGamePath(file, w.file);
         if (reached)
             continue;
         hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(file, choice.gameFolder)).arg(now.line),
@@ -345,7 +340,7 @@ QList<HiddenChange> hiddenBeforeWriting(const WritePlan &plan, const GameTree &b
         for (const TreeBlock *block : before.overridesOf(w.section)) {
             const QString file = before.files().value(block->file);
             const QString name = QFileInfo(file).fileName().toLower();
-            if (samePath(file, w.file) || !name.startsWith(prefix) || !(name > target))
+            if (sameGamePath(file, w.file) || !name.startsWith(prefix) || !(name > target))
                 continue;
             for (const TreeKeyLine &line : before.keysNamed(*block, w.key.toUtf8())) {
                 if (line.name == w.key && (line.op == TreeKeyLine::Set || line.op == TreeKeyLine::Remove)) {
@@ -384,7 +379,7 @@ QString planSummary(const WritePlan &plan, const QString &gameFolder)
         QStringList lines;
         bool created = false;
         for (const PlannedWrite &w : plan.writes) {
-            if (!samePath(w.file, file))
+            if (!sameGamePath(w.file, file))
                 continue;
             created = created || w.createsFile;
             if (w.line > 0 && w.op != PlannedWrite::InsertKeyAfter && w.op != PlannedWrite::InsertLineAfter)
