@@ -682,10 +682,7 @@ CheckReport runModCheck(const CheckRequest &request)
 
 QString shownPath(const QString &file, const QString &gamePath)
 {
-    if (gamePath.isEmpty())
-        return QDir::toNativeSeparators(file);
-    const QString relative = QDir(gamePath).relativeFilePath(file);
-    return QDir::toNativeSeparators(relative.startsWith(QLatin1String("../")) ? file : relative);
+    return shownGamePath(file, gamePath);
 }
 
 QString findingLine(const Finding &finding, const QString &gamePath)

@@ -50,7 +50,7 @@ const char *const kHelp =
 
 QString shown(const QString &file, const QString &game)
 {
-    return QDir::toNativeSeparators(QDir(game).relativeFilePath(file));
+    return shownGamePath(file, game);
 }
 
 // The line a write left `key` of `section` on: its file read alone, as the

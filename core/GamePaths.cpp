@@ -21,12 +21,33 @@ QString gameFolderOf(const QString &gamePath)
     return QDir::cleanPath(QFileInfo(existing.isEmpty() ? native : existing).absoluteFilePath());
 }
 
+namespace {
+
+QString cleanGamePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+}
+
+} // namespace
+
 bool sameGamePath(const QString &a, const QString &b)
 {
-    const auto clean = [](const QString &path) {
-        return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
-    };
-    return clean(a).compare(clean(b), Qt::CaseInsensitive) == 0;
+    return cleanGamePath(a).compare(cleanGamePath(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isInsideGameFolder(const QString &file, const QString &folder)
+{
+    const QString root = cleanGamePath(folder), path = cleanGamePath(file);
+    return path.size() > root.size() && path.startsWith(root, Qt::CaseInsensitive)
+           && (root.endsWith(QLatin1Char('/')) || path[root.size()] == u'/');
+}
+
+QString shownGamePath(const QString &file, const QString &gameFolder)
+{
+    if (gameFolder.isEmpty() || !isInsideGameFolder(file, gameFolder))
+        return QDir::toNativeSeparators(file);
+    const QString root = cleanGamePath(gameFolder);
+    return QDir::toNativeSeparators(cleanGamePath(file).mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1)));
 }
 
 } // namespace Kvelar

@@ -36,6 +36,13 @@ QString gameFolderOf(const QString &gamePath);
 // separator, "." and "..", letter case ignored.
 bool sameGamePath(const QString &a, const QString &b);
 
+// Whether `file` lies inside `folder`, compared so.
+bool isInsideGameFolder(const QString &file, const QString &folder);
+
+// A file as the modder reads it: relative to the game folder where it lies
+// inside it, else as given; native separators.
+QString shownGamePath(const QString &file, const QString &gameFolder);
+
 // True when `path` names an existing regular file (a folder is not a file).
 bool gameFileExists(const QString &path);
 

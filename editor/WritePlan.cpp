@@ -17,26 +17,6 @@
 namespace Kvelar {
 namespace {
 
-QString cleanPath(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
-}
-
-bool insideFolder(const QString &file, const QString &folder)
-{
-    const QString root = cleanPath(folder);
-    const QString path = cleanPath(file);
-    return path.size() > root.size() && path.startsWith(root, Qt::CaseInsensitive)
-           && (root.endsWith(QLatin1Char('/')) || path[root.size()] == u'/');
-}
-
-QString shownPath(const QString &file, const QString &gameFolder)
-{
-    if (!gameFolder.isEmpty() && insideFolder(file, gameFolder))
-        return QDir::toNativeSeparators(QDir(cleanPath(gameFolder)).relativeFilePath(cleanPath(file)));
-    return QDir::toNativeSeparators(file);
-}
-
 [[noreturn]] void lineMoved(const QString &path)
 {
     throw EIniFileException(Texts::unableToWrite(path));
@@ -165,7 +145,7 @@ WritePlan confined(WritePlan plan, const WriteChoice &choice)
     if (plan.refused() || choice.gameFolder.isEmpty())
         return plan;
     for (const QString &file : plan.files()) {
-        if (!insideFolder(file, choice.gameFolder))
+        if (!isInsideGameFolder(file, choice.gameFolder))
             return WritePlan::refuse(outsideRefusal(file, choice.gameFolder));
     }
     return plan;
@@ -274,7 +254,7 @@ WritePlan planOfferSave(const GameTree &trade, const WriteChoice &choice, const 
     const QString root = trade.files().value(0);
     // The trade file itself first: a file outside the folder is refused
     // before anything is said about the addon.
-    if (!choice.gameFolder.isEmpty() && !insideFolder(root, choice.gameFolder))
+    if (!choice.gameFolder.isEmpty() && !isInsideGameFolder(root, choice.gameFolder))
         return WritePlan::refuse(outsideRefusal(root, choice.gameFolder));
     if (!trade.section(section))
         return WritePlan::refuse(
@@ -317,7 +297,7 @@ QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, 
                                      : !now.found || now.from != w.section.toLower() || sameGamePath(file, w.file);
         if (reached)
             continue;
-        hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(file, choice.gameFolder)).arg(now.line),
+        hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownGamePath(file, choice.gameFolder)).arg(now.line),
                        laterName(after.files().value(0), file, choice)});
     }
     return hidden;
@@ -350,7 +330,7 @@ QList<HiddenChange> hiddenBeforeWriting(const WritePlan &plan, const GameTree &b
             }
         }
         if (!winnerFile.isEmpty())
-            hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownPath(winnerFile, choice.gameFolder)).arg(winnerLine),
+            hidden.append({w.section, w.key, QStringLiteral("%1:%2").arg(shownGamePath(winnerFile, choice.gameFolder)).arg(winnerLine),
                            laterName(root, winnerFile, choice)});
     }
     return hidden;
@@ -392,7 +372,7 @@ QString planSummary(const WritePlan &plan, const QString &gameFolder)
         else if (!lines.isEmpty())
             name += QLatin1Char(':') + lines.join(QLatin1Char(','));
         names.append(name);
-        const QString folder = QDir::toNativeSeparators(QFileInfo(shownPath(file, gameFolder)).path());
+        const QString folder = QDir::toNativeSeparators(QFileInfo(shownGamePath(file, gameFolder)).path());
         if (folder != QLatin1String(".") && !folders.contains(folder))
             folders.append(folder);
     }

@@ -88,13 +88,9 @@ bool isRootedPath(const QString &path)
 QString storedTraderPath(const QString &gamePath, const QString &file)
 {
     const QString folder = gameFolderOf(gamePath);
-    const QString path = QDir::cleanPath(QFileInfo(nativeGamePath(file)).absoluteFilePath());
-    if (folder.isEmpty() || !isRootedPath(file))
+    if (folder.isEmpty() || !isRootedPath(file) || !isInsideGameFolder(nativeGamePath(file), folder))
         return file;
-    const QString relative = QDir(folder).relativeFilePath(path);
-    if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
-        return file;
-    return QDir::toNativeSeparators(relative);
+    return shownGamePath(nativeGamePath(file), folder);
 }
 
 QString traderFileIn(const QString &gamePath, const QString &stored)
