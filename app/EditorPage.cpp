@@ -385,7 +385,7 @@ bool EditorPage::carryOut(const WritePlan &plan, QList<WritePlan> &done)
     return true;
 }
 
-void EditorPage::reportWrites(const QList<WritePlan> &itemPlans, const QList<WritePlan> &offerPlans)
+void EditorPage::reportWrites(const WriteChoice &choice, const QList<WritePlan> &itemPlans, const QList<WritePlan> &offerPlans)
 {
     WritePlan all;
     for (const WritePlan &plan : itemPlans + offerPlans)
@@ -393,7 +393,6 @@ void EditorPage::reportWrites(const QList<WritePlan> &itemPlans, const QList<Wri
     if (all.writes.isEmpty())
         return;
     ui->StatusBar1->setSimpleText(planSummary(all, m_analysedGame));
-    const WriteChoice choice = writeChoice();
     QList<HiddenChange> hidden;
     m_trees.clear();
     if (const GameTree *tree = currentTree()) {
@@ -409,12 +408,13 @@ void EditorPage::reportWrites(const QList<WritePlan> &itemPlans, const QList<Wri
         m_platform.showInformation(hiddenMessage(hidden));
 }
 
-WritePlan EditorPage::planOffer(const QString &section, const QString &item, const std::optional<QString> &value)
+WritePlan EditorPage::planOffer(const WriteChoice &choice, const QString &section, const QString &item,
+                                const std::optional<QString> &value)
 {
     const GameTree *tree = currentTradeTree();
     if (!tree || !tree->ok())
         return WritePlan::refuse(Texts::FileOpenError() + QDir::toNativeSeparators(currentTraderFile()));
-    return planOfferSave(*tree, writeChoice(), section, item, value);
+    return planOfferSave(*tree, choice, section, item, value);
 }
 
 void EditorPage::BitBtn4Click()
@@ -442,7 +442,8 @@ void EditorPage::BitBtn4Click()
     m_undo.begin(QCoreApplication::translate("EditorPage", "добавление в продажу"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
     QList<WritePlan> done;
-    const auto report = qScopeGuard([this, &done] { reportWrites({}, done); });
+    const WriteChoice choice = writeChoice();
+    const auto report = qScopeGuard([this, &done, &choice] { reportWrites(choice, {}, done); });
     std::optional<QString> value; // the same for every new offer
     for (int i = 0; i < catalogue->count(); ++i) {
         if (!catalogue->isChecked(i))
@@ -455,7 +456,7 @@ void EditorPage::BitBtn4Click()
             // Where the game reads it: a mod file that takes the item off
             // gets the offer in place of its `!item`. A refusal stops the
             // walk, the entries left checked.
-            if (!carryOut(planOffer(section, item, *value), done))
+            if (!carryOut(planOffer(choice, section, item, *value), done))
                 return;
             m_tradeTrees.clear();
             ++m_state.AddedCount;
@@ -503,12 +504,13 @@ void EditorPage::BitBtn5Click()
     m_undo.begin(QCoreApplication::translate("EditorPage", "снятие с продажи"), m_state.AddedCount);
     const auto record = qScopeGuard([this] { m_undo.commit(); });
     QList<WritePlan> done;
-    const auto report = qScopeGuard([this, &done] { reportWrites({}, done); });
+    const WriteChoice choice = writeChoice();
+    const auto report = qScopeGuard([this, &done, &choice] { reportWrites(choice, {}, done); });
     for (int pos : removal.positions) {
         const QString item = sale->itemText(pos);
         // Planned on the files as they are after each write: the lines
         // below a deleted one move up.
-        if (!carryOut(planOffer(section, item, std::nullopt), done))
+        if (!carryOut(planOffer(choice, section, item, std::nullopt), done))
             return;
         m_tradeTrees.clear();
         sale->removeEntry(pos);
@@ -630,7 +632,7 @@ void EditorPage::BitBtn9Click()
             else
                 ShowItemProperties(definingFile(target), list->itemText(target));
         }
-        reportWrites(itemPlans, offerPlans);
+        reportWrites(choice, itemPlans, offerPlans);
     };
     if (const auto refused = choiceRefusal(choice)) {
         m_platform.showInformation(*refused);
@@ -645,7 +647,7 @@ void EditorPage::BitBtn9Click()
             // are read from the files as they are now.
             m_trees.clear();
         }
-        if (offers && !saveOffer(section, item, percent, offerPlans))
+        if (offers && !saveOffer(choice, section, item, percent, offerPlans))
             break;
         // A bulk save unchecks each entry once it is written.
         if (bulk)
@@ -661,7 +663,8 @@ void EditorPage::BitBtn9Click()
     m_state.PriceEdited = false;
 }
 
-bool EditorPage::saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent,
+bool EditorPage::saveOffer(const WriteChoice &choice, const QString &section, const QString &item,
+                           const std::optional<QString> &percent,
                            QList<WritePlan> &done)
 {
     const GameTree *tree = currentTradeTree();
@@ -674,7 +677,7 @@ bool EditorPage::saveOffer(const QString &section, const QString &item, const st
     // would read the same.
     if (!value || (offer && sameSupplyValue(*value, offer->value)))
         return true;
-    const bool written = carryOut(planOffer(section, item, *value), done);
+    const bool written = carryOut(planOffer(choice, section, item, *value), done);
     m_tradeTrees.clear();
     return written;
 }

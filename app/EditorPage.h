@@ -81,7 +81,8 @@ private:
     void refreshOffers();
     // A save's offer: the count field, with `percent` (the probability the
     // user set) or else the offer's own probability; false when refused.
-    bool saveOffer(const QString &section, const QString &item, const std::optional<QString> &percent,
+    bool saveOffer(const Kvelar::WriteChoice &choice, const QString &section, const QString &item,
+                   const std::optional<QString> &percent,
                    QList<Kvelar::WritePlan> &done);
     // What the modder chose for a write: the analysed folder, the addon.
     Kvelar::WriteChoice writeChoice();
@@ -90,9 +91,11 @@ private:
     bool carryOut(const Kvelar::WritePlan &plan, QList<Kvelar::WritePlan> &done);
     // After the writes: the status bar says where they went, and a message
     // names a later file that hides one from the game.
-    void reportWrites(const QList<Kvelar::WritePlan> &itemPlans, const QList<Kvelar::WritePlan> &offerPlans);
+    void reportWrites(const Kvelar::WriteChoice &choice, const QList<Kvelar::WritePlan> &itemPlans,
+                      const QList<Kvelar::WritePlan> &offerPlans);
     // The chosen trader's offer set (none: taken off), planned.
-    Kvelar::WritePlan planOffer(const QString &section, const QString &item, const std::optional<QString> &value);
+    Kvelar::WritePlan planOffer(const Kvelar::WriteChoice &choice, const QString &section, const QString &item,
+                                const std::optional<QString> &value);
     // The name typed beside the box: checked, kept in the settings file.
     void AddonNameChange();
     // The box: kept in the settings file.
