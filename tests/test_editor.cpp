@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace Kvelar;
@@ -134,6 +136,7 @@ private slots:
     void countsNeverOverlap();
     void addonInTheWindow();
     void staleAnalysis();
+    void realTreeSave();
     void writeDecisions_data();
     void writeDecisions();
 
@@ -1335,6 +1338,73 @@ void TestEditor::staleAnalysis()
     ui->BitBtn1->click();
     QVERIFY(ui->CheckListBox1->count() > 0);
     QVERIFY(ui->ListBox1->texts().first().startsWith(QDir::toNativeSeparators(other)));
+}
+
+// On a copy of the first game's own tree, as a modder works: a price and
+// an offer saved in the window change their one line each, every other
+// file keeps its bytes, the item's child follows it and its siblings keep
+// their prices, and undo brings every byte back.
+void TestEditor::realTreeSave()
+{
+    const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(real + "/gamedata/config/system.ltx"))
+        QSKIP("the real game tree is not here");
+    const QString game = m_dir->filePath("soc");
+    copyTree(real, game);
+    const QString trade = game + "/gamedata/config/misc/trade_trader.ltx";
+    writeBytes(m_platform->exeDir + "/Kvelar.ini",
+               ("[SoC]\r\nGamePath=" + game + "\r\n[Traders_SoC]\r\nSidor=" + trade + "\r\n").toUtf8());
+    const auto snapshot = [&] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(game, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path.mid(game.size() + 1), QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256));
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    m_form = new TForm1(*m_platform);
+    ui = m_form->controls();
+    ui->BitBtn1->click();
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_ak74"));
+    typePrice("4321");
+    ui->BitBtn9->click();
+    pickTrader();
+    pickSection("supplies_start");
+    click(ui->CheckListBox2, 0);
+    const QString offered = ui->CheckListBox2->itemText(0);
+    ui->Edit3->setText("7");
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join('\n')));
+
+    QStringList changed;
+    const auto after = snapshot();
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed << it.key();
+    }
+    QCOMPARE(changed, (QStringList{"gamedata/config/misc/trade_trader.ltx", "gamedata/config/weapons/w_ak74.ltx"}));
+    const GameTree tree = GameTree::load(game + "/gamedata/config/system.ltx");
+    const GameTree original = GameTree::load(real + "/gamedata/config/system.ltx");
+    QCOMPARE(tree.value("wpn_ak74", "cost").value, QString("4321"));
+    QCOMPARE(tree.value("wpn_ak74_m1", "cost").value, QString("4321")); // its child, without a price of its own
+    for (const QString &sibling : QStringList{"wpn_ak74u", "wpn_abakan", "wpn_groza"})
+        QCOMPARE(tree.value(sibling, "cost").value, original.value(sibling, "cost").value);
+    QVERIFY(GameTree::load(trade).value("supplies_start", offered).value.startsWith("7,"));
+
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        m_form->show();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + "/real-soc-saved.png"));
+    }
+    m_form->editor().UndoClick();
+    m_form->editor().UndoClick();
+    QCOMPARE(snapshot(), before);
 }
 
 // Where each change goes, decided once for the window and for `set`: the
