@@ -28,7 +28,9 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
         qFatal("cannot write fixture %s", qPrintable(path));
 }
 
-// Copies a folder's files below `to`, making its folders.
+// Copies a folder's files below `to`, making its folders. The copies are
+// writable, as a modder's own copy is, even where the source is read-only
+// (Windows, unlike root on Linux, refuses to write a read-only file).
 inline void copyTree(const QString &from, const QString &to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
@@ -36,6 +38,8 @@ inline void copyTree(const QString &from, const QString &to)
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
+        if (!QFile::copy(source, target))
+            qFatal("cannot copy fixture %s", qPrintable(source));
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
 }
