@@ -77,8 +77,7 @@ bool ModAnalysis::readFile(const QString &path, QByteArray &bytes, QString &iden
     if (!triedAsWritten && openForReading(path, bytes, identity))
         return true;
     const QString resolved = resolveExistingPath(path);
-    return !resolved.isEmpty() && resolved != path && QFileInfo(resolved).isFile()
-           && openForReading(resolved, bytes, identity);
+    return !resolved.isEmpty() && resolved != path && openForReading(resolved, bytes, identity);
 }
 
 bool ModAnalysis::openForReading(const QString &resolvedPath, QByteArray &bytes, QString &identity)

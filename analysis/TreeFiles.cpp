@@ -16,11 +16,12 @@ qsizetype lastSeparator(const QString &path)
     return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
 }
 
-// The regular files of a folder (symbolic links to files included), sorted
-// by their lower-cased names as the engines sort them.
+// The regular files of a folder (symbolic links to files included, and the
+// members of a mounted archive), sorted by their lower-cased names as the
+// engines sort them.
 QStringList filesSorted(const QString &folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    const QStringList names = gameFilesIn(folder);
     std::vector<std::pair<QString, QString>> keyed; // lower-cased, as on disk
     keyed.reserve(size_t(names.size()));
     for (const QString &name : names)
@@ -74,14 +75,20 @@ QStringList includeMaskMatches(const QString &maskPath, const QString &including
     const QString folderAsWritten = slash < 0 ? QStringLiteral(".") : maskPath.left(slash);
     const QString mask = maskPath.mid(slash + 1);
     const QString folder = resolveExistingPath(nativeGamePath(folderAsWritten.isEmpty() ? QStringLiteral("/") : folderAsWritten));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
         return {};
 
     // The including file is skipped by its place on disk, however the
-    // include spells its folder.
-    const QString including = QFileInfo(resolveExistingPath(includingFile)).canonicalFilePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString skip = QFileInfo(including).canonicalPath() == canonicalFolder ? QFileInfo(including).fileName() : QString();
+    // include spells its folder (a member of an archive by its path).
+    const QString includingPath = resolveExistingPath(includingFile);
+    QString skip;
+    const QString including = QFileInfo(includingPath).canonicalFilePath();
+    if (!including.isEmpty()) {
+        if (QFileInfo(including).canonicalPath() == QFileInfo(folder).canonicalFilePath())
+            skip = QFileInfo(including).fileName();
+    } else if (!includingPath.isEmpty() && sameGamePath(QFileInfo(includingPath).path(), folder)) {
+        skip = QFileInfo(includingPath).fileName();
+    }
 
     const QString folded = mask.toCaseFolded();
     QStringList matches;

@@ -1,15 +1,103 @@
 #include "core/GamePaths.h"
 
+#include "core/VirtualFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 
 namespace Kvelar {
+namespace {
+
+// The mounted files that answer for `path` and its spelling there.
+std::shared_ptr<const VirtualFiles> virtualFile(const QString &path, QString *found)
+{
+    QString relative;
+    auto files = virtualFilesFor(path, &relative);
+    if (!files)
+        return nullptr;
+    *found = files->findFile(relative);
+    return found->isEmpty() ? nullptr : files;
+}
+
+} // namespace
+
+QString resolveExistingPath(const QString &path)
+{
+    const QString disk = resolveDiskPath(path);
+    if (!disk.isEmpty() || path.isEmpty())
+        return disk;
+    QString relative;
+    const auto files = virtualFilesFor(path, &relative);
+    if (!files)
+        return {};
+    const QString found = files->findFile(relative);
+    if (!found.isEmpty())
+        return nativeGamePath(files->root() + QLatin1Char('/') + found);
+    if (files->isFolder(relative))
+        return nativeGamePath(files->root() + QLatin1Char('/') + relative);
+    return {};
+}
+
+bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
+{
+    if (readDiskFile(path, bytes, identity))
+        return true;
+    QString found;
+    const auto files = virtualFile(path, &found);
+    if (!files || !files->read(found, bytes, nullptr))
+        return false;
+    if (identity)
+        *identity = QStringLiteral("archive:") + (files->root() + QLatin1Char('/') + found).toCaseFolded();
+    return true;
+}
 
 bool gameFileExists(const QString &path)
 {
-    const QString resolved = resolveExistingPath(path);
-    return !resolved.isEmpty() && QFileInfo(resolved).isFile();
+    const QString disk = resolveDiskPath(path);
+    if (!disk.isEmpty())
+        return QFileInfo(disk).isFile();
+    QString found;
+    return virtualFile(path, &found) != nullptr;
+}
+
+QStringList gameFilesIn(const QString &folder)
+{
+    QStringList names;
+    const QString disk = resolveDiskPath(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!disk.isEmpty())
+        names = QDir(disk).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    QString relative;
+    if (const auto files = virtualFilesFor(folder, &relative)) {
+        QSet<QString> onDisk;
+        for (const QString &name : std::as_const(names))
+            onDisk.insert(name.toCaseFolded());
+        for (const QString &name : files->filesIn(relative)) {
+            if (!onDisk.contains(name.toCaseFolded()))
+                names.append(name);
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.toCaseFolded() < b.toCaseFolded();
+    });
+    return names;
+}
+
+QString gameFileOrigin(const QString &path)
+{
+    if (!resolveDiskPath(path).isEmpty())
+        return {};
+    QString found;
+    const auto files = virtualFile(path, &found);
+    return files ? files->origin(found) : QString();
+}
+
+QString withGameOrigin(const QString &shownPath, const QString &path)
+{
+    const QString origin = gameFileOrigin(path);
+    return origin.isEmpty() ? shownPath : shownPath + QStringLiteral(" (") + origin + QLatin1Char(')');
 }
 
 QString gameFolderOf(const QString &gamePath)

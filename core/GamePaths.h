@@ -23,9 +23,26 @@ QString joinGamePath(const QString &folder, const QString &name);
 // Empty when nothing matches.
 QString resolveExistingPath(const QString &path);
 
+// The same, on disk only: a member of a mounted archive (core/VirtualFiles)
+// is not found.
+QString resolveDiskPath(const QString &path);
+
 // Where a file that may not exist yet should be written: the existing file if
 // there is one (any case), else its folder resolved and its name as given.
 QString resolveWritablePath(const QString &path);
+
+// The files directly in a folder (found without regard to letter case): on
+// disk, then those of mounted archives that the disk does not hold, in the
+// order of their lower-cased names. Names only.
+QStringList gameFilesIn(const QString &folder);
+
+// Where a file comes from when it is no file on disk but a member of a
+// mounted archive ("db/configs.db"); empty for a file on disk or none.
+QString gameFileOrigin(const QString &path);
+
+// A file as the modder reads it with its origin where that is an archive:
+// "gamedata/configs/system.ltx (db/configs.db)"; else the path as given.
+QString withGameOrigin(const QString &shownPath, const QString &path);
 
 // A game folder as the settings name it, as one clean absolute path (its
 // letter case as on disk where it exists): two spellings of one folder
@@ -52,7 +69,10 @@ bool gameFileExists(const QString &path);
 // past that size. False when the path is no regular file or cannot be opened.
 // `identity`, when given, gets a text that is the same for every path that
 // leads to this file (links, "..", letter case), to tell files apart cheaply.
+// A member of a mounted archive is read as the game reads it.
 bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity = nullptr);
+// The same, on disk only.
+bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity = nullptr);
 
 // While one exists, the lookups above list each folder once and remember
 // the listing, so that many wrongly cased names in a large folder cost one

@@ -76,7 +76,7 @@ QString FolderListingCache::match(const QString &folder, const QString &name)
     return listing->value(name.toCaseFolded());
 }
 
-bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
+bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
 {
     // Not blocking: opening a FIFO for reading would wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -116,7 +116,7 @@ QString joinGamePath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + nativeGamePath(name);
 }
 
-QString resolveExistingPath(const QString &path)
+QString resolveDiskPath(const QString &path)
 {
     if (path.isEmpty())
         return {};

@@ -8,7 +8,7 @@
 
 namespace Kvelar {
 
-bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
+bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
 {
     // Judged before opening: a device or a pipe is no file to read whole.
     if (!QFileInfo(path).isFile())
@@ -32,14 +32,16 @@ QString joinGamePath(const QString &folder, const QString &name)
     return folder + QLatin1Char('\\') + name;
 }
 
-QString resolveExistingPath(const QString &path)
+QString resolveDiskPath(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
 QString resolveWritablePath(const QString &path)
 {
-    return path;
+    // A file only an archive holds is written (copied out) at its own spelling.
+    const QString existing = resolveExistingPath(path);
+    return existing.isEmpty() ? path : existing;
 }
 
 // Nothing to remember: no lookup lists a folder.

@@ -1,0 +1,285 @@
+#include "gamefs/Archive.h"
+
+#include "core/TextCodec.h"
+#include "gamefs/Lzhuf.h"
+#include "gamefs/Lzo1x.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace Kvelar {
+namespace {
+
+constexpr quint32 PackedChunk = 0x80000000u;
+constexpr quint32 TableChunk = 1;
+constexpr quint32 HeaderChunk = 666;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Archive", text);
+}
+
+// zlib's CRC-32 (polynomial 0xEDB88320), which the tables carry.
+quint32 crc32Of(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (const char b : bytes)
+        crc = table[(crc ^ quint8(b)) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+quint32 u32At(const QByteArray &bytes, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const quint8 *>(bytes.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// The first game's table encryption: a shuffled byte map and a stream of
+// pseudo-random bytes, both from fixed seeds.
+struct Key
+{
+    quint32 iterations, tableSeed, streamSeed;
+};
+constexpr Key worldwideKey{1024, 6011979, 24031979};
+constexpr Key russianKey{2048, 20091958, 20031955};
+
+struct Generator
+{
+    quint32 seed;
+    quint32 random(quint32 range)
+    {
+        seed = 0x08088405u * seed + 1;
+        return quint32((quint64(seed) * range) >> 32);
+    }
+};
+
+QByteArray crypt(const QByteArray &bytes, const Key &key, bool decrypt)
+{
+    std::array<quint8, 256> map, inverse;
+    for (int i = 0; i < 256; ++i)
+        map[size_t(i)] = quint8(i);
+    Generator table{key.tableSeed};
+    for (quint32 i = 0; i < key.iterations; ++i) {
+        const quint32 j = table.random(256);
+        quint32 k = table.random(256);
+        while (k == j)
+            k = table.random(256);
+        std::swap(map[j], map[k]);
+    }
+    for (int i = 0; i < 256; ++i)
+        inverse[map[size_t(i)]] = quint8(i);
+    Generator stream{key.streamSeed};
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 mask = quint8(stream.random(256) & 0xff);
+        const quint8 b = quint8(bytes[i]);
+        out[i] = char(decrypt ? inverse[b ^ mask] : quint8(map[b] ^ mask));
+    }
+    return out;
+}
+
+// The file table's entries, each within the archive; nullopt (the reason in
+// `error`) when the table is not one.
+std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64 fileSize, QString *error)
+{
+    QList<Archive::Member> members;
+    qsizetype at = 0;
+    while (at < table.size()) {
+        if (table.size() - at < 2) {
+            *error = tr("таблица файлов обрывается");
+            return std::nullopt;
+        }
+        const quint16 n = quint16(quint8(table[at]) | quint8(table[at + 1]) << 8);
+        at += 2;
+        // n counts the three sizes, the name and the offset.
+        if (n < 16 || table.size() - at < qsizetype(n)) {
+            *error = tr("таблица файлов обрывается");
+            return std::nullopt;
+        }
+        Archive::Member m;
+        m.size = u32At(table, at);
+        m.packedSize = u32At(table, at + 4);
+        m.crc = u32At(table, at + 8);
+        const QByteArray name = table.mid(at + 12, n - 16);
+        m.offset = u32At(table, at + 12 + n - 16);
+        at += n;
+        if (name.endsWith('\\') || name.isEmpty())
+            continue; // a folder
+        m.name = decodeText(name, Encoding::Cp1251).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (qint64(m.offset) + m.packedSize > fileSize) {
+            *error = tr("файл «%1» лежит за концом архива").arg(m.name);
+            return std::nullopt;
+        }
+        members.append(m);
+    }
+    return members;
+}
+
+} // namespace
+
+bool Archive::readAt(qint64 offset, qint64 size, QByteArray &bytes) const
+{
+    if (offset < 0 || size < 0 || offset + size > m_fileSize)
+        return false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    bytes = file.read(size);
+    return bytes.size() == size;
+}
+
+std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
+{
+    std::unique_ptr<Archive> archive(new Archive);
+    archive->m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("архив не открывается");
+        return nullptr;
+    }
+    archive->m_fileSize = file.size();
+
+    // The chunks' headers, read one after another; the first of an id counts.
+    std::optional<QByteArray> table, header;
+    bool tablePacked = false;
+    qint64 at = 0;
+    QString broken;
+    while (at < archive->m_fileSize && (!table || !header)) {
+        if (archive->m_fileSize - at < 8 || !file.seek(at)) {
+            broken = tr("архив обрывается посреди заголовка блока");
+            break;
+        }
+        const QByteArray head = file.read(8);
+        if (head.size() != 8) {
+            broken = tr("архив не читается");
+            break;
+        }
+        const quint32 id = u32At(head, 0), size = u32At(head, 4);
+        at += 8;
+        if (qint64(size) > archive->m_fileSize - at) {
+            broken = tr("блок %1 выходит за конец архива").arg(id & ~PackedChunk);
+            break;
+        }
+        const quint32 plainId = id & ~PackedChunk;
+        if ((plainId == TableChunk && !table) || (plainId == HeaderChunk && !header)) {
+            QByteArray payload = file.read(size);
+            if (payload.size() != qsizetype(size)) {
+                broken = tr("архив не читается");
+                break;
+            }
+            if (plainId == TableChunk) {
+                table = std::move(payload);
+                tablePacked = id & PackedChunk;
+            } else {
+                if (id & PackedChunk) {
+                    QByteArray plain;
+                    if (!lzhufDecode(payload, plain, error))
+                        return nullptr;
+                    payload = plain;
+                }
+                header = std::move(payload);
+            }
+        }
+        at += size;
+    }
+    if (!table) {
+        *error = broken.isEmpty() ? tr("в архиве нет таблицы файлов") : broken;
+        return nullptr;
+    }
+
+    if (header) {
+        // The header is a small INI text: only its two keys matter.
+        const QString text = decodeText(*header, Encoding::Cp1251);
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            line = line.section(QLatin1Char(';'), 0, 0).trimmed();
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString key = line.left(eq).trimmed().toLower(), value = line.mid(eq + 1).trimmed();
+            if (key == QLatin1String("auto_load"))
+                archive->m_autoLoad = !(value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+                                        || value == QLatin1String("0") || value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0
+                                        || value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0);
+            else if (key == QLatin1String("entry_point"))
+                archive->m_entryPoint = value;
+        }
+    }
+
+    // Plain first; a headerless table that is none, with the first game's keys.
+    const auto tryTable = [&](const QByteArray &bytes, QString *why) -> bool {
+        QByteArray plain = bytes;
+        if (tablePacked && !lzhufDecode(bytes, plain, why))
+            return false;
+        auto members = parseTable(plain, archive->m_fileSize, why);
+        if (!members)
+            return false;
+        archive->m_members = std::move(*members);
+        return true;
+    };
+    QString why;
+    if (tryTable(*table, &why))
+        return archive;
+    if (!header) {
+        const std::pair<const Key *, const char *> keys[] = {{&worldwideKey, "worldwide"}, {&russianKey, "Russian"}};
+        for (const auto &[key, name] : keys) {
+            QString ignored;
+            if (tryTable(crypt(*table, *key, true), &ignored)) {
+                archive->m_key = QLatin1String(name);
+                return archive;
+            }
+        }
+    }
+    *error = tr("таблица файлов не читается: %1").arg(why);
+    return nullptr;
+}
+
+bool Archive::read(const Member &member, QByteArray &bytes, QString *error, bool *crcMatches) const
+{
+    QByteArray packed;
+    if (!readAt(member.offset, member.packedSize, packed)) {
+        if (error)
+            *error = tr("файл «%1» не читается из архива").arg(member.name);
+        return false;
+    }
+    if (member.stored()) {
+        bytes = std::move(packed);
+    } else {
+        QString why;
+        if (!lzo1xDecode(packed, member.size, bytes, &why)) {
+            if (error)
+                *error = tr("файл «%1» не распаковывается: %2").arg(member.name, why);
+            return false;
+        }
+    }
+    if (crcMatches)
+        *crcMatches = crc32Of(bytes) == member.crc;
+    return true;
+}
+
+quint32 archiveCrc(const QByteArray &bytes)
+{
+    return crc32Of(bytes);
+}
+
+QByteArray encryptTable(const QByteArray &table, TableKey key)
+{
+    if (key == TableKey::None)
+        return table;
+    return crypt(table, key == TableKey::Worldwide ? worldwideKey : russianKey, false);
+}
+
+} // namespace Kvelar

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace Kvelar {
+
+// One of the game's archives (`.db`, `.xdb`): opened by its file table
+// alone, a member read and unpacked only when asked for. Every form the
+// engines read: chunks, the optional header chunk (auto_load, entry_point),
+// the LZHUF-packed table, plain or encrypted with the first game's keys;
+// stored and LZO1X members.
+class Archive
+{
+public:
+    struct Member
+    {
+        QString name;       // as the table spells it, '/' between folders
+        quint32 offset = 0; // from the archive's start
+        quint32 size = 0;   // unpacked
+        quint32 packedSize = 0;
+        quint32 crc = 0;
+        bool stored() const { return size == packedSize; }
+    };
+
+    // Null with the reason in `error` when the archive cannot be opened or
+    // its table cannot be read; its bytes are only read, never written.
+    static std::unique_ptr<Archive> open(const QString &path, QString *error);
+
+    QString path() const { return m_path; }
+    // False: the header says auto_load = false, and the game skips it.
+    bool autoLoad() const { return m_autoLoad; }
+    // The folder the members are relative to, as the header names it
+    // (`gamedata`, `$game_data$`, `$alias$\rest`); empty: none given.
+    QString entryPoint() const { return m_entryPoint; }
+    // "worldwide" or "Russian" when its table was encrypted.
+    QString tableKey() const { return m_key; }
+    const QList<Member> &members() const { return m_members; }
+
+    // A member's bytes as the game reads them; false with the reason when
+    // its bytes lie outside the archive or do not unpack. `crcMatches`,
+    // when given, tells whether they match the table's crc (the game does
+    // not look). Safe from several threads.
+    bool read(const Member &member, QByteArray &bytes, QString *error, bool *crcMatches = nullptr) const;
+
+private:
+    Archive() = default;
+    bool readAt(qint64 offset, qint64 size, QByteArray &bytes) const;
+
+    QString m_path;
+    qint64 m_fileSize = 0;
+    bool m_autoLoad = true;
+    QString m_entryPoint;
+    QString m_key;
+    QList<Member> m_members;
+};
+
+// The first game's table keys, for the test and benchmark archives.
+enum class TableKey { None, Worldwide, Russian };
+
+// The crc a table gives a member's bytes (zlib's CRC-32).
+quint32 archiveCrc(const QByteArray &bytes);
+
+// The table's bytes encrypted (or decrypted: the same byte map inverted)
+// with a key of the first game.
+QByteArray encryptTable(const QByteArray &table, TableKey key);
+
+} // namespace Kvelar
