@@ -1,4 +1,5 @@
 #include "analysis/ModAnalysis.h"
+#include "gamefs/GameFileSystem.h"
 
 #include "core/Editions.h"
 #include "core/FixedTexts.h"
@@ -95,6 +96,8 @@ bool ModAnalysis::open(int edition)
     m_digests.clear();
     m_identities.clear();
     m_walked.clear();
+    // An installed game reads through its archives, as the engine reads it.
+    mountGameFolder(m_state.GamePath);
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes, m_startIdentity)) {
         m_view.showError(Texts::FileOpenError() + QDir::toNativeSeparators(m_startFile));
@@ -268,7 +271,7 @@ void ModAnalysis::buildCatalogue()
     st.ItemCatalogue.clear();
     for (int entry = 1; entry <= st.MissingCount; ++entry) {
         const QString path = st.FoundFiles[size_t(entry)];
-        m_view.addProcessedFile(path);
+        m_view.addProcessedFile(withGameOrigin(path, path)); // an archive's member names its archive
         auto kept = m_digests.constFind(path);
         if (kept == m_digests.constEnd()) {
             // Not read by the walk (it could not be opened then): read it now.

@@ -379,7 +379,7 @@ bool EditorPage::carryOut(const WritePlan &plan, QList<WritePlan> &done)
         m_platform.showInformation(plan.refusal);
         return false;
     }
-    applyPlan(plan, [this](const QString &path) { m_undo.touch(path); });
+    m_copiedOut += applyPlan(plan, [this](const QString &path) { m_undo.touch(path); });
     if (!plan.writes.isEmpty())
         done.append(plan);
     return true;
@@ -390,9 +390,13 @@ void EditorPage::reportWrites(const WriteChoice &choice, const QList<WritePlan> 
     WritePlan all;
     for (const WritePlan &plan : itemPlans + offerPlans)
         all.append(plan);
+    const QList<CopiedOut> copied = std::exchange(m_copiedOut, {});
     if (all.writes.isEmpty())
         return;
-    ui->StatusBar1->setSimpleText(planSummary(all, m_analysedGame));
+    QString summary = planSummary(all, m_analysedGame);
+    if (!copied.isEmpty())
+        summary += QStringLiteral("; ") + copiedOutText(copied, m_analysedGame);
+    ui->StatusBar1->setSimpleText(summary);
     QList<HiddenChange> hidden;
     m_trees.clear();
     if (const GameTree *tree = currentTree()) {

@@ -89,6 +89,7 @@ private:
     // Carries a plan out, every file it writes kept for undo, and adds it
     // to `done`; a refusal is shown instead (false).
     bool carryOut(const Kvelar::WritePlan &plan, QList<Kvelar::WritePlan> &done);
+    QList<Kvelar::CopiedOut> m_copiedOut; // since the last report
     // After the writes: the status bar says where they went, and a message
     // names a later file that hides one from the game.
     void reportWrites(const Kvelar::WriteChoice &choice, const QList<Kvelar::WritePlan> &itemPlans,

@@ -8,6 +8,7 @@
 #include "analysis/ModAnalysis.h"
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
+#include "core/VirtualFiles.h"
 #include "core/RussianCounts.h"
 
 #include <QCoreApplication>
@@ -231,6 +232,31 @@ void modFileIgnored(CheckContext &c)
         c.add(Severity::Warning, "mod-file-ignored", path, 0,
               QCoreApplication::translate("ModCheck", "Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.")
                   .arg(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1)));
+}
+
+// An archive of the installed game that does not open stops the game; a
+// configuration member that does not unpack stops it when read, and one
+// whose crc differs from the table is read anyway. Every member of the
+// configuration is decoded, not only those the tree reads.
+void archiveProblems(CheckContext &c)
+{
+    QString relative;
+    const auto files = virtualFilesFor(c.tree.files().value(0), &relative);
+    if (!files)
+        return;
+    for (const VirtualFileProblem &p : files->problems(true)) {
+        const QString archive = files->root() + QLatin1Char('/') + p.origin;
+        if (p.file.isEmpty())
+            c.add(Severity::Error, "archive-unreadable", archive, 0,
+                  QCoreApplication::translate("ModCheck", "Архив «%1» не читается (%2): игра остановится на нём, файлы взяты из остальных.")
+                      .arg(p.origin, p.reason));
+        else if (p.error)
+            c.add(Severity::Error, "archive-unreadable", archive, 0,
+                  QCoreApplication::translate("ModCheck", "Архив «%1»: %2. Игра остановится, когда прочтёт этот файл.").arg(p.origin, p.reason));
+        else
+            c.add(Severity::Warning, "archive-crc-mismatch", archive, 0,
+                  QCoreApplication::translate("ModCheck", "Архив «%1»: %2; игра читает файл как есть.").arg(p.origin, p.reason));
+    }
 }
 
 // The files "mod_system_*.ltx" below the root's folder but not beside it.
@@ -562,6 +588,7 @@ struct Rule
 };
 
 const Rule rules[] = {
+    {"archive-unreadable archive-crc-mismatch", archiveProblems},
     {"missing-include", missingInclude},
     {"include-cycle", includeCycle},
     {"wildcard-include", wildcardInclude},
@@ -682,7 +709,7 @@ CheckReport runModCheck(const CheckRequest &request)
 
 QString shownPath(const QString &file, const QString &gamePath)
 {
-    return shownGamePath(file, gamePath);
+    return withGameOrigin(shownGamePath(file, gamePath), file);
 }
 
 QString findingLine(const Finding &finding, const QString &gamePath)

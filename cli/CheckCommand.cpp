@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "core/GamePaths.h"
 
 #include "settings/SettingsModel.h"
 
@@ -14,6 +15,14 @@
 
 namespace Kvelar::Cli {
 namespace {
+
+// Where a file comes from: its archive, or "gamedata" for a loose file.
+QString originOf(const QString &file)
+{
+    const QString origin = gameFileOrigin(file);
+    return origin.isEmpty() ? QStringLiteral("gamedata") : origin;
+}
+
 
 const char *const kUsage =
     "usage: kvelar-cli check --game DIR --edition soc|cs|cop [--settings FILE] [--trader FILE]...\n"
@@ -79,7 +88,8 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
         for (const Finding &f : report.findings)
             problems.append(QJsonObject{{"severity", f.severity == Severity::Error ? "error" : "warning"},
                                         {"code", f.code},
-                                        {"file", shownPath(f.file, request.gamePath)},
+                                        {"file", shownGamePath(f.file, request.gamePath)},
+                                        {"origin", originOf(f.file)},
                                         {"line", f.line},
                                         {"message", f.message}});
         const QJsonObject json{

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "gamefs/GameFileSystem.h"
 
 #include "core/Editions.h"
 #include "core/GamePaths.h"
@@ -17,6 +18,7 @@ const char *const kUsage =
     "       kvelar-cli check ...     what the game would stop on (kvelar-cli check --help)\n"
     "       kvelar-cli set ...       change a price, slot, quest flag or offer (kvelar-cli set --help)\n"
     "       kvelar-cli prices ...    what a trader pays and asks (kvelar-cli prices --help)\n"
+    "       kvelar-cli files ...     the game's files and where each comes from (kvelar-cli files --help)\n"
     "       kvelar-cli --version\n"
     "Before the command, --lang ru|en chooses the language of the messages\n"
     "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n";
@@ -51,6 +53,12 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
     if (game.isEmpty() || edition < 0 || parser.positionalArguments().size() != positionals) {
         err << m_usage;
         return 2;
+    }
+    // An installed game reads through its archives; one that cannot be read
+    // is told, and the tree is read from the others.
+    if (const auto fs = mountGameFolder(game)) {
+        for (const VirtualFileProblem &problem : fs->problems(false))
+            err << "warning: " << problem.origin << ": " << problem.reason << '\n';
     }
     return -1;
 }
@@ -122,6 +130,8 @@ int runCommand(QStringList args, QTextStream &out, QTextStream &err)
         return runSet(args, out, err);
     if (command == QLatin1String("prices"))
         return runPrices(args, out, err);
+    if (command == QLatin1String("files"))
+        return runFiles(args, out, err);
     if (command == QLatin1String("--version")) {
         out << "kvelar-cli " KVELAR_VERSION "\n";
         return 0;

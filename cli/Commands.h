@@ -45,5 +45,6 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err);
 int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSet(const QStringList &args, QTextStream &out, QTextStream &err);
 int runPrices(const QStringList &args, QTextStream &out, QTextStream &err);
+int runFiles(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

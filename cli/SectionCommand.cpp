@@ -58,14 +58,20 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QList<EffectiveKey> keys = tree.effectiveKeys(name);
     const auto fileOf = [&](int file) { return file < 0 ? QString() : QDir::toNativeSeparators(tree.files().value(file)); };
+    // Where a file comes from: its archive, or "gamedata" for a loose file.
+    const auto originOf = [&](int file) {
+        const QString origin = file < 0 ? QString() : gameFileOrigin(tree.files().value(file));
+        return file < 0 ? QString() : origin.isEmpty() ? QStringLiteral("gamedata") : origin;
+    };
     if (parser.isSet(jsonOption)) {
         QJsonArray list;
         for (const EffectiveKey &key : keys)
             list.append(QJsonObject{{"key", key.key}, {"value", key.value.value}, {"file", fileOf(key.value.file)},
-                                    {"line", key.value.line}, {"from", key.value.from}});
+                                    {"origin", originOf(key.value.file)}, {"line", key.value.line}, {"from", key.value.from}});
         const QJsonObject json{
             {"section", section->name},
             {"file", fileOf(section->file)},
+            {"origin", originOf(section->file)},
             {"line", section->line},
             {"parents", QJsonArray::fromStringList(tree.parentsOf(name))},
             {"rules", rulesName(tree.rules())},

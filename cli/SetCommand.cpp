@@ -166,7 +166,8 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
             // Foreseen on the tree as read, which is not read again: what a
             // later mod file hides, and where the written line stands.
             const QList<HiddenChange> hidden = hiddenBeforeWriting(plan, tree, choice);
-            applyPlan(plan);
+            for (const CopiedOut &c : applyPlan(plan))
+                err << copiedOutNote(c, line.game) << '\n';
             created(plan);
             warnHidden(hidden);
             const auto written = std::find_if(plan.writes.cbegin(), plan.writes.cend(),
@@ -211,7 +212,8 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err)
             err << plan.refusal << '\n';
             return 1;
         }
-        applyPlan(plan);
+        for (const CopiedOut &c : applyPlan(plan))
+            err << copiedOutNote(c, line.game) << '\n';
         const GameTree after = GameTree::load(nativeGamePath(traderFile), RulesChoice::ByTree, quotedValuesOf(line.edition));
         report(plan, after);
         const auto offer = tradeOffer(after, section, item);

@@ -87,11 +87,11 @@ QStringList gameFilesIn(const QString &folder)
 
 QString gameFileOrigin(const QString &path)
 {
-    if (!resolveDiskPath(path).isEmpty())
-        return {};
     QString found;
     const auto files = virtualFile(path, &found);
-    return files ? files->origin(found) : QString();
+    if (!files || !resolveDiskPath(path).isEmpty())
+        return {};
+    return files->origin(found);
 }
 
 QString withGameOrigin(const QString &shownPath, const QString &path)

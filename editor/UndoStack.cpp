@@ -11,11 +11,12 @@
 namespace Kvelar {
 namespace {
 
-// A file's bytes, and whether it is there.
+// A file's bytes on disk, and whether it is there: a file only an archive
+// holds is not, so undo removes what was copied out of it.
 bool readNow(const QString &path, QByteArray &bytes)
 {
     bytes.clear();
-    return readRegularFile(path, bytes);
+    return readDiskFile(path, bytes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -206,12 +207,51 @@ QStringList WritePlan::files() const
     return files;
 }
 
-void applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite)
+namespace {
+
+// Where an archive member is copied out: its path, each folder that exists
+// on disk in any letter case taken as the disk spells it.
+QString copyOutTarget(const QString &member)
 {
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(member));
+    for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0; slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+        const QString folder = resolveDiskPath(path.left(slash));
+        if (!folder.isEmpty())
+            return QDir::fromNativeSeparators(folder) + path.mid(slash);
+    }
+    return path;
+}
+
+std::optional<CopiedOut> copyOut(const QString &file, const BeforeWrite &beforeWrite)
+{
+    const QString origin = gameFileOrigin(file);
+    if (origin.isEmpty())
+        return std::nullopt;
+    const QString member = resolveExistingPath(nativeGamePath(file));
+    const QString target = copyOutTarget(member);
+    QByteArray bytes;
+    if (!readRegularFile(member, bytes))
+        throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+    if (beforeWrite)
+        beforeWrite(target);
+    QFile out(target);
+    if (!QDir().mkpath(QFileInfo(target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || out.write(bytes) != bytes.size() || !out.flush())
+        throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+    return CopiedOut{target, origin};
+}
+
+} // namespace
+
+QList<CopiedOut> applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite)
+{
+    QList<CopiedOut> copied;
     if (plan.refused())
-        return;
+        return copied;
     for (const QString &file : plan.files()) {
-        if (beforeWrite)
+        if (auto out = copyOut(file, beforeWrite))
+            copied.append(*out);
+        else if (beforeWrite)
             beforeWrite(file);
         QList<int> order;
         for (int i = 0; i < int(plan.writes.size()); ++i) {
@@ -229,6 +269,20 @@ void applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite)
         for (int i : order)
             applyOne(plan.writes[i]);
     }
+    return copied;
+}
+
+QString copiedOutNote(const CopiedOut &copied, const QString &gameFolder)
+{
+    return QStringLiteral("copied %1 out of %2").arg(shownGamePath(copied.file, gameFolder), copied.origin);
+}
+
+QString copiedOutText(const QList<CopiedOut> &copied, const QString &gameFolder)
+{
+    QStringList parts;
+    for (const CopiedOut &c : copied)
+        parts << QCoreApplication::translate("WritePlan", "%1 скопирован из архива %2").arg(shownGamePath(c.file, gameFolder), c.origin);
+    return parts.join(QStringLiteral("; "));
 }
 
 WritePlan planItemSave(const GameTree &system, const WriteChoice &choice, const QString &item,

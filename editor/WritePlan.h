@@ -60,11 +60,26 @@ struct WritePlan
     void append(const WritePlan &other) { writes += other.writes; }
 };
 
+// A file the game read from an archive, copied out byte for byte to its
+// loose path (which the game then reads instead) before it was changed.
+struct CopiedOut
+{
+    QString file;   // the loose file written
+    QString origin; // the archive it came from ("db/configs.db")
+};
+
 // Carries the plan out, file by file, each file's lines from the bottom up
-// so that every line number the plan names holds. Throws EIniFileException
-// when a line no longer holds what the plan read there (the file changed in
-// between) or a write is refused; what was written before stays, for undo.
-void applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite = {});
+// so that every line number the plan names holds; a file that is an
+// archive member is first copied out (an archive is never written). Throws
+// EIniFileException when a line no longer holds what the plan read there
+// (the file changed in between) or a write is refused; what was written
+// before stays, for undo. The files copied out.
+QList<CopiedOut> applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite = {});
+
+// "copied gamedata\configs\system.ltx out of db/configs.db", for the
+// command line; the window says it in its language (copiedOutText).
+QString copiedOutNote(const CopiedOut &copied, const QString &gameFolder);
+QString copiedOutText(const QList<CopiedOut> &copied, const QString &gameFolder);
 
 // What the modder chose, and what the write must respect.
 struct WriteChoice

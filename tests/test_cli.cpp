@@ -176,8 +176,8 @@ void TestCli::section()
     QCOMPARE(section["parents"].toArray(), QJsonArray{"base"});
     QCOMPARE(section["rules"].toString(), QString("dltx"));
     const QJsonArray keys{
-        QJsonObject{{"key", "cost"}, {"value", "1500"}, {"file", pm}, {"line", 2}, {"from", "wpn_pm"}},
-        QJsonObject{{"key", "slot"}, {"value", "2"}, {"file", QDir::toNativeSeparators(config + "mod_system_x.ltx")}, {"line", 2}, {"from", "wpn_pm"}},
+        QJsonObject{{"key", "cost"}, {"value", "1500"}, {"file", pm}, {"origin", "gamedata"}, {"line", 2}, {"from", "wpn_pm"}},
+        QJsonObject{{"key", "slot"}, {"value", "2"}, {"file", QDir::toNativeSeparators(config + "mod_system_x.ltx")}, {"origin", "gamedata"}, {"line", 2}, {"from", "wpn_pm"}},
     };
     QCOMPARE(section["keys"].toArray(), keys);
 
