@@ -2,6 +2,8 @@
 
 #include "core/FixedTexts.h"
 #include "core/GamePaths.h"
+#include "core/VirtualFiles.h"
+#include "gamefs/GameFileSystem.h"
 #include "core/TIniFile.h"
 #include "core/TextCodec.h"
 #include "editor/AddonSave.h"
@@ -238,6 +240,9 @@ std::optional<CopiedOut> copyOut(const QString &file, const BeforeWrite &beforeW
     if (!QDir().mkpath(QFileInfo(target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || out.write(bytes) != bytes.size() || !out.flush())
         throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+    QString relative;
+    if (const auto files = virtualFilesFor(member, &relative))
+        forgetGameFolder(files->root()); // the listing has a loose file more
     return CopiedOut{target, origin};
 }
 

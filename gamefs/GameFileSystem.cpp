@@ -121,8 +121,8 @@ void GameFileSystem::scan(const QString &folder, bool recurse)
     const QString path = resolveDiskPath(folder);
     if (path.isEmpty() || !QFileInfo(path).isDir() || QFileInfo::exists(path + QStringLiteral("/.xrignore")))
         return;
-    if (!recurse)
-        m_stamps.append({path, stampOf(path)});
+    // A file added below changes its folder's time: the listing is read again.
+    m_stamps.append({path, stampOf(path)});
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
     QList<QFileInfo> sorted(entries.begin(), entries.end());
     // The engine's order: byte order of the names, letter case counting.
@@ -288,10 +288,23 @@ QList<VirtualFileProblem> GameFileSystem::problems(bool decodeMembers) const
     return found;
 }
 
+namespace {
+
+QMutex mountMutex;
+QHash<QString, std::shared_ptr<GameFileSystem>> mountedGames; // folded root -> what is mounted
+
+} // namespace
+
+void forgetGameFolder(const QString &gameFolder)
+{
+    QMutexLocker lock(&mountMutex);
+    mountedGames.remove(gameFolderOf(gameFolder).toCaseFolded());
+}
+
 std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder)
 {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<GameFileSystem>> mounted;
+    QMutex &mutex = mountMutex;
+    auto &mounted = mountedGames;
     const QString root = gameFolderOf(gameFolder);
     if (root.isEmpty())
         return nullptr;

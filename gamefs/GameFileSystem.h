@@ -57,7 +57,7 @@ public:
     // folder, any letter case), sorted by path.
     QList<File> filesBelow(const QString &folder) const;
     // Whether what was read still stands: fsgame.ltx, the archives and the
-    // folders they lay in unchanged.
+    // folders scanned unchanged.
     bool current() const;
 
     QString root() const override { return m_root; }
@@ -92,5 +92,9 @@ private:
 // is (nothing mounted). Read again only when what it read changed. The
 // mounted file system, or null.
 std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder);
+
+// Makes the next mountGameFolder of `gameFolder` read it anew (a file was
+// written into it); what is mounted till then still reads the disk first.
+void forgetGameFolder(const QString &gameFolder);
 
 } // namespace Kvelar

@@ -83,3 +83,41 @@ inline QByteArray packArchive(const QList<PackedMember> &members, const PackOpti
 }
 
 } // namespace Kvelar::Testing
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace Kvelar::Testing {
+
+// The first game as installed: every file below `unpacked`/gamedata packed
+// into `game`/gamedata.db0 (headerless, the table encrypted, text members
+// LZO-packed), beside its fsgame.ltx; no loose file.
+inline QByteArray installedGame(const QString &unpacked, const QString &game, TableKey key = TableKey::Worldwide)
+{
+    QList<PackedMember> members;
+    const QString data = unpacked + QStringLiteral("/gamedata/");
+    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file));
+        members.append({file.mid(data.size()), in.readAll(), file.endsWith(QLatin1String(".ltx"))});
+    }
+    PackOptions options;
+    options.header = false;
+    options.key = key;
+    const QByteArray archive = packArchive(members, options);
+    QDir().mkpath(game);
+    QFile out(game + QStringLiteral("/gamedata.db0"));
+    QFile fsgame(game + QStringLiteral("/fsgame.ltx"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !fsgame.open(QIODevice::WriteOnly))
+        qFatal("cannot write the installed game");
+    fsgame.write("$app_data_root$ = false| false| $fs_root$| appdata\\\r\n"
+                 "$arch_dir$ = false| false| $fs_root$\r\n"
+                 "$game_data$ = false| true| $fs_root$| gamedata\\\r\n"
+                 "$game_config$ = true| false| $game_data$| config\\\r\n");
+    return archive;
+}
+
+} // namespace Kvelar::Testing

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include "tests/CliRun.h"
+#include "tests/ArchivePacker.h"
+#include "core/VirtualFiles.h"
 
 #include "core/FixedTexts.h"
 
@@ -36,6 +38,9 @@ private slots:
     void analyzeErrors();
     void section();
     void setIntoAddon();
+    void files_data();
+    void files();
+    void installedGame();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -250,6 +255,99 @@ void TestCli::setIntoAddon()
     QCOMPARE(cli(base + QStringList{"wpn_pm", "cost", "12a"}).code, 2);
     QCOMPARE(cli(base + QStringList{"wpn_pm", "weight", "1"}).code, 2);
     QCOMPARE(cli(QStringList{"set", "--game", game, "--edition", "cop", "--trader", "x.ltx", "s"}).code, 2);
+}
+
+namespace {
+
+// An installed game: fsgame.ltx in Anomaly's order, the configuration in
+// db/configs.db, a mod's archive overriding one of its files and a loose
+// file overriding another.
+QString installedFixture(const QString &dir)
+{
+    using namespace Kvelar::Testing;
+    const QString game = dir + "/anomaly";
+    writeBytes(game + "/fsgame.ltx", "$arch_dir_configs$ = false| false| $fs_root$| db\\configs\\\r\n"
+                                     "$arch_dir_mods$ = false| false| $fs_root$| db\\mods\\\r\n"
+                                     "$game_data$ = true| true| $fs_root$| gamedata\\\r\n");
+    writeBytes(game + "/db/configs/configs.db",
+               packArchive({{"configs/system.ltx", "#include \"items\\*.ltx\"\r\n", true},
+                            {"configs/items/pm.ltx", "[wpn_pm]\r\ncost = 400 ; base\r\nslot = 1\r\n", true},
+                            {"configs/items/ak.ltx", "[wpn_ak74]\r\ncost = 4000\r\n", false},
+                            {"configs/misc/trade_x.ltx", "[trader]\r\n", false}}));
+    writeBytes(game + "/db/mods/mod.db", packArchive({{"configs/items/ak.ltx", "[wpn_ak74]\r\ncost = 4100\r\n", true}}));
+    writeBytes(game + "/gamedata/configs/misc/trade_x.ltx", "[trader]\r\n; loose\r\n");
+    return game;
+}
+
+} // namespace
+
+void TestCli::files_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("every file") << QStringList{} << 0
+                                << "gamedata/configs/items/ak.ltx\tdb/mods/mod.db\n"
+                                   "gamedata/configs/items/pm.ltx\tdb/configs/configs.db\n"
+                                   "gamedata/configs/misc/trade_x.ltx\tgamedata\n"
+                                   "gamedata/configs/system.ltx\tdb/configs/configs.db\n";
+    QTest::newRow("a name pattern") << QStringList{"P*.LTX"} << 0 << "gamedata/configs/items/pm.ltx\tdb/configs/configs.db\n";
+    QTest::newRow("a path pattern") << QStringList{"gamedata/configs/misc/*"} << 0 << "gamedata/configs/misc/trade_x.ltx\tgamedata\n";
+    QTest::newRow("cat a member") << QStringList{"--cat", "gamedata\\configs\\items\\AK.ltx"} << 0 << "[wpn_ak74]\r\ncost = 4100\r\n";
+    QTest::newRow("cat a loose file") << QStringList{"--cat", "gamedata/configs/misc/trade_x.ltx"} << 0 << "[trader]\r\n; loose\r\n";
+    QTest::newRow("cat nothing") << QStringList{"--cat", "gamedata/configs/none.ltx"} << 1 << "";
+    QTest::newRow("two patterns") << QStringList{"a", "b"} << 2 << "";
+}
+
+// `files`: the game's files as the game sees them, each with its origin.
+void TestCli::files()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    const QString game = installedFixture(m_dir->path());
+    const CliResult r = cli(QStringList{"files", "--game", game} + args);
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out);
+    Kvelar::mountVirtualFiles(game, nullptr);
+}
+
+// The verbs on an installed game: JSON origins, the check and `set`, which
+// copies a member out before it changes it and leaves the archives alone.
+void TestCli::installedGame()
+{
+    const QString game = installedFixture(m_dir->path());
+    const CliResult json = cli({"files", "--game", game, "--json"});
+    const QJsonObject doc = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(doc["files"].toArray().first().toObject(),
+             (QJsonObject{{"path", "gamedata/configs/items/ak.ltx"}, {"origin", "db/mods/mod.db"}, {"size", 25}}));
+    QCOMPARE(doc["sources"].toArray().size(), 3);
+    QCOMPARE(doc["sources"].toArray()[1].toObject()["files"].toInt(), 2); // configs.db: ak.ltx lost to the mod, trade_x.ltx to the loose file
+
+    const CliResult section = cli({"section", "--game", game, "--edition", "cop", "--json", "wpn_ak74"});
+    QCOMPARE(QJsonDocument::fromJson(section.out.toUtf8()).object()["origin"].toString(), QString("db/mods/mod.db"));
+    const CliResult check = cli({"check", "--game", game, "--edition", "cop"});
+    QCOMPARE(check.code, 0);
+
+    const QByteArray configs = readBytes(game + "/db/configs/configs.db");
+    const CliResult set = cli({"set", "--game", game, "--edition", "cop", "wpn_pm", "cost", "450"});
+    QCOMPARE(set.code, 0);
+    QVERIFY2(set.err.contains("copied " + QDir::toNativeSeparators("gamedata/configs/items/pm.ltx") + " out of db/configs/configs.db"), qPrintable(set.err));
+    QCOMPARE(readBytes(game + "/gamedata/configs/items/pm.ltx"), QByteArray("[wpn_pm]\r\ncost = 450 ; base\r\nslot = 1\r\n"));
+    QCOMPARE(readBytes(game + "/db/configs/configs.db"), configs);
+    const CliResult after = cli({"files", "--game", game, "pm.ltx"});
+    QCOMPARE(after.out, QString("gamedata/configs/items/pm.ltx\tgamedata\n"));
+
+    // A broken archive: a warning, and the tree read from the others.
+    writeBytes(game + "/db/mods/mod.db", "not an archive");
+    const CliResult broken = cli({"section", "--game", game, "--edition", "cop", "wpn_ak74"});
+    QCOMPARE(broken.code, 0);
+    QVERIFY(broken.err.contains("warning: db/mods/mod.db"));
+    QVERIFY(broken.out.contains("4000"));
+    const CliResult checked = cli({"check", "--game", game, "--edition", "cop"});
+    QCOMPARE(checked.code, 1);
+    QVERIFY2(checked.out.contains("db/mods/mod.db (") || checked.out.contains("archive-unreadable"), qPrintable(checked.out));
+    Kvelar::mountVirtualFiles(game, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

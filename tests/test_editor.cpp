@@ -13,7 +13,9 @@
 #include "analysis/GameTree.h"
 
 #include "core/FixedTexts.h"
+#include "core/VirtualFiles.h"
 #include "tests/CliRun.h"
+#include "tests/ArchivePacker.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -137,6 +139,7 @@ private slots:
     void addonInTheWindow();
     void staleAnalysis();
     void realTreeSave();
+    void realTreeInstalled();
     void writeDecisions_data();
     void writeDecisions();
 
@@ -1405,6 +1408,89 @@ void TestEditor::realTreeSave()
     m_form->editor().UndoClick();
     m_form->editor().UndoClick();
     QCOMPARE(snapshot(), before);
+}
+
+// The first game as installed (its tree in an archive beside fsgame.ltx)
+// with two loose files overriding members reads, checks and edits in the
+// window as the unpacked tree with those two files; a price whose file
+// only the archive holds is written into a copy of that member, undo
+// removes the copy, and the archive keeps every byte throughout.
+void TestEditor::realTreeInstalled()
+{
+    const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(real + "/gamedata/config/system.ltx"))
+        QSKIP("the real game tree is not here");
+    const QString unpacked = m_dir->filePath("unpacked"), installed = m_dir->filePath("installed");
+    copyTree(real, unpacked);
+    const QByteArray archive = Kvelar::Testing::installedGame(real, installed);
+    const QString ak = "/gamedata/config/weapons/w_ak74.ltx", tradeFile = "/gamedata/config/misc/trade_trader.ltx";
+    const QByteArray akBytes = readBytes(real + ak).replace("cost", "cost = 1234\r\n;");
+    const QByteArray tradeBytes = readBytes(real + tradeFile) + "\r\n; the modder's own\r\n";
+    for (const QString &game : {unpacked, installed}) {
+        writeBytes(game + ak, akBytes);
+        writeBytes(game + tradeFile, tradeBytes);
+    }
+
+    struct Seen
+    {
+        QStringList catalogue, findings;
+        int processed = 0, missing = 0;
+    };
+    const auto open = [&](const QString &game) {
+        delete m_form;
+        writeBytes(m_platform->exeDir + "/Kvelar.ini",
+                   ("[SoC]\r\nGamePath=" + game + "\r\n[Traders_SoC]\r\nSidor=" + game + tradeFile + "\r\n").toUtf8());
+        m_form = new TForm1(*m_platform);
+        ui = m_form->controls();
+        ui->BitBtn1->click();
+        Seen seen;
+        seen.catalogue = ui->CheckListBox1->texts();
+        seen.processed = ui->ListBox1->count();
+        seen.missing = ui->ListBox2->count();
+        m_form->findChild<QPushButton *>("CheckButton")->click();
+        auto *list = m_form->findChild<QTreeWidget *>("CheckList");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            seen.findings << list->topLevelItem(i)->text(2);
+        return seen;
+    };
+    const Seen plain = open(unpacked);
+    const Seen packed = open(installed);
+    QVERIFY(plain.catalogue.size() > 100);
+    QCOMPARE(packed.catalogue, plain.catalogue);
+    QCOMPARE(packed.processed, plain.processed);
+    QCOMPARE(packed.missing, plain.missing);
+    QCOMPARE(packed.findings, plain.findings);
+    QVERIFY(ui->ListBox1->texts().join('\n').contains("(gamedata.db0)"));
+
+    // A price whose file is in the archive only, and an offer in a loose file.
+    click(ui->CheckListBox1, row(ui->CheckListBox1, "wpn_pm"));
+    typePrice("777");
+    ui->BitBtn9->click();
+    QVERIFY2(ui->StatusBar1->simpleText().contains("w_pm.ltx скопирован из архива gamedata.db0"), qPrintable(ui->StatusBar1->simpleText()));
+    pickTrader();
+    pickSection("supplies_start");
+    click(ui->CheckListBox2, 0);
+    const QString offered = ui->CheckListBox2->itemText(0);
+    ui->Edit3->setText("7");
+    ui->BitBtn9->setEnabled(true);
+    ui->BitBtn9->click();
+    QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join('\n')));
+    const QString copied = installed + "/gamedata/config/weapons/w_pm.ltx";
+    QVERIFY(QFile::exists(copied));
+    QCOMPARE(readBytes(installed + "/gamedata.db0"), archive);
+    const GameTree tree = GameTree::load(installed + "/gamedata/config/system.ltx");
+    QCOMPARE(tree.value("wpn_pm", "cost").value, QString("777"));
+    QCOMPARE(tree.value("wpn_ak74", "cost").value, QString("1234"));
+    QVERIFY(GameTree::load(installed + tradeFile).value("supplies_start", offered).value.startsWith("7,"));
+    // The copy is the member byte for byte but for the price's value.
+    QCOMPARE(readBytes(copied), readBytes(real + "/gamedata/config/weapons/w_pm.ltx").replace("= 280", "= 777"));
+
+    m_form->editor().UndoClick();
+    m_form->editor().UndoClick();
+    QVERIFY(!QFile::exists(copied));
+    QCOMPARE(readBytes(installed + tradeFile), tradeBytes);
+    QCOMPARE(readBytes(installed + "/gamedata.db0"), archive);
+    mountVirtualFiles(installed, nullptr);
 }
 
 // Where each change goes, decided once for the window and for `set`: the

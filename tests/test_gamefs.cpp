@@ -338,16 +338,7 @@ void TestGameFs::realTreePacked()
     const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
     if (!QFile::exists(real + "/gamedata/config/system.ltx"))
         QSKIP("the real game tree is not here");
-    QList<PackedMember> members;
-    QDirIterator it(real + "/gamedata", QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        members.append({file.mid(real.size() + QStringLiteral("/gamedata/").size()), readBytes(file), true});
-    }
-    writeBytes(path("packed/gamedata.db0"), packArchive(members, {false, true, {}, TableKey::Worldwide}));
-    writeBytes(path("packed/fsgame.ltx"), "$game_data$ = false| true| $fs_root$| gamedata\\\r\n"
-                                          "$arch_dir$ = false| false| $fs_root$\r\n"
-                                          "$game_config$ = true| false| $game_data$| config\\\r\n");
+    installedGame(real, path("packed"));
     const QByteArray ak = readBytes(real + "/gamedata/config/weapons/w_ak74.ltx").replace("cost", "cost = 1234\r\n;");
     writeBytes(path("packed/gamedata/config/weapons/w_ak74.ltx"), ak);
     copyTree(real, path("unpacked"));
