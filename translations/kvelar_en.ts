@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>Archive</name>
+    <message>
+        <source>архив не открывается</source>
+        <translation>the archive does not open</translation>
+    </message>
+    <message>
+        <source>архив обрывается посреди заголовка блока</source>
+        <translation>the archive ends in the middle of a chunk header</translation>
+    </message>
+    <message>
+        <source>архив не читается</source>
+        <translation>the archive cannot be read</translation>
+    </message>
+    <message>
+        <source>блок %1 выходит за конец архива</source>
+        <translation>chunk %1 runs past the end of the archive</translation>
+    </message>
+    <message>
+        <source>в архиве нет таблицы файлов</source>
+        <translation>the archive has no file table</translation>
+    </message>
+    <message>
+        <source>таблица файлов не читается: %1</source>
+        <translation>the file table cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>файл «%1» не читается из архива</source>
+        <translation>the file “%1” cannot be read from the archive</translation>
+    </message>
+    <message>
+        <source>файл «%1» не распаковывается: %2</source>
+        <translation>the file “%1” does not unpack: %2</translation>
+    </message>
+    <message>
+        <source>контрольная сумма файла «%1» не совпадает с таблицей архива</source>
+        <translation>the checksum of the file “%1” differs from the archive’s table</translation>
+    </message>
+    <message>
+        <source>сжатый файл обрывается</source>
+        <translation>the packed file ends early</translation>
+    </message>
+    <message>
+        <source>сжатый файл распаковывается длиннее своего размера</source>
+        <translation>the packed file unpacks longer than its size</translation>
+    </message>
+    <message>
+        <source>сжатый файл ссылается на байты до своего начала</source>
+        <translation>the packed file refers to bytes before its start</translation>
+    </message>
+    <message>
+        <source>сжатый файл распаковывается короче своего размера</source>
+        <translation>the packed file unpacks shorter than its size</translation>
+    </message>
+    <message>
+        <source>за концом сжатого файла лишние байты</source>
+        <translation>extra bytes after the end of the packed file</translation>
+    </message>
+</context>
+<context>
     <name>CheckPage</name>
     <message>
         <source>Проверка</source>
@@ -212,6 +271,29 @@ The fields are unchanged; a save leaves this offer alone.</translation>
     </message>
 </context>
 <context>
+    <name>Kvelar</name>
+    <message>
+        <source>таблица файлов обрывается</source>
+        <translation>the file table ends early</translation>
+    </message>
+    <message>
+        <source>файл «%1» лежит за концом архива</source>
+        <translation>the file “%1” lies past the end of the archive</translation>
+    </message>
+    <message>
+        <source>сжатые данные короче своего заголовка</source>
+        <translation>the packed data is shorter than its header</translation>
+    </message>
+    <message>
+        <source>сжатые данные называют размер %1 байт, которого в них не может быть</source>
+        <translation>the packed data states a size of %1 bytes, which it cannot hold</translation>
+    </message>
+    <message>
+        <source>сжатые данные обрываются</source>
+        <translation>the packed data ends early</translation>
+    </message>
+</context>
+<context>
     <name>ModCheck</name>
     <message>
         <source>Включаемый файл «%1» не найден: игра остановится при загрузке (Can&apos;t find include file).</source>
@@ -348,6 +430,18 @@ The fields are unchanged; a save leaves this offer alone.</translation>
     <message>
         <source>Файл торговца «%1» не читается или его нет.</source>
         <translation>The file of the trader “%1” cannot be read or does not exist.</translation>
+    </message>
+    <message>
+        <source>Архив «%1» не читается (%2): игра остановится на нём, файлы взяты из остальных.</source>
+        <translation>The archive “%1” cannot be read (%2): the game stops on it; the files are taken from the others.</translation>
+    </message>
+    <message>
+        <source>Архив «%1»: %2. Игра остановится, когда прочтёт этот файл.</source>
+        <translation>The archive “%1”: %2. The game stops when it reads this file.</translation>
+    </message>
+    <message>
+        <source>Архив «%1»: %2; игра читает файл как есть.</source>
+        <translation>The archive “%1”: %2; the game reads the file as it is.</translation>
     </message>
 </context>
 <context>
@@ -909,6 +1003,10 @@ friend</translation>
     <message>
         <source>Записано: %1</source>
         <translation>Written: %1</translation>
+    </message>
+    <message>
+        <source>%1 скопирован из архива %2</source>
+        <translation>%1 copied out of the archive %2</translation>
     </message>
 </context>
 </TS>
