@@ -24,43 +24,45 @@ std::shared_ptr<const VirtualFiles> virtualFile(const QString &path, QString *fo
 
 } // namespace
 
+// A mounted game answers first for the members it holds: the disk's loose
+// files that win over them were registered when it was mounted (a member
+// is found only where no loose file won), so the archives cost no lookups
+// on disk.
 QString resolveExistingPath(const QString &path)
 {
+    QString found;
+    if (const auto files = virtualFile(path, &found))
+        return nativeGamePath(files->root() + QLatin1Char('/') + found);
     const QString disk = resolveDiskPath(path);
     if (!disk.isEmpty() || path.isEmpty())
         return disk;
     QString relative;
     const auto files = virtualFilesFor(path, &relative);
-    if (!files)
-        return {};
-    const QString found = files->findFile(relative);
-    if (!found.isEmpty())
-        return nativeGamePath(files->root() + QLatin1Char('/') + found);
-    if (files->isFolder(relative))
+    if (files && files->isFolder(relative))
         return nativeGamePath(files->root() + QLatin1Char('/') + relative);
     return {};
 }
 
 bool readRegularFile(const QString &path, QByteArray &bytes, QString *identity)
 {
-    if (readDiskFile(path, bytes, identity))
-        return true;
     QString found;
-    const auto files = virtualFile(path, &found);
-    if (!files || !files->read(found, bytes, nullptr))
-        return false;
-    if (identity)
-        *identity = QStringLiteral("archive:") + (files->root() + QLatin1Char('/') + found).toCaseFolded();
-    return true;
+    if (const auto files = virtualFile(path, &found)) {
+        if (!files->read(found, bytes, nullptr))
+            return false;
+        if (identity)
+            *identity = QStringLiteral("archive:") + (files->root() + QLatin1Char('/') + found).toCaseFolded();
+        return true;
+    }
+    return readDiskFile(path, bytes, identity);
 }
 
 bool gameFileExists(const QString &path)
 {
-    const QString disk = resolveDiskPath(path);
-    if (!disk.isEmpty())
-        return QFileInfo(disk).isFile();
     QString found;
-    return virtualFile(path, &found) != nullptr;
+    if (virtualFile(path, &found))
+        return true;
+    const QString disk = resolveDiskPath(path);
+    return !disk.isEmpty() && QFileInfo(disk).isFile();
 }
 
 QStringList gameFilesIn(const QString &folder)
@@ -89,9 +91,7 @@ QString gameFileOrigin(const QString &path)
 {
     QString found;
     const auto files = virtualFile(path, &found);
-    if (!files || !resolveDiskPath(path).isEmpty())
-        return {};
-    return files->origin(found);
+    return files ? files->origin(found) : QString();
 }
 
 QString withGameOrigin(const QString &shownPath, const QString &path)

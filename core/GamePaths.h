@@ -36,8 +36,8 @@ QString resolveWritablePath(const QString &path);
 // order of their lower-cased names. Names only.
 QStringList gameFilesIn(const QString &folder);
 
-// Where a file comes from when it is no file on disk but a member of a
-// mounted archive ("db/configs.db"); empty for a file on disk or none.
+// Where a file comes from when it is a member of a mounted archive that no
+// loose file overrides ("db/configs.db"); empty for a file on disk or none.
 QString gameFileOrigin(const QString &path);
 
 // A file as the modder reads it with its origin where that is an archive:

@@ -11,9 +11,10 @@ namespace Kvelar {
 
 // Files that the game reads but that are no file on disk (members of its
 // archives), seen at the native paths they would have if unpacked below the
-// game folder. The lookups of core/GamePaths ask these after the disk, so
-// loose files win over them, as the game's own file system has it. Set up
-// by gamefs/; everything else just reads paths.
+// game folder. The lookups of core/GamePaths ask these first: a member is
+// only found where no loose file won over it when the game was mounted, as
+// the game's own file system has it. Set up by gamefs/; everything else
+// just reads paths.
 struct VirtualFileProblem
 {
     QString origin; // the archive ("db/configs.db")

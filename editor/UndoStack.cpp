@@ -2,6 +2,7 @@
 
 #include "core/GamePaths.h"
 #include "core/TIniFile.h"
+#include "gamefs/GameFileSystem.h"
 
 #include "core/FixedTexts.h"
 
@@ -86,6 +87,8 @@ UndoStack::Result UndoStack::undo()
                 writeFileAtomically(file.path, file.before);
             else if (!QFile::remove(file.path))
                 throw EIniFileException(Texts::unableToWrite(file.path));
+            else
+                remountGameOf(file.path); // a member it was copied out of is read again
         } catch (const EIniFileException &e) {
             result.refused = e.message();
             return result;

@@ -240,9 +240,8 @@ std::optional<CopiedOut> copyOut(const QString &file, const BeforeWrite &beforeW
     if (!QDir().mkpath(QFileInfo(target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || out.write(bytes) != bytes.size() || !out.flush())
         throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
-    QString relative;
-    if (const auto files = virtualFilesFor(member, &relative))
-        forgetGameFolder(files->root()); // the listing has a loose file more
+    out.close();
+    remountGameOf(target); // the copy now wins over the member
     return CopiedOut{target, origin};
 }
 

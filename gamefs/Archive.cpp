@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -97,6 +98,7 @@ QByteArray crypt(const QByteArray &bytes, const Key &key, bool decrypt)
 std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64 fileSize, QString *error)
 {
     QList<Archive::Member> members;
+    members.reserve(table.size() / 40); // an entry is some 40 bytes
     qsizetype at = 0;
     while (at < table.size()) {
         if (table.size() - at < 2) {
@@ -119,7 +121,8 @@ std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64
         at += n;
         if (name.endsWith('\\') || name.isEmpty())
             continue; // a folder
-        m.name = decodeText(name, Encoding::Cp1251).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char ch) { return quint8(ch) < 0x80; });
+        m.name = (ascii ? QString::fromLatin1(name) : decodeText(name, Encoding::Cp1251)).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (qint64(m.offset) + m.packedSize > fileSize) {
             *error = tr("файл «%1» лежит за концом архива").arg(m.name);
             return std::nullopt;

@@ -111,8 +111,6 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &gameFolder)
                 break;
         }
     }
-    for (QStringList &names : fs->m_folders)
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
     return fs;
 }
 
@@ -175,10 +173,18 @@ void GameFileSystem::registerArchive(const QString &path)
         if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
             prefix += QLatin1Char('/');
     }
+    // Only the configuration is ever read: the textures' and sounds' tens of
+    // thousands of names are passed over.
     const QList<Archive::Member> &members = a->members();
     for (int i = 0; i < int(members.size()); ++i) {
-        const QString game = QDir::cleanPath(prefix + members[i].name);
-        if (game.startsWith(QLatin1String("../")) || game == QLatin1String("..") || QDir::isAbsolutePath(game))
+        const QString &name = members[i].name;
+        const bool odd = name.contains(QLatin1String(".."));
+        if (!odd && (prefix == QLatin1String("gamedata/") ? !name.startsWith(QLatin1String("config"), Qt::CaseInsensitive)
+                                                           : !isConfigPath((prefix + name.left(20)).toLower())))
+            continue;
+        const QString game = QDir::cleanPath(prefix + name);
+        if (game.startsWith(QLatin1String("../")) || game == QLatin1String("..") || QDir::isAbsolutePath(game)
+            || !isConfigPath(game.toLower()))
             continue;
         registerFile(game, source, members[i].size, i);
     }
@@ -295,10 +301,18 @@ QHash<QString, std::shared_ptr<GameFileSystem>> mountedGames; // folded root -> 
 
 } // namespace
 
-void forgetGameFolder(const QString &gameFolder)
+void remountGameOf(const QString &path)
 {
-    QMutexLocker lock(&mountMutex);
-    mountedGames.remove(gameFolderOf(gameFolder).toCaseFolded());
+    QString relative;
+    const auto files = virtualFilesFor(path, &relative);
+    if (!files)
+        return;
+    const QString root = files->root();
+    {
+        QMutexLocker lock(&mountMutex);
+        mountedGames.remove(root.toCaseFolded());
+    }
+    mountGameFolder(root);
 }
 
 std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder)

@@ -93,8 +93,9 @@ private:
 // mounted file system, or null.
 std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder);
 
-// Makes the next mountGameFolder of `gameFolder` read it anew (a file was
-// written into it); what is mounted till then still reads the disk first.
-void forgetGameFolder(const QString &gameFolder);
+// Reads the mounted game that holds `path` anew, at once: a loose file was
+// written or removed there that may win over a member (a copy made, a copy
+// undone). Nothing when no mounted game holds it.
+void remountGameOf(const QString &path);
 
 } // namespace Kvelar

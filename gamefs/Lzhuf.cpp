@@ -186,17 +186,34 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     }
     out.resize(qsizetype(size));
     char *o = out.data();
+    // Bits most significant first from a 64-bit window, zero bits once the
+    // input ends (as the game reads); `bit` counts the bits taken.
+    const quint8 *next = in + 4, *const end = in + packed.size();
+    quint64 window = 0;
+    int held = 0;
     qint64 bit = 0;
+    const auto refill = [&] {
+        while (held <= 56) {
+            window |= quint64(next < end ? *next++ : 0) << (56 - held);
+            held += 8;
+        }
+    };
     const auto nextBit = [&]() -> int {
-        const qint64 at = bit++;
-        if (at >= inputBits)
-            return 0; // zero bits once the input ends, as the game reads
-        return (in[4 + at / 8] >> (7 - at % 8)) & 1;
+        if (held == 0)
+            refill();
+        const int b = int(window >> 63);
+        window <<= 1;
+        --held;
+        ++bit;
+        return b;
     };
     const auto nextBits = [&](int n) {
-        int v = 0;
-        while (n-- > 0)
-            v = (v << 1) | nextBit();
+        if (held < n)
+            refill();
+        const int v = int(window >> (64 - n));
+        window <<= n;
+        held -= n;
+        bit += n;
         return v;
     };
 

@@ -1,0 +1,194 @@
+// Times an installed game against the same tree unpacked, each in a fresh
+// process: the generated GAMMA-sized tree packed into db/configs/configs.db
+// (LZO members, the LZHUF table), a mod archive over some of its files, and
+// a textures archive of 2 GB (sparse on disk) with 40,000 members beside
+// fsgame.ltx. Prints the analysis of both, and the decoders' speed beside a
+// plain copy of the same bytes.
+//   bench-gamefs            generates both in a temporary folder
+//   bench-gamefs --generate DIR   only writes them (DIR/unpacked, DIR/installed)
+#include "bench/BenchCommon.h"
+#include "bench/GammaTree.h"
+#include "analysis/AnalysisReport.h"
+#include "analysis/ModAnalysis.h"
+#include "core/WorkingState.h"
+#include "gamefs/Archive.h"
+#include "gamefs/GameFileSystem.h"
+#include "gamefs/Lzhuf.h"
+#include "gamefs/Lzo1x.h"
+#include "tests/ArchivePacker.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+using namespace Kvelar;
+using namespace Kvelar::Testing;
+
+namespace {
+
+void generate(const QString &dir)
+{
+    const QString unpacked = dir + "/unpacked", installed = dir + "/installed";
+    gammaTree(unpacked);
+    QList<PackedMember> configs, mod;
+    QDirIterator it(unpacked + "/gamedata", QDir::Files, QDirIterator::Subdirectories);
+    int n = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        const QString name = file.mid(unpacked.size() + QStringLiteral("/gamedata/").size());
+        const QByteArray bytes = in.readAll();
+        configs.append({name, bytes, true});
+        if (++n % 50 == 0) // a mod's archive replaces one file in fifty, as shipped
+            mod.append({name, bytes, true});
+    }
+    writeFile(installed + "/db/configs/configs.db", packArchive(configs));
+    writeFile(installed + "/db/mods/zz_mod.db", packArchive(mod));
+    // Textures: only the table is written; the members' bytes are a hole.
+    QByteArray table;
+    const quint32 member = 50000;
+    for (quint32 i = 0; i < 40000; ++i) {
+        const QByteArray name = "textures\\act\\act_" + QByteArray::number(i) + ".dds";
+        const quint16 size = quint16(16 + name.size());
+        table.append(char(size & 0xff)).append(char(size >> 8));
+        putU32(table, member);
+        putU32(table, member);
+        putU32(table, 0);
+        table.append(name);
+        putU32(table, 16 + i * member);
+    }
+    QFile textures(installed + "/db/textures/textures.db");
+    QDir().mkpath(installed + "/db/textures");
+    textures.open(QIODevice::WriteOnly);
+    QByteArray head;
+    putU32(head, 0);
+    putU32(head, 40000 * member);
+    textures.write(head);
+    textures.seek(8 + qint64(40000) * member);
+    QByteArray tail;
+    putChunk(tail, 0x80000001u, lzhufEncode(table));
+    textures.write(tail);
+    writeFile(installed + "/fsgame.ltx", "$app_data_root$ = false| false| $fs_root$| appdata\\\r\n"
+                                         "$arch_dir_configs$ = false| false| $fs_root$| db\\configs\\\r\n"
+                                         "$arch_dir_textures$ = false| false| $fs_root$| db\\textures\\\r\n"
+                                         "$arch_dir_mods$ = false| false| $fs_root$| db\\mods\\\r\n"
+                                         "$game_data$ = true| true| $fs_root$| gamedata\\\r\n");
+}
+
+// The worker: the window's analysis of GAME (mounting it first, as the
+// window does), or the decoders on the configuration archive.
+int work(const QString &what, const QString &game)
+{
+    const double base = peakMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    if (what == QLatin1String("analysis")) {
+        WorkingState state;
+        state.GamePath = game;
+        AnalysisReport report;
+        ModAnalysis(state, report).run(2);
+        printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(report.processed.size()) + " files", base, {});
+        return report.processed.isEmpty() ? 1 : 0;
+    }
+    if (what == QLatin1String("mount")) {
+        const auto fs = mountGameFolder(game);
+        printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(fs ? fs->sources().size() : 0) + " sources", base, {});
+        return fs ? 0 : 1;
+    }
+    return 2;
+}
+
+void decoders(QTextStream &out, const QString &installed)
+{
+    QString error;
+    const auto archive = Archive::open(installed + "/db/configs/configs.db", &error);
+    if (!archive)
+        qFatal("%s", qPrintable(error));
+    QList<QByteArray> packed;
+    qint64 real = 0;
+    QFile file(archive->path());
+    file.open(QIODevice::ReadOnly);
+    for (const Archive::Member &m : archive->members()) {
+        file.seek(m.offset);
+        packed.append(file.read(m.packedSize));
+        real += m.size;
+    }
+    qint64 best = std::numeric_limits<qint64>::max(), copy = best;
+    QByteArray out1, scratch(real, Qt::Uninitialized);
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (qsizetype i = 0; i < packed.size(); ++i)
+            lzo1xDecode(packed[i], archive->members()[i].size, out1, &error);
+        best = std::min(best, t.nsecsElapsed());
+        t.restart();
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < packed.size(); ++i) {
+            const QByteArray &p = packed[i];
+            std::memcpy(scratch.data() + std::min<qsizetype>(at, real - p.size()), p.constData(), size_t(p.size()));
+            at += p.size();
+        }
+        copy = std::min(copy, t.nsecsElapsed());
+    }
+    // The textures' table: 40,000 names, as a large archive has them.
+    QFile textures(installed + "/db/textures/textures.db");
+    textures.open(QIODevice::ReadOnly);
+    textures.seek(8);
+    const QByteArray head = textures.read(0);
+    textures.seek(8 + qint64(40000) * 50000 + 8);
+    const QByteArray huf = textures.readAll();
+    QByteArray back;
+    qint64 hufTime = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        lzhufDecode(huf, back, &error);
+        hufTime = std::min(hufTime, t.nsecsElapsed());
+    }
+    const QByteArray text = back;
+    out << QString("LZO1X: %1 MB unpacked at %2 MB/s (a plain copy of the packed bytes: %3 MB/s)\n")
+               .arg(real / 1e6, 0, 'f', 1)
+               .arg(real / 1e6 / (best / 1e9), 0, 'f', 0)
+               .arg(real / 1e6 / (copy / 1e9), 0, 'f', 0);
+    out << QString("LZHUF: a table of 40,000 names, %1 MB unpacked at %2 MB/s (the tables' coding, read once per archive)\n")
+               .arg(text.size() / 1e6, 0, 'f', 1)
+               .arg(text.size() / 1e6 / (hufTime / 1e9), 0, 'f', 0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--work"))
+        return work(app.arguments().value(2), app.arguments().value(3));
+    QTemporaryDir temporary;
+    QString dir = temporary.path();
+    if (app.arguments().value(1) == QLatin1String("--generate")) {
+        generate(app.arguments().value(2));
+        return 0;
+    }
+    generate(dir);
+    QTextStream out(stdout);
+    Figures unpacked = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
+    Figures installed = runWorker({"--work", "analysis", dir + "/installed"}, 1);
+    for (int i = 0; i < 4; ++i) { // the best of five each: disk caches are warm for both
+        unpacked.time = std::min(unpacked.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
+        installed.time = std::min(installed.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
+    }
+    Figures mount = runWorker({"--work", "mount", dir + "/installed"}, 1);
+    for (int i = 0; i < 4; ++i)
+        mount.time = std::min(mount.time, runWorker({"--work", "mount", dir + "/installed"}, 1).time);
+    out << "the window's analysis of a GAMMA-sized tree (" << unpacked.count << ")\n";
+    out << QString("  unpacked: %1 ms, %2 MB peak\n").arg(unpacked.time / 1e6, 0, 'f', 1).arg(unpacked.peak, 0, 'f', 1);
+    out << QString("  installed (3 archives, one of 2 GB, and fsgame.ltx): %1 ms, %2 MB peak: %3 x the unpacked (bound 1.5)\n")
+               .arg(installed.time / 1e6, 0, 'f', 1)
+               .arg(installed.peak, 0, 'f', 1)
+               .arg(double(installed.time) / double(unpacked.time), 0, 'f', 2);
+    out << QString("  of which opening the install (fsgame.ltx, the archives' tables): %1 ms\n").arg(mount.time / 1e6, 0, 'f', 1);
+    decoders(out, dir + "/installed");
+    return 0;
+}
