@@ -1,6 +1,7 @@
 // The page «Проверка»: the check runs off the window's thread; its
 // findings fill a sortable list.
 #include "app/CheckPage.h"
+#include "core/GamePaths.h"
 #include "check/ModCheck.h"
 #include "core/RussianCounts.h"
 #include "core/Platform.h"
@@ -185,7 +186,7 @@ void CheckPage::CheckListDoubleClick()
     if (!row)
         return;
     const QString file = m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).file;
-    if (!m_platform.startViewer(file))
+    if (!m_platform.startViewer(viewableGamePath(file)))
         m_platform.showError(QCoreApplication::translate("CheckPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 

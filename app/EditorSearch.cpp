@@ -38,7 +38,7 @@ void EditorPage::BitBtn8Click()
     const QString onDisk = resolveExistingPath(path);
     if (!onDisk.isEmpty())
         path = onDisk;
-    if (!m_platform.startViewer(path))
+    if (!m_platform.startViewer(viewableGamePath(path)))
         m_platform.showError(QCoreApplication::translate("EditorPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
     m_state.SettingsChanged = true;
 }

@@ -3,6 +3,7 @@
 #include "core/VirtualFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -92,6 +93,28 @@ QString gameFileOrigin(const QString &path)
     QString found;
     const auto files = virtualFile(path, &found);
     return files ? files->origin(found) : QString();
+}
+
+QString viewableGamePath(const QString &path)
+{
+    QString found;
+    const auto files = virtualFile(path, &found);
+    if (!files)
+        return path;
+    QByteArray bytes;
+    if (!files->read(found, bytes, nullptr))
+        return {};
+    const QString copy = QDir::temp().filePath(QStringLiteral("kvelar-archives/") + QString(files->origin(found)).replace(QLatin1Char(':'), QLatin1Char('_'))
+                                               + QLatin1Char('/') + found);
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    QFile::remove(copy);
+    QFile out(copy);
+    if (!QDir().mkpath(QFileInfo(copy).path()) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    out.close();
+    // Read-only: a change made in the viewer would be lost with the copy.
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return QDir::toNativeSeparators(copy);
 }
 
 QString withGameOrigin(const QString &shownPath, const QString &path)

@@ -40,6 +40,12 @@ QStringList gameFilesIn(const QString &folder);
 // loose file overrides ("db/configs.db"); empty for a file on disk or none.
 QString gameFileOrigin(const QString &path);
 
+// A path a text viewer can open for the file: the file itself, or for a
+// member of a mounted archive a read-only copy of its bytes in the
+// temporary folder (the archive is never written). Empty when it cannot be
+// read.
+QString viewableGamePath(const QString &path);
+
 // A file as the modder reads it with its origin where that is an archive:
 // "gamedata/configs/system.ltx (db/configs.db)"; else the path as given.
 QString withGameOrigin(const QString &shownPath, const QString &path);

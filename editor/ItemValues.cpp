@@ -36,7 +36,8 @@ ItemProperties readItemProperties(const GameTree &tree, const QString &item, con
         // A value of the item's own section needs no word.
         if (!own || (!value.fromOverride && value.from == own->name && sameGamePath(tree.files().value(value.file), ownFile)))
             return;
-        const QString source = QStringLiteral("[%1] %2").arg(value.from, QDir::toNativeSeparators(tree.files().value(value.file)));
+        const QString file = tree.files().value(value.file);
+        const QString source = QStringLiteral("[%1] %2").arg(value.from, withGameOrigin(QDir::toNativeSeparators(file), file));
         if (!properties.sources.contains(source))
             properties.sources.append(source);
     };
