@@ -127,6 +127,8 @@ public:
         }
     }
 
+    static constexpr const char *tooLarge = QT_TRANSLATE_NOOP("Archive", "сжатый файл называет размер, до которого он не может распаковаться");
+
 private:
     static constexpr const char *overrun = QT_TRANSLATE_NOOP("Archive", "сжатый файл обрывается");
     static constexpr const char *overflow = QT_TRANSLATE_NOOP("Archive", "сжатый файл распаковывается длиннее своего размера");
@@ -209,6 +211,15 @@ private:
 
 bool lzo1xDecode(QByteArrayView packed, qsizetype size, QByteArray &out, QString *error)
 {
+    // A zero byte of a length stands for 255 bytes at most: no stream
+    // unpacks to more than 255 times its size. A larger stated size is
+    // refused before anything of that size is allocated.
+    if (size < 0 || size > packed.size() * 255 + 64) {
+        out.clear();
+        if (error)
+            *error = tr(Decoder::tooLarge);
+        return false;
+    }
     out = QByteArray(size, Qt::Uninitialized);
     if (const char *failure = Decoder(packed, out).run()) {
         out.clear();

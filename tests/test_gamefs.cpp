@@ -129,6 +129,7 @@ void TestGameFs::badStreams_data()
     QTest::newRow("lzo random bytes") << randomBytes(5000, 3) << qsizetype(20000) << true;
     QTest::newRow("lzo long zero run") << QByteArray(4000, '\0') << qsizetype(100) << true;
     QTest::newRow("lzo nothing") << QByteArray() << qsizetype(10) << true;
+    QTest::newRow("lzo stating 3 GB") << lzo << qsizetype(3690987538) << true; // found by the fuzzer
     QTest::newRow("lzhuf cut short") << lzhuf.left(lzhuf.size() / 3) << qsizetype(0) << false;
     QTest::newRow("lzhuf no size") << QByteArray("\x01\x02", 2) << qsizetype(0) << false;
     QByteArray huge = lzhuf;

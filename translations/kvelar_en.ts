@@ -59,6 +59,10 @@
         <source>за концом сжатого файла лишние байты</source>
         <translation>extra bytes after the end of the packed file</translation>
     </message>
+    <message>
+        <source>сжатый файл называет размер, до которого он не может распаковаться</source>
+        <translation>the packed file states a size it cannot unpack to</translation>
+    </message>
 </context>
 <context>
     <name>CheckPage</name>
