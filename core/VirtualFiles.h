@@ -46,6 +46,11 @@ public:
     // The archives that could not be opened; with `decodeMembers`, also
     // every configuration member that does not unpack or whose crc differs.
     virtual QList<VirtualFileProblem> problems(bool decodeMembers) const = 0;
+    // The real folder, mirroring root(), into which a change of a file below
+    // root() is written: root() itself for an installed game; for a Mod
+    // Organizer 2 instance the mod named `addon` where the profile lists it,
+    // else overwrite/.
+    virtual QString writeFolder(const QString &addon) const = 0;
 };
 
 // Makes `files` answer for paths below its root, replacing what answered

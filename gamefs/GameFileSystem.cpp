@@ -2,6 +2,7 @@
 
 #include "core/GamePaths.h"
 #include "gamefs/Archive.h"
+#include "gamefs/Mo2Instance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,79 +84,175 @@ QList<FsGameLine> parseFsGame(const QByteArray &bytes, const QString &gameFolder
 
 GameFileSystem::~GameFileSystem() = default;
 
-std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &gameFolder)
+std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, const QString &profile)
 {
-    const QString root = gameFolderOf(gameFolder);
-    const QString fsgame = resolveDiskPath(root + QStringLiteral("/fsgame.ltx"));
-    QByteArray bytes;
-    if (fsgame.isEmpty() || !readDiskFile(fsgame, bytes))
-        return nullptr;
+    const QString root = gameFolderOf(folder);
     std::shared_ptr<GameFileSystem> fs(new GameFileSystem);
     fs->m_root = root;
-    fs->m_stamps.append({fsgame, stampOf(fsgame)});
-    fs->m_sources.append(Source{QStringLiteral("gamedata"), false, 0, {}});
-    fs->m_archives.emplace_back();
-    for (const FsGameLine &line : parseFsGame(bytes, root))
-        fs->scan(line.folder, line.recurse);
-
-    for (const File &file : std::as_const(fs->m_files)) {
-        if (file.member < 0)
-            continue;
-        QString folder = file.path.section(QLatin1Char('/'), 0, -2);
-        fs->m_folders[folder.toLower()].append(file.path.section(QLatin1Char('/'), -1));
-        for (; !folder.isEmpty(); folder = folder.section(QLatin1Char('/'), 0, -2)) {
-            const QString key = folder.toLower();
-            if (!fs->m_folders.contains(key))
-                fs->m_folders.insert(key, {});
-            if (!folder.contains(QLatin1Char('/')))
-                break;
+    if (isMo2Instance(root)) {
+        const Mo2Instance instance = readMo2Instance(root, profile);
+        fs->m_mo2 = true;
+        fs->m_profile = instance.profile;
+        fs->m_warnings = instance.warnings;
+        fs->m_overwrite = instance.overwrite;
+        for (const QString &file : {QStringLiteral("/ModOrganizer.ini")})
+            fs->m_stamps.append({root + file, stampOf(root + file)});
+        if (!instance.error.isEmpty()) {
+            fs->m_warnings.prepend(instance.error);
+            return fs; // nothing to read: the analysis names what is missing
         }
+        const QString modlist = resolveDiskPath(instance.folder + QStringLiteral("/profiles/") + instance.profile + QStringLiteral("/modlist.txt"));
+        if (!modlist.isEmpty())
+            fs->m_stamps.append({modlist, stampOf(modlist)});
+        for (const Mo2Layer &layer : instance.layers)
+            fs->m_layers.append(Layer{layer.origin, layer.folder, layer.mod});
+    } else {
+        fs->m_layers.append(Layer{QString(), root, QString()});
+    }
+
+    // fsgame.ltx as the merged view has it: the highest layer's.
+    QByteArray bytes;
+    bool found = false;
+    for (int layer = int(fs->m_layers.size()) - 1; layer >= 0 && !found; --layer) {
+        const QString path = resolveDiskPath(fs->m_layers[layer].folder + QStringLiteral("/fsgame.ltx"));
+        if (!path.isEmpty() && readDiskFile(path, bytes)) {
+            found = true;
+            fs->m_stamps.append({path, stampOf(path)});
+        }
+    }
+    if (!found) {
+        if (!fs->m_mo2)
+            return nullptr; // a plain folder: read from disk as it is
+        // An instance over an unpacked game: its gamedata/ as the engine's
+        // last line would read it.
+        bytes = "$game_data$ = true| true| $fs_root$| gamedata\\\r\n";
+    }
+    for (const FsGameLine &line : parseFsGame(bytes, root)) {
+        const QString relative = line.folder == root ? QString() : isInsideGameFolder(line.folder, root) ? line.folder.mid(root.size() + 1) : QString();
+        if (relative.isEmpty() && line.folder != root)
+            continue; // outside the game: nothing of the configuration there
+        fs->scan(relative, line.recurse);
+    }
+
+    // The folders that hold what the disk does not answer at its own path.
+    for (const File &file : std::as_const(fs->m_files)) {
+        if (file.member < 0 && sameGamePath(file.real, root + QLatin1Char('/') + file.path))
+            continue;
+        QString folderPath = file.path.section(QLatin1Char('/'), 0, -2);
+        fs->m_folders[folderPath.toLower()].append(file.path.section(QLatin1Char('/'), -1));
+        while (folderPath.contains(QLatin1Char('/'))) {
+            folderPath = folderPath.section(QLatin1Char('/'), 0, -2);
+            const QString key = folderPath.toLower();
+            if (fs->m_folders.contains(key))
+                break;
+            fs->m_folders.insert(key, {});
+        }
+        if (!fs->m_folders.contains(folderPath.toLower()))
+            fs->m_folders.insert(folderPath.toLower(), {});
     }
     return fs;
 }
 
-void GameFileSystem::scan(const QString &folder, bool recurse)
+QString GameFileSystem::layerFolder(int layer, const QString &relative)
 {
-    const QString path = resolveDiskPath(folder);
-    if (path.isEmpty() || !QFileInfo(path).isDir() || QFileInfo::exists(path + QStringLiteral("/.xrignore")))
-        return;
-    // A file added below changes its folder's time: the listing is read again.
-    m_stamps.append({path, stampOf(path)});
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
-    QList<QFileInfo> sorted(entries.begin(), entries.end());
+    const QString key = QString::number(layer) + QLatin1Char(':') + relative.toLower();
+    const auto known = m_listed.constFind(key);
+    if (known != m_listed.cend())
+        return *known;
+    QString real;
+    if (relative.isEmpty()) {
+        real = m_layers[layer].folder;
+    } else {
+        // Down from the parent, one listing a folder: 600 mods cost 600 listings.
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        const QString parent = layerFolder(layer, slash < 0 ? QString() : relative.left(slash));
+        if (!parent.isEmpty()) {
+            const QString name = relative.mid(slash + 1);
+            const QString exact = parent + QLatin1Char('/') + name;
+            if (QFileInfo(exact).isDir()) {
+                real = exact;
+            } else {
+                for (const QString &entry : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                    if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                        real = parent + QLatin1Char('/') + entry;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    m_listed.insert(key, real);
+    return real;
+}
+
+QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
+{
+    QList<Entry> entries;
+    QHash<QString, int> byName; // lower-cased name -> entry
+    for (int layer = int(m_layers.size()) - 1; layer >= 0; --layer) {
+        const QString real = layerFolder(layer, relative);
+        if (real.isEmpty() || QFileInfo::exists(real + QStringLiteral("/.xrignore")))
+            continue;
+        m_stamps.append({real, stampOf(real)});
+        const QFileInfoList infos = QDir(real).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QFileInfo &info : infos) {
+            const QString lower = info.fileName().toLower();
+            if (byName.contains(lower))
+                continue; // a higher layer gives it
+            if (!info.isDir() && !info.isFile())
+                continue;
+            byName.insert(lower, int(entries.size()));
+            entries.append(Entry{info.fileName(), info.filePath(), layer, info.isDir(), info.isFile() ? info.size() : 0});
+        }
+    }
     // The engine's order: byte order of the names, letter case counting.
-    std::sort(sorted.begin(), sorted.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    for (const QFileInfo &entry : std::as_const(sorted)) {
-        const QString name = entry.fileName();
-        if (name == QLatin1String("Thumbs.db") || name == QLatin1String(".svn"))
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return entries;
+}
+
+void GameFileSystem::scan(const QString &relative, bool recurse)
+{
+    for (const Entry &entry : merged(relative)) {
+        if (entry.name == QLatin1String("Thumbs.db") || entry.name == QLatin1String(".svn"))
             continue;
-        if (entry.isDir()) {
-            if (recurse)
-                scan(entry.filePath(), true);
+        const QString path = relative.isEmpty() ? entry.name : relative + QLatin1Char('/') + entry.name;
+        if (entry.folder) {
+            // Only the configuration is read: textures and sounds are not walked.
+            const QString lower = path.toLower();
+            if (recurse && (isConfigPath(lower) || QLatin1String("gamedata/config").startsWith(lower)))
+                scan(path, true);
             continue;
         }
-        if (!entry.isFile())
-            continue;
-        const QString extension = name.contains(QLatin1Char('.')) ? name.section(QLatin1Char('.'), -1).toLower() : QString();
+        const QString extension = entry.name.contains(QLatin1Char('.')) ? entry.name.section(QLatin1Char('.'), -1).toLower() : QString();
         if (extension.startsWith(QLatin1String("db")) || extension.startsWith(QLatin1String("xdb"))) {
-            registerArchive(entry.filePath());
+            registerArchive(entry, path);
             continue;
         }
-        const QString relative = relativeOf(entry.filePath());
-        if (!relative.isEmpty() && isConfigPath(relative.toLower()))
-            registerFile(relative, 0, entry.size(), -1);
+        if (isConfigPath(path.toLower()))
+            registerFile(File{path, layerSource(entry.layer), entry.size, -1, entry.real});
     }
 }
 
-void GameFileSystem::registerArchive(const QString &path)
+int GameFileSystem::layerSource(int layer)
+{
+    const auto known = m_layerSources.constFind(layer);
+    if (known != m_layerSources.cend())
+        return *known;
+    const QString origin = m_layers[layer].origin.isEmpty() ? QStringLiteral("gamedata") : m_layers[layer].origin;
+    m_sources.append(Source{origin, false, 0, {}, layer});
+    m_archives.emplace_back();
+    m_layerSources.insert(layer, int(m_sources.size()) - 1);
+    return int(m_sources.size()) - 1;
+}
+
+void GameFileSystem::registerArchive(const Entry &entry, const QString &relative)
 {
     const int source = int(m_sources.size());
-    Source s{relativeOf(path), true, 0, {}};
-    if (s.origin.isEmpty())
-        s.origin = QDir::toNativeSeparators(path);
-    m_stamps.append({path, stampOf(path)});
+    const QString layerOrigin = m_layers[entry.layer].origin;
+    Source s{layerOrigin.isEmpty() ? relative : layerOrigin + QLatin1Char('/') + relative, true, 0, {}, entry.layer};
+    m_stamps.append({entry.real, stampOf(entry.real)});
     QString error;
-    std::unique_ptr<Archive> archive = Archive::open(path, &error);
+    std::unique_ptr<Archive> archive = Archive::open(entry.real, &error);
     if (!archive)
         s.error = error;
     m_sources.append(s);
@@ -166,10 +263,10 @@ void GameFileSystem::registerArchive(const QString &path)
     // The folder members are relative to: the game's gamedata, or the
     // folder after the alias the header names, from the game folder.
     QString prefix = QStringLiteral("gamedata/");
-    const QString entry = a->entryPoint();
-    if (entry.startsWith(QLatin1Char('$'))) {
-        const qsizetype slash = entry.indexOf(QLatin1Char('\\'));
-        prefix = slash < 0 ? QString() : entry.mid(slash + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString entryPoint = a->entryPoint();
+    if (entryPoint.startsWith(QLatin1Char('$'))) {
+        const qsizetype slash = entryPoint.indexOf(QLatin1Char('\\'));
+        prefix = slash < 0 ? QString() : entryPoint.mid(slash + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
             prefix += QLatin1Char('/');
     }
@@ -186,37 +283,42 @@ void GameFileSystem::registerArchive(const QString &path)
         if (game.startsWith(QLatin1String("../")) || game == QLatin1String("..") || QDir::isAbsolutePath(game)
             || !isConfigPath(game.toLower()))
             continue;
-        registerFile(game, source, members[i].size, i);
+        registerFile(File{game, source, members[i].size, i, {}});
     }
 }
 
-void GameFileSystem::registerFile(const QString &path, int source, qint64 size, int member)
+void GameFileSystem::registerFile(const File &file)
 {
-    const QString key = path.toLower();
+    const QString key = file.path.toLower();
     const auto found = m_byPath.constFind(key);
     if (found != m_byPath.cend()) {
         File &previous = m_files[*found];
         --m_sources[previous.source].files;
-        previous = File{path, source, size, member};
+        m_losers[*found].prepend(previous);
+        previous = file;
     } else {
         m_byPath.insert(key, int(m_files.size()));
-        m_files.append(File{path, source, size, member});
+        m_files.append(file);
     }
-    ++m_sources[source].files;
-}
-
-QString GameFileSystem::relativeOf(const QString &absolute) const
-{
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(absolute).absoluteFilePath()));
-    if (!isInsideGameFolder(clean, m_root))
-        return {};
-    return clean.mid(m_root.size() + (m_root.endsWith(QLatin1Char('/')) ? 0 : 1));
+    ++m_sources[file.source].files;
 }
 
 const GameFileSystem::File *GameFileSystem::winner(const QString &relative) const
 {
     const auto found = m_byPath.constFind(QDir::cleanPath(QDir::fromNativeSeparators(relative)).toLower());
     return found == m_byPath.cend() ? nullptr : &m_files[*found];
+}
+
+// The winner where the disk does not answer at its own path: a member, or
+// a loose file of another layer.
+const GameFileSystem::File *GameFileSystem::virtualWinner(const QString &relative) const
+{
+    const File *file = winner(relative);
+    if (!file)
+        return nullptr;
+    if (file->member < 0 && m_sources[file->source].layer == 0 && !m_mo2)
+        return nullptr;
+    return file;
 }
 
 QList<GameFileSystem::File> GameFileSystem::filesBelow(const QString &folder) const
@@ -231,6 +333,12 @@ QList<GameFileSystem::File> GameFileSystem::filesBelow(const QString &folder) co
     return below;
 }
 
+QList<GameFileSystem::File> GameFileSystem::losersOf(const QString &relative) const
+{
+    const auto found = m_byPath.constFind(QDir::cleanPath(QDir::fromNativeSeparators(relative)).toLower());
+    return found == m_byPath.cend() ? QList<File>() : m_losers.value(*found);
+}
+
 bool GameFileSystem::current() const
 {
     return std::all_of(m_stamps.cbegin(), m_stamps.cend(), [](const auto &stamp) { return stampOf(stamp.first) == stamp.second; });
@@ -238,8 +346,8 @@ bool GameFileSystem::current() const
 
 QString GameFileSystem::findFile(const QString &relative) const
 {
-    const File *file = winner(relative);
-    return file && file->member >= 0 ? file->path : QString();
+    const File *file = virtualWinner(relative);
+    return file ? file->path : QString();
 }
 
 bool GameFileSystem::isFolder(const QString &relative) const
@@ -249,9 +357,11 @@ bool GameFileSystem::isFolder(const QString &relative) const
 
 bool GameFileSystem::read(const QString &relative, QByteArray &bytes, QString *error) const
 {
-    const File *file = winner(relative);
-    if (!file || file->member < 0)
+    const File *file = virtualWinner(relative);
+    if (!file)
         return false;
+    if (file->member < 0)
+        return readDiskFile(file->real, bytes);
     const Archive *archive = m_archives[size_t(file->source)].get();
     return archive->read(archive->members()[file->member], bytes, error);
 }
@@ -267,9 +377,24 @@ QString GameFileSystem::origin(const QString &relative) const
     return file ? m_sources[file->source].origin : QString();
 }
 
+QString GameFileSystem::writeFolder(const QString &addon) const
+{
+    if (!m_mo2)
+        return m_root;
+    if (!addon.isEmpty()) {
+        for (const Layer &layer : m_layers) {
+            if (!layer.mod.isEmpty() && layer.mod.compare(addon, Qt::CaseInsensitive) == 0)
+                return layer.folder;
+        }
+    }
+    return m_overwrite;
+}
+
 QList<VirtualFileProblem> GameFileSystem::problems(bool decodeMembers) const
 {
     QList<VirtualFileProblem> found;
+    for (const QString &warning : m_warnings)
+        found.append({m_mo2 ? QStringLiteral("ModOrganizer.ini") : QString(), {}, warning, false});
     for (int s = 0; s < int(m_sources.size()); ++s) {
         const Source &source = m_sources[s];
         if (!source.error.isEmpty())
@@ -308,14 +433,17 @@ void remountGameOf(const QString &path)
     if (!files)
         return;
     const QString root = files->root();
+    QString profile;
     {
         QMutexLocker lock(&mountMutex);
+        if (const auto known = mountedGames.value(root.toCaseFolded()))
+            profile = known->profile();
         mountedGames.remove(root.toCaseFolded());
     }
-    mountGameFolder(root);
+    mountGameFolder(root, profile);
 }
 
-std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder)
+std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder, const QString &profile)
 {
     QMutex &mutex = mountMutex;
     auto &mounted = mountedGames;
@@ -325,9 +453,10 @@ std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder)
     QMutexLocker lock(&mutex);
     const QString key = root.toCaseFolded();
     const auto known = mounted.constFind(key);
-    if (known != mounted.cend() && (*known)->current())
+    if (known != mounted.cend() && (*known)->current()
+        && (profile.isEmpty() || (*known)->profile().compare(profile, Qt::CaseInsensitive) == 0))
         return *known;
-    std::shared_ptr<GameFileSystem> fs = GameFileSystem::open(root);
+    std::shared_ptr<GameFileSystem> fs = GameFileSystem::open(root, profile);
     if (fs)
         mounted.insert(key, fs);
     else

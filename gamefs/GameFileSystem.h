@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace Kvelar {
 
 class Archive;
+struct Mo2Layer;
 
 // One line of `fsgame.ltx`: an alias and the folder it names.
 struct FsGameLine
@@ -26,38 +28,58 @@ struct FsGameLine
 // fewer than three fields and `$build_copy$` are left out.
 QList<FsGameLine> parseFsGame(const QByteArray &bytes, const QString &gameFolder);
 
-// The game's files as its engine assembles them from `fsgame.ltx`: each
-// line's folder scanned when the line is read (archives opened by their
-// tables there), the last registration of a path winning. Loose files of
-// the game folder answer from disk first (core/GamePaths); this answers for
-// the archive members the disk does not hold.
+// The game's files as its engine assembles them: the folders of
+// `fsgame.ltx` scanned line by line (archives opened by their tables
+// there), the last registration of a path winning. Over an installed game
+// folder, or over a Mod Organizer 2 instance, whose layers (the game, the
+// profile's mods from the lowest priority up, overwrite/) are first merged
+// path by path, the highest layer giving each whole file. Only the
+// configuration's files are kept.
 class GameFileSystem : public VirtualFiles
 {
 public:
     struct Source
     {
-        QString origin;    // "db/configs.db", "gamedata" for a folder of loose files
+        QString origin;    // "db/configs.db", "mods/X", "mods/X/db/mods/x.db", "overwrite", "gamedata"
         bool archive = false;
         int files = 0;     // files it gives that win
         QString error;     // an archive that could not be opened
+        int layer = 0;     // the layer it lies in (0: the game folder)
     };
     struct File
     {
-        QString path;      // relative to the game folder, '/' separated, as spelled
+        QString path;      // relative to the root, '/' separated, as spelled
         int source = -1;
         qint64 size = 0;
         int member = -1;   // in the source's archive; -1 for a loose file
+        QString real;      // a loose file's real path
+    };
+    struct Layer
+    {
+        QString origin;    // "mods/X", "overwrite"; empty for the game folder
+        QString folder;    // real
+        QString mod;       // the mod's name in modlist.txt
     };
 
-    // The installed game of `gameFolder`; null when it holds no `fsgame.ltx`.
-    static std::shared_ptr<GameFileSystem> open(const QString &gameFolder);
+    // The installed game (`fsgame.ltx`) or the Mod Organizer 2 instance
+    // (`ModOrganizer.ini`, the profile named or its selected one) of
+    // `folder`; null when it is neither.
+    static std::shared_ptr<GameFileSystem> open(const QString &folder, const QString &profile = {});
 
+    bool isMo2() const { return m_mo2; }
+    QString profile() const { return m_profile; }
+    const QList<Layer> &layers() const { return m_layers; }
     const QList<Source> &sources() const { return m_sources; }
-    // Every winning file below `folder` ('/' separated, relative to the game
-    // folder, any letter case), sorted by path.
+    // What could not be read: the instance's own error, missing mods.
+    const QStringList &warnings() const { return m_warnings; }
+    // Every winning file below `folder` ('/' separated, relative to the
+    // root, any letter case), sorted by path.
     QList<File> filesBelow(const QString &folder) const;
-    // Whether what was read still stands: fsgame.ltx, the archives and the
-    // folders scanned unchanged.
+    // The files that lost a path to the winner, the last to lose first.
+    QList<File> losersOf(const QString &relative) const;
+    // The origin of a source.
+    QString originOf(const File &file) const { return m_sources.value(file.source).origin; }
+    // Whether what was read still stands: the files and folders read unchanged.
     bool current() const;
 
     QString root() const override { return m_root; }
@@ -67,35 +89,58 @@ public:
     QStringList filesIn(const QString &relative) const override;
     QString origin(const QString &relative) const override;
     QList<VirtualFileProblem> problems(bool decodeMembers) const override;
+    QString writeFolder(const QString &addon) const override;
 
     ~GameFileSystem() override;
 
 private:
     GameFileSystem() = default;
-    void scan(const QString &folder, bool recurse);
-    void registerArchive(const QString &path);
-    void registerFile(const QString &path, int source, qint64 size, int member);
-    QString relativeOf(const QString &absolute) const;
+    struct Entry
+    {
+        QString name, real;
+        int layer = 0;
+        bool folder = false;
+        qint64 size = 0;
+    };
+    // The entries of a folder (relative to the root) across the layers,
+    // the highest layer's file for each name.
+    QList<Entry> merged(const QString &relative);
+    // A layer's folder by its path relative to the layer, any letter case.
+    QString layerFolder(int layer, const QString &relative);
+    void scan(const QString &relative, bool recurse);
+    void registerArchive(const Entry &entry, const QString &relative);
+    void registerFile(const File &file);
     const File *winner(const QString &relative) const;
+    const File *virtualWinner(const QString &relative) const;
+    int layerSource(int layer);
 
     QString m_root;
+    bool m_mo2 = false;
+    QString m_profile;
+    QString m_overwrite;
+    QList<Layer> m_layers;
+    QStringList m_warnings;
     QList<Source> m_sources;
+    QHash<int, int> m_layerSources;                 // layer -> its loose files' source
     std::vector<std::unique_ptr<Archive>> m_archives; // per source, null for folders
     QList<File> m_files;
-    QHash<QString, int> m_byPath;                  // lower-cased path -> file
-    QHash<QString, QStringList> m_folders;         // lower-cased folder -> names of archive members in it
-    QList<std::pair<QString, QString>> m_stamps;   // path, size and time when read
+    QHash<QString, int> m_byPath;                   // lower-cased path -> file
+    QHash<int, QList<File>> m_losers;               // file -> the files it replaced
+    QHash<QString, QStringList> m_folders;          // lower-cased folder -> names read through this
+    QHash<QString, QString> m_listed;               // "layer:lower-cased relative" -> real folder ("" none)
+    QList<std::pair<QString, QString>> m_stamps;    // path, size and time when read
 };
 
-// Reads the game of `gameFolder` as installed and lets every lookup of
-// core/GamePaths see it; a folder without `fsgame.ltx` reads from disk as it
-// is (nothing mounted). Read again only when what it read changed. The
+// Reads the game of `gameFolder` (installed, or a Mod Organizer 2 instance
+// with `profile`, empty: its selected one) and lets every lookup of
+// core/GamePaths see it; a folder that is neither reads from disk as it is
+// (nothing mounted). Read again only when what it read changed. The
 // mounted file system, or null.
-std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder);
+std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder, const QString &profile = {});
 
-// Reads the mounted game that holds `path` anew, at once: a loose file was
-// written or removed there that may win over a member (a copy made, a copy
-// undone). Nothing when no mounted game holds it.
+// Reads the mounted game that holds `path` anew, at once: a file was
+// written or removed there that may win over another (a copy made, a copy
+// undone, a mod's file added). Nothing when no mounted game holds it.
 void remountGameOf(const QString &path);
 
 } // namespace Kvelar

@@ -322,19 +322,24 @@ void TestCli::installedGame()
     QCOMPARE(doc["files"].toArray().first().toObject(),
              (QJsonObject{{"path", "gamedata/configs/items/ak.ltx"}, {"origin", "db/mods/mod.db"}, {"size", 25}}));
     QCOMPARE(doc["sources"].toArray().size(), 3);
-    QCOMPARE(doc["sources"].toArray()[1].toObject()["files"].toInt(), 2); // configs.db: ak.ltx lost to the mod, trade_x.ltx to the loose file
+    QJsonObject configs;
+    for (const QJsonValue &source : doc["sources"].toArray())
+        if (source.toObject()["origin"] == "db/configs/configs.db")
+            configs = source.toObject();
+    QCOMPARE(configs["kind"].toString(), QString("archive"));
+    QCOMPARE(configs["files"].toInt(), 2); // ak.ltx lost to the mod, trade_x.ltx to the loose file
 
     const CliResult section = cli({"section", "--game", game, "--edition", "cop", "--json", "wpn_ak74"});
     QCOMPARE(QJsonDocument::fromJson(section.out.toUtf8()).object()["origin"].toString(), QString("db/mods/mod.db"));
     const CliResult check = cli({"check", "--game", game, "--edition", "cop"});
     QCOMPARE(check.code, 0);
 
-    const QByteArray configs = readBytes(game + "/db/configs/configs.db");
+    const QByteArray archive = readBytes(game + "/db/configs/configs.db");
     const CliResult set = cli({"set", "--game", game, "--edition", "cop", "wpn_pm", "cost", "450"});
     QCOMPARE(set.code, 0);
     QVERIFY2(set.err.contains("copied " + QDir::toNativeSeparators("gamedata/configs/items/pm.ltx") + " out of db/configs/configs.db"), qPrintable(set.err));
     QCOMPARE(readBytes(game + "/gamedata/configs/items/pm.ltx"), QByteArray("[wpn_pm]\r\ncost = 450 ; base\r\nslot = 1\r\n"));
-    QCOMPARE(readBytes(game + "/db/configs/configs.db"), configs);
+    QCOMPARE(readBytes(game + "/db/configs/configs.db"), archive);
     const CliResult after = cli({"files", "--game", game, "pm.ltx"});
     QCOMPARE(after.out, QString("gamedata/configs/items/pm.ltx\tgamedata\n"));
 
