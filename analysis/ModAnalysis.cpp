@@ -97,7 +97,7 @@ bool ModAnalysis::open(int edition)
     m_identities.clear();
     m_walked.clear();
     // An installed game reads through its archives, as the engine reads it.
-    mountGameFolder(m_state.GamePath);
+    mountGameFolder(m_state.GamePath, m_state.Mo2Profile);
     m_startFile = nativeGamePath(m_state.GamePath + ConfigFolder(edition) + Texts::SystemLtx);
     if (!readFile(m_startFile, m_startBytes, m_startIdentity)) {
         m_view.showError(Texts::FileOpenError() + QDir::toNativeSeparators(m_startFile));

@@ -68,6 +68,7 @@ void SettingsPage::LoadSettings(const QString &editionKey)
     ui->BitBtn1->setEnabled(true);
     ui->Edit2->setText(QString());
     m_state.GamePath.clear();
+    m_state.Mo2Profile.clear();
     m_settingsFile = settingsFilePath();
     const TIniFile settingsIni(m_settingsFile, IniText::SettingsFile);
     m_addonName = settingsIni.ReadString(editionKey, Texts::AddonNameKey, QString());
@@ -75,6 +76,7 @@ void SettingsPage::LoadSettings(const QString &editionKey)
     if (!settingsIni.SectionExists(editionKey))
         return;
     m_state.GamePath = settingsIni.ReadString(editionKey, Texts::GamePathKey, QString());
+    m_state.Mo2Profile = settingsIni.ReadString(editionKey, Texts::ProfileKey, QString());
     ui->Edit2->setText(m_state.GamePath);
     const QString section = tradersSection(editionKey);
     const QStringList keyList = settingsIni.ReadSection(section);

@@ -21,7 +21,10 @@ const char *const kUsage =
     "       kvelar-cli files ...     the game's files and where each comes from (kvelar-cli files --help)\n"
     "       kvelar-cli --version\n"
     "Before the command, --lang ru|en chooses the language of the messages\n"
-    "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n";
+    "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n"
+    "--game DIR takes an unpacked game, an installed one (fsgame.ltx and its .db\n"
+    "archives) or a Mod Organizer 2 instance (ModOrganizer.ini); --profile NAME\n"
+    "picks the instance's profile (default: its selected one).\n";
 
 } // namespace
 
@@ -38,7 +41,8 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption editionOption(QStringLiteral("edition"), QString(), QStringLiteral("EDITION"));
-    parser.addOptions({help, gameOption, editionOption});
+    const QCommandLineOption profileOption(QStringLiteral("profile"), QString(), QStringLiteral("NAME"));
+    parser.addOptions({help, gameOption, editionOption, profileOption});
     parser.addOptions(more);
     if (!parser.parse(QStringList{QLatin1String(m_command)} + args)) {
         err << m_usage;
@@ -56,9 +60,10 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
     }
     // An installed game reads through its archives; one that cannot be read
     // is told, and the tree is read from the others.
-    if (const auto fs = mountGameFolder(game)) {
+    profile = parser.value(profileOption);
+    if (const auto fs = mountGameFolder(game, profile)) {
         for (const VirtualFileProblem &problem : fs->problems(false))
-            err << "warning: " << problem.origin << ": " << problem.reason << '\n';
+            err << "warning: " << (problem.origin.isEmpty() ? QString() : problem.origin + QStringLiteral(": ")) << problem.reason << '\n';
     }
     return -1;
 }

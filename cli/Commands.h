@@ -13,7 +13,7 @@ namespace Kvelar::Cli {
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 // The options of the commands on a game's tree (--help, --game DIR,
-// --edition soc|cs|cop) with a command's own. `parse` gives the exit code
+// --edition soc|cs|cop, --profile NAME) with a command's own. `parse` gives the exit code
 // to end with at once (help printed: 0; bad arguments, usage printed: 2),
 // or -1 to go on with `game`, `edition` and the parser's other values.
 struct TreeCommandLine
@@ -30,6 +30,7 @@ struct TreeCommandLine
 
     QCommandLineParser parser;
     QString game;
+    QString profile; // --profile NAME of a Mod Organizer 2 instance
     int edition = -1;
 
 private:

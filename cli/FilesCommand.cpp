@@ -17,14 +17,17 @@
 namespace Kvelar::Cli {
 namespace {
 
-const char *const kUsage = "usage: kvelar-cli files --game DIR [--json] [PATTERN]\n"
-                           "       kvelar-cli files --game DIR --cat PATH\n";
+const char *const kUsage = "usage: kvelar-cli files --game DIR [--profile NAME] [--json] [PATTERN]\n"
+                           "       kvelar-cli files --game DIR [--profile NAME] --cat PATH\n";
 
 const char *const kHelp =
     "Lists every file below gamedata/config(s)/ as the game sees it: an installed\n"
     "game (fsgame.ltx and its .db archives) with its loose files winning, or a\n"
-    "folder of loose files. One line a file, PATH<TAB>ORIGIN, sorted by path;\n"
-    "ORIGIN is the archive (\"db/configs.db\") or \"gamedata\" for a loose file.\n"
+    "folder of loose files, or a Mod Organizer 2 instance (DIR holding\n"
+    "ModOrganizer.ini; --profile NAME, else its selected profile) with every mod\n"
+    "of the profile in its place. One line a file, PATH<TAB>ORIGIN, sorted by\n"
+    "path; ORIGIN is the archive (\"db/configs.db\"), the mod (\"mods/Weapon Pack\"),\n"
+    "\"overwrite\", or \"gamedata\" for a loose file of the game.\n"
     "PATTERN, a glob, keeps the paths (or, without '/', the names) it fits.\n"
     "  --json      {\"files\": [{path, origin, size}], \"sources\": [{origin, kind, files}]}\n"
     "  --cat PATH  the bytes of the file PATH (a game path such as\n"
@@ -64,7 +67,8 @@ int runFiles(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption gameOption(QStringLiteral("game"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QString());
     const QCommandLineOption catOption(QStringLiteral("cat"), QString(), QStringLiteral("PATH"));
-    parser.addOptions({help, gameOption, jsonOption, catOption});
+    const QCommandLineOption profileOption(QStringLiteral("profile"), QString(), QStringLiteral("NAME"));
+    parser.addOptions({help, gameOption, jsonOption, catOption, profileOption});
     if (!parser.parse(QStringList{QStringLiteral("files")} + args)) {
         err << kUsage;
         return 2;
@@ -79,10 +83,10 @@ int runFiles(const QStringList &args, QTextStream &out, QTextStream &err)
         err << kUsage;
         return 2;
     }
-    const auto fs = mountGameFolder(game);
+    const auto fs = mountGameFolder(game, parser.value(profileOption));
     if (fs) {
         for (const VirtualFileProblem &problem : fs->problems(false))
-            err << "warning: " << problem.origin << ": " << problem.reason << '\n';
+            err << "warning: " << (problem.origin.isEmpty() ? QString() : problem.origin + QStringLiteral(": ")) << problem.reason << '\n';
     }
 
     if (parser.isSet(catOption)) {

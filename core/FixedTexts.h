@@ -40,6 +40,7 @@ inline const QString FullPercent = QStringLiteral("100");
 inline QString ChooseGameFolder() { return QCoreApplication::translate("Texts", "Выберите папку с игрой S.T.A.L.K.E.R."); }
 inline const QString SettingsFileName = QStringLiteral("Kvelar.ini");
 inline const QString GamePathKey = QStringLiteral("GamePath");
+inline const QString ProfileKey = QStringLiteral("Profile"); // of a Mod Organizer 2 instance
 // The modder's own DLTX addon, beside GamePath; the original program ignores it.
 inline const QString AddonNameKey = QStringLiteral("AddonName");
 // Whether changes go into that addon ("1"), kept beside it.

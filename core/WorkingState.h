@@ -63,6 +63,7 @@ struct WorkingState
     bool QuestEdited = false;
 
     QString GamePath;
+    QString Mo2Profile; // a Mod Organizer 2 instance's profile to read; empty: its selected one
     QString EditionName;
     QString ModVerFile;
     QString ModTitle;

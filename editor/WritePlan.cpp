@@ -224,25 +224,41 @@ QString copyOutTarget(const QString &member)
     return path;
 }
 
-std::optional<CopiedOut> copyOut(const QString &file, const BeforeWrite &beforeWrite)
+// Where a write of `file` really goes: for a file of a mounted game the
+// write folder's copy (the modder's mod, overwrite/, or the game's loose
+// path), made first from what the game reads now where it is not there yet.
+QString prepareWrite(const QString &file, const QString &addon, const BeforeWrite &beforeWrite, QList<CopiedOut> &copied)
 {
-    const QString origin = gameFileOrigin(file);
-    if (origin.isEmpty())
-        return std::nullopt;
-    const QString member = resolveExistingPath(nativeGamePath(file));
-    const QString target = copyOutTarget(member);
-    QByteArray bytes;
-    if (!readRegularFile(member, bytes))
-        throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+    QString relative;
+    const auto files = virtualFilesFor(nativeGamePath(file), &relative);
+    if (!files) {
+        if (beforeWrite)
+            beforeWrite(file);
+        return file;
+    }
+    const QString target = copyOutTarget(files->writeFolder(addon) + QLatin1Char('/') + relative);
+    const QString onDisk = resolveDiskPath(target);
+    if (!onDisk.isEmpty()) {
+        if (beforeWrite)
+            beforeWrite(onDisk);
+        return onDisk;
+    }
     if (beforeWrite)
         beforeWrite(target);
-    QFile out(target);
-    if (!QDir().mkpath(QFileInfo(target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || out.write(bytes) != bytes.size() || !out.flush())
+    if (!QDir().mkpath(QFileInfo(target).path()))
         throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
-    out.close();
-    remountGameOf(target); // the copy now wins over the member
-    return CopiedOut{target, origin};
+    const QString origin = gameFileOrigin(nativeGamePath(file));
+    if (!files->findFile(relative).isEmpty()) {
+        QByteArray bytes;
+        if (!readRegularFile(nativeGamePath(file), bytes))
+            throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            throw EIniFileException(Texts::unableToWrite(QDir::toNativeSeparators(target)));
+        out.close();
+        copied.append(CopiedOut{target, origin});
+    }
+    return target;
 }
 
 } // namespace
@@ -253,10 +269,8 @@ QList<CopiedOut> applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite
     if (plan.refused())
         return copied;
     for (const QString &file : plan.files()) {
-        if (auto out = copyOut(file, beforeWrite))
-            copied.append(*out);
-        else if (beforeWrite)
-            beforeWrite(file);
+        const QString target = prepareWrite(file, plan.addon, beforeWrite, copied);
+        const bool created = !gameFileExists(target);
         QList<int> order;
         for (int i = 0; i < int(plan.writes.size()); ++i) {
             if (sameGamePath(plan.writes[i].file, file))
@@ -270,8 +284,14 @@ QList<CopiedOut> applyPlan(const WritePlan &plan, const BeforeWrite &beforeWrite
                 return a < b;
             return x.line != y.line ? x.line > y.line : a > b;
         });
-        for (int i : order)
-            applyOne(plan.writes[i]);
+        for (int i : order) {
+            PlannedWrite w = plan.writes[i];
+            w.file = target;
+            applyOne(w);
+        }
+        // A copy or a new file may now win over another layer's.
+        if (created || !copied.isEmpty())
+            remountGameOf(target);
     }
     return copied;
 }
@@ -299,9 +319,11 @@ WritePlan planItemSave(const GameTree &system, const WriteChoice &choice, const 
     const QString root = system.files().value(0);
     if (const auto refused = addonRefusal(choice, {root}))
         return WritePlan::refuse(*refused);
-    return confined(planItemFieldsToAddon(system, addonFileOf(root, choice.addonName), root, item, fields,
-                                          choice.addonName),
-                    choice);
+    WritePlan plan = confined(planItemFieldsToAddon(system, addonFileOf(root, choice.addonName), root, item, fields,
+                                                    choice.addonName),
+                              choice);
+    plan.addon = choice.addonName;
+    return plan;
 }
 
 WritePlan planOfferSave(const GameTree &trade, const WriteChoice &choice, const QString &section, const QString &item,
@@ -332,7 +354,9 @@ WritePlan planOfferSave(const GameTree &trade, const WriteChoice &choice, const 
     if (const auto refused = addonRefusal(addon, {root}))
         return WritePlan::refuse(*refused);
     const QString file = addonFileOf(root, choice.addonName);
-    return confined(planAddonKeys(file, root, section, {{item, value}}, choice.addonName), choice);
+    WritePlan plan = confined(planAddonKeys(file, root, section, {{item, value}}, choice.addonName), choice);
+    plan.addon = choice.addonName;
+    return plan;
 }
 
 QList<HiddenChange> hiddenChanges(const WritePlan &plan, const GameTree &after, const WriteChoice &choice)

@@ -53,24 +53,33 @@ struct WritePlan
 {
     QList<PlannedWrite> writes;
     QString refusal; // set: nothing may be written, and this says why
+    QString addon;   // the modder's addon it writes, if any: in a Mod Organizer 2 instance, its mod's folder
     bool refused() const { return !refusal.isEmpty(); }
     static WritePlan refuse(const QString &why);
     // The files it writes, each once, in the order of the plan.
     QStringList files() const;
-    void append(const WritePlan &other) { writes += other.writes; }
+    void append(const WritePlan &other)
+    {
+        writes += other.writes;
+        if (addon.isEmpty())
+            addon = other.addon;
+    }
 };
 
-// A file the game read from an archive, copied out byte for byte to its
-// loose path (which the game then reads instead) before it was changed.
+// A file the game read from an archive or another mod, copied out byte for
+// byte to where the change may go (its loose path, the modder's mod,
+// overwrite/), which the game then reads instead, before it was changed.
 struct CopiedOut
 {
     QString file;   // the loose file written
-    QString origin; // the archive it came from ("db/configs.db")
+    QString origin; // where it came from ("db/configs.db", "mods/Weapon Pack")
 };
 
 // Carries the plan out, file by file, each file's lines from the bottom up
 // so that every line number the plan names holds; a file that is an
-// archive member is first copied out (an archive is never written). Throws
+// archive member is first copied out (an archive is never written), and in a
+// Mod Organizer 2 instance every write goes to the modder's mod or to
+// overwrite/, never to another mod or the game folder. Throws
 // EIniFileException when a line no longer holds what the plan read there
 // (the file changed in between) or a write is refused; what was written
 // before stays, for undo. The files copied out.

@@ -430,8 +430,19 @@ void remountGameOf(const QString &path)
 {
     QString relative;
     const auto files = virtualFilesFor(path, &relative);
-    if (!files)
+    if (!files) {
+        // A mod folder outside the instance: every mounted game again.
+        QStringList roots;
+        {
+            QMutexLocker lock(&mountMutex);
+            for (const auto &fs : std::as_const(mountedGames))
+                if (fs->isMo2())
+                    roots << fs->root();
+        }
+        for (const QString &root : roots)
+            remountGameOf(root + QStringLiteral("/ModOrganizer.ini"));
         return;
+    }
     const QString root = files->root();
     QString profile;
     {

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "tests/TestFiles.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QTextStream>
 #include "tests/CliRun.h"
 #include "tests/ArchivePacker.h"
+#include "tests/Mo2Fixture.h"
 #include "core/VirtualFiles.h"
 
 #include "core/FixedTexts.h"
@@ -41,6 +43,9 @@ private slots:
     void files_data();
     void files();
     void installedGame();
+    void mo2Writes_data();
+    void mo2Writes();
+    void mo2UnderWine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -353,6 +358,91 @@ void TestCli::installedGame()
     QCOMPARE(checked.code, 1);
     QVERIFY2(checked.out.contains("db/mods/mod.db (") || checked.out.contains("archive-unreadable"), qPrintable(checked.out));
     Kvelar::mountVirtualFiles(game, nullptr);
+}
+
+void TestCli::mo2Writes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("written"); // below the instance; the only file that changes
+    QTest::addColumn<QString>("copied");  // said on stderr; empty: nothing copied
+    QTest::newRow("a mod's file, into overwrite/") << QStringList{"a", "slot", "3"} << "overwrite/gamedata/configs/items/A.ltx"
+                                                   << "out of mods/Weapon Pack";
+    QTest::newRow("an archive's file, into overwrite/") << QStringList{"c", "cost", "7"} << "overwrite/gamedata/configs/items/c.ltx"
+                                                        << "out of mods/Archive Mod/db/mods/am.db";
+    QTest::newRow("overwrite's own file, in place") << QStringList{"b", "cost", "8"} << "overwrite/gamedata/configs/items/b.ltx" << "";
+    QTest::newRow("the modder's mod") << QStringList{"--addon", "my_fix", "a", "cost", "9"}
+                                      << "mods/my_fix/gamedata/configs/mod_system_my_fix.ltx" << "";
+    QTest::newRow("an addon no mod is named for") << QStringList{"--addon", "other", "a", "cost", "9"}
+                                                  << "overwrite/gamedata/configs/mod_system_other.ltx" << "";
+}
+
+// In a Mod Organizer 2 instance a change goes to the modder's own mod or to
+// overwrite/; another mod's folder, the game and modlist.txt keep every byte.
+void TestCli::mo2Writes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, written);
+    QFETCH(QString, copied);
+    const Kvelar::Testing::Mo2Fixture f = Kvelar::Testing::writeMo2Fixture(m_dir->filePath("instance"), m_dir->filePath("game"));
+    const auto snapshot = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString &root : {f.instance, f.game}) {
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                files.insert(file, readBytes(file));
+            }
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    const CliResult set = cli(QStringList{"set", "--game", f.instance, "--edition", "cop"} + args);
+    QCOMPARE(set.code, 0);
+    QVERIFY2(set.err.contains("Missing Mod"), qPrintable(set.err)); // the missing mod, a warning
+    if (!copied.isEmpty())
+        QVERIFY2(set.err.contains(copied), qPrintable(set.err));
+    const auto after = snapshot();
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed << QDir(f.instance).relativeFilePath(it.key());
+    }
+    QCOMPARE(changed, QStringList{written});
+    // The game reads the change.
+    const CliResult section = cli({"section", "--game", f.instance, "--edition", "cop", "--json", args[args.size() - 3]});
+    const QJsonObject json = QJsonDocument::fromJson(section.out.toUtf8()).object();
+    for (const QJsonValue &key : json["keys"].toArray()) {
+        if (key.toObject()["key"] == args[args.size() - 2])
+            QCOMPARE(key.toObject()["value"].toString(), args.last());
+    }
+    Kvelar::mountVirtualFiles(f.instance, nullptr);
+}
+
+// An instance in a Wine prefix whose ModOrganizer.ini names the game as
+// Windows does lists the same files as one naming it by its Linux path.
+void TestCli::mo2UnderWine()
+{
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are Windows' own");
+#endif
+    const QString prefix = m_dir->filePath("prefix");
+    QDir().mkpath(prefix + "/dosdevices");
+    QVERIFY(QFile::link("../drive_c", prefix + "/dosdevices/c:"));
+    QVERIFY(QFile::link("/", prefix + "/dosdevices/z:"));
+    const QString game = prefix + "/drive_c/Games/Anomaly";
+    const auto linux = Kvelar::Testing::writeMo2Fixture(m_dir->filePath("linux"), game);
+    const auto windows = Kvelar::Testing::writeMo2Fixture(prefix + "/drive_c/GAMMA", game, "C:\\Games\\Anomaly");
+    const CliResult a = cli({"files", "--game", linux.instance, "--json"});
+    const CliResult b = cli({"files", "--game", windows.instance, "--json"});
+    QCOMPARE(a.code, 0);
+    QVERIFY(a.out.contains("mods/Weapon Pack"));
+    QCOMPARE(b.out, a.out);
+    // A drive the prefix has no link for: the path as written and what was tried.
+    writeBytes(windows.instance + "/ModOrganizer.ini", "[General]\r\ngamePath=@ByteArray(D:\\\\Games\\\\Anomaly)\r\n");
+    const CliResult missing = cli({"files", "--game", windows.instance});
+    QVERIFY2(missing.err.contains("D:\\Games\\Anomaly") && missing.err.contains("dosdevices"), qPrintable(missing.err));
+    Kvelar::mountVirtualFiles(linux.instance, nullptr);
+    Kvelar::mountVirtualFiles(windows.instance, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -7,6 +7,8 @@
 #include "gamefs/Lzhuf.h"
 #include "gamefs/Lzo1x.h"
 #include "tests/ArchivePacker.h"
+#include "tests/Mo2Fixture.h"
+#include "gamefs/Mo2Instance.h"
 #include "tests/TestFiles.h"
 
 #include <QRandomGenerator>
@@ -79,6 +81,12 @@ private slots:
     void fsgameOrder();
     void fsgameLines();
     void realTreePacked();
+    void qtIniValues_data();
+    void qtIniValues();
+    void mo2Instance();
+    void mo2Tree();
+    void winePaths_data();
+    void winePaths();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -359,6 +367,113 @@ void TestGameFs::realTreePacked()
     QCOMPARE(packed.value("wpn_ak74", "cost").value, QString("1234"));
     QCOMPARE(GameTree::load(path("packed/gamedata/config/misc/trade_trader.ltx")).section("kvelar_added") != nullptr, true);
     mountVirtualFiles(path("packed"), nullptr);
+}
+
+void TestGameFs::qtIniValues_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("byte array path") << "@ByteArray(C:\\\\Games\\\\Anomaly)" << "C:\\Games\\Anomaly";
+    QTest::newRow("UTF-8 bytes") << "@ByteArray(\\xd0\\x98\\xd0\\xb3\\xd1\\x80\\xd0\\xb0)" << QStringLiteral("Игра");
+    QTest::newRow("a quote") << "@ByteArray(a\\\"b)" << "a\"b";
+    QTest::newRow("plain") << "Default" << "Default";
+    QTest::newRow("quoted with blanks") << "\"My Profile\"" << "My Profile";
+    QTest::newRow("plain with a UTF-16 escape") << "\\x418\\x433\\x440\\x430" << QStringLiteral("Игра");
+}
+
+void TestGameFs::qtIniValues()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, value);
+    QCOMPARE(qtIniValue(written), value);
+}
+
+// The instance's layers: the game, the profile's enabled mods from the
+// lowest priority up, overwrite/; disabled mods, separators and unmanaged
+// entries give nothing; a mod without a folder is a warning.
+void TestGameFs::mo2Instance()
+{
+    const Mo2Fixture f = writeMo2Fixture(path("instance"), path("game"));
+    QVERIFY(isMo2Instance(f.instance));
+    const Mo2Instance instance = readMo2Instance(f.instance);
+    QVERIFY2(instance.error.isEmpty(), qPrintable(instance.error));
+    QCOMPARE(instance.profile, QStringLiteral("Мой профиль 1"));
+    QStringList origins;
+    for (const Mo2Layer &layer : instance.layers)
+        origins << layer.origin;
+    QCOMPARE(origins, (QStringList{"", "mods/Archive Mod", "mods/Weapon Pack", "mods/Economy", "mods/my_fix", "overwrite"}));
+    QCOMPARE(instance.warnings.size(), 1);
+    QVERIFY(instance.warnings[0].contains("Missing Mod"));
+    QVERIFY(readMo2Instance(f.instance, "No Such Profile").error.contains("No Such Profile"));
+}
+
+// The game as the instance lays it out: the highest mod gives each whole
+// file, a mod's archive joins the game's db/mods/, overwrite/ wins over all,
+// DLTX names decide the keys; every origin a mod.
+void TestGameFs::mo2Tree()
+{
+    const Mo2Fixture f = writeMo2Fixture(path("instance"), path("game"));
+    const auto fs = mountGameFolder(f.instance);
+    QVERIFY(fs && fs->isMo2());
+    const QString config = f.instance + "/gamedata/configs/";
+    const GameTree tree = GameTree::load(config + "system.ltx");
+    QVERIFY(tree.ok());
+    QCOMPARE(tree.value("a", "cost").value, QString("5"));
+    QCOMPARE(gameFileOrigin(tree.files().value(tree.value("a", "cost").file)), QString("mods/Economy"));
+    QCOMPARE(tree.value("a", "slot").value, QString("2"));
+    QCOMPARE(gameFileOrigin(tree.files().value(tree.value("a", "slot").file)), QString("mods/Weapon Pack"));
+    QCOMPARE(tree.value("b", "cost").value, QString("4"));
+    QCOMPARE(gameFileOrigin(config + "items/b.ltx"), QString("overwrite"));
+    QCOMPARE(tree.value("c", "cost").value, QString("3"));
+    QCOMPARE(gameFileOrigin(config + "items/c.ltx"), QString("mods/Archive Mod/db/mods/am.db"));
+    QCOMPARE(gameFileOrigin(config + "system.ltx"), QString("db/configs/configs.db"));
+    QStringList losers;
+    for (const GameFileSystem::File &file : fs->losersOf("gamedata/configs/items/a.ltx"))
+        losers << fs->originOf(file);
+    QCOMPARE(losers, QStringList{"db/configs/configs.db"});
+    QCOMPARE(fs->writeFolder("my_fix"), f.instance + "/mods/my_fix");
+    QCOMPARE(fs->writeFolder("not_listed"), f.instance + "/overwrite");
+    // Nothing is written into the instance by reading it.
+    QVERIFY(!QFileInfo::exists(f.instance + "/gamedata"));
+    mountVirtualFiles(f.instance, nullptr);
+}
+
+void TestGameFs::winePaths_data()
+{
+    QTest::addColumn<QString>("gamePath"); // as ModOrganizer.ini writes it; <game>: the Linux path
+    QTest::addColumn<QString>("error");    // in the message; empty: reads
+    QTest::newRow("a Linux path") << "<game>" << "";
+    QTest::newRow("drive C:") << "C:\\Games\\Anomaly" << "";
+    QTest::newRow("drive C:, letter case as Windows has it") << "c:\\GAMES\\anomaly" << "";
+    QTest::newRow("drive Z: to the host's root") << "Z:<game>" << "";
+    QTest::newRow("a drive without a link") << "D:\\Games\\Anomaly" << "D:";
+}
+
+// An instance inside a Wine prefix names its game with a drive letter: on
+// Linux the prefix's dosdevices links say where that is.
+void TestGameFs::winePaths()
+{
+    QFETCH(QString, gamePath);
+    QFETCH(QString, error);
+#ifdef Q_OS_WIN
+    QSKIP("drive letters are Windows' own");
+#endif
+    const QString prefix = path("prefix");
+    const QString game = prefix + "/drive_c/Games/Anomaly";
+    QDir().mkpath(prefix + "/dosdevices");
+    QVERIFY(QFile::link("../drive_c", prefix + "/dosdevices/c:"));
+    QVERIFY(QFile::link("/", prefix + "/dosdevices/z:"));
+    gamePath.replace("Z:<game>", "Z:" + QString(game).replace('/', '\\'));
+    gamePath.replace("<game>", game);
+    const Mo2Fixture f = writeMo2Fixture(prefix + "/drive_c/GAMMA", game, gamePath);
+    const Mo2Instance instance = readMo2Instance(f.instance);
+    if (!error.isEmpty()) {
+        QVERIFY2(instance.error.contains(error) && instance.error.contains(gamePath), qPrintable(instance.error));
+        return;
+    }
+    QVERIFY2(instance.error.isEmpty(), qPrintable(instance.error));
+    QCOMPARE(QFileInfo(instance.gameFolder).canonicalFilePath(), QFileInfo(game).canonicalFilePath());
+    QCOMPARE(instance.layers.size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestGameFs)
