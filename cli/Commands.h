@@ -47,5 +47,6 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSet(const QStringList &args, QTextStream &out, QTextStream &err);
 int runPrices(const QStringList &args, QTextStream &out, QTextStream &err);
 int runFiles(const QStringList &args, QTextStream &out, QTextStream &err);
+int runConflicts(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

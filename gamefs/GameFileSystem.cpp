@@ -333,6 +333,12 @@ QList<GameFileSystem::File> GameFileSystem::filesBelow(const QString &folder) co
     return below;
 }
 
+int GameFileSystem::layerOf(const QString &relative) const
+{
+    const File *file = winner(relative);
+    return file ? m_sources[file->source].layer : 0;
+}
+
 QList<GameFileSystem::File> GameFileSystem::losersOf(const QString &relative) const
 {
     const auto found = m_byPath.constFind(QDir::cleanPath(QDir::fromNativeSeparators(relative)).toLower());

@@ -79,6 +79,10 @@ public:
     QList<File> losersOf(const QString &relative) const;
     // The origin of a source.
     QString originOf(const File &file) const { return m_sources.value(file.source).origin; }
+    // The layer whose file (or archive) gives a path: 0 for the game folder
+    // and for a path no layer gives.
+    int layerOf(const QString &relative) const;
+    int layerOf(const File &file) const { return m_sources.value(file.source).layer; }
     // Whether what was read still stands: the files and folders read unchanged.
     bool current() const;
 

@@ -46,6 +46,7 @@ private slots:
     void mo2Writes_data();
     void mo2Writes();
     void mo2UnderWine();
+    void conflicts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -443,6 +444,44 @@ void TestCli::mo2UnderWine()
     QVERIFY2(missing.err.contains("D:\\Games\\Anomaly") && missing.err.contains("dosdevices"), qPrintable(missing.err));
     Kvelar::mountVirtualFiles(linux.instance, nullptr);
     Kvelar::mountVirtualFiles(windows.instance, nullptr);
+}
+
+// `conflicts`: the files several sources give, and exactly the keys two
+// mods set, with the winner the game reads.
+void TestCli::conflicts()
+{
+    const auto f = Kvelar::Testing::writeMo2Fixture(m_dir->filePath("instance"), m_dir->filePath("game"));
+    const CliResult json = cli({"conflicts", "--game", f.instance, "--edition", "cop", "--json"});
+    QCOMPARE(json.code, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QStringList files;
+    for (const QJsonValue &v : doc["files"].toArray())
+        files << v.toObject()["path"].toString() + ": " + v.toObject()["sources"].toVariant().toStringList().join(" > ");
+    QCOMPARE(files, (QStringList{"gamedata/configs/items/A.ltx: mods/Weapon Pack > db/configs/configs.db",
+                                 "gamedata/configs/items/b.ltx: overwrite > db/configs/configs.db",
+                                 "gamedata/configs/items/c.ltx: mods/Archive Mod/db/mods/am.db > db/configs/configs.db"}));
+    const QJsonArray keys = doc["keys"].toArray();
+    QCOMPARE(keys.size(), 1);
+    const QJsonObject cost = keys[0].toObject();
+    QCOMPARE(cost["section"].toString(), QString("a"));
+    QCOMPARE(cost["key"].toString(), QString("cost"));
+    QCOMPARE(cost["winner"].toObject(), (QJsonObject{{"origin", "mods/Economy"}, {"mod", "mods/Economy"},
+                                                     {"file", QDir::toNativeSeparators("gamedata/configs/mod_system_economy.ltx")},
+                                                     {"line", 2}, {"value", "5"}}));
+    QCOMPARE(cost["losers"].toArray().size(), 1);
+    QCOMPARE(cost["losers"].toArray()[0].toObject()["origin"].toString(), QString("mods/Weapon Pack"));
+    QCOMPARE(cost["losers"].toArray()[0].toObject()["value"].toString(), QString("2"));
+    // Per mod, the highest first.
+    const QJsonArray mods = doc["mods"].toArray();
+    QCOMPARE(mods[0].toObject()["mod"].toString(), QString("overwrite"));
+    QCOMPARE(mods[2].toObject()["name"].toString(), QString("Economy"));
+    QCOMPARE(mods[2].toObject()["overrides"].toInt(), 1);
+    QCOMPARE(mods[3].toObject()["overridden"].toInt(), 1);
+
+    const CliResult text = cli({"conflicts", "--game", f.instance, "--edition", "cop"});
+    QVERIFY2(text.out.contains("[a] cost = 5    ; mods/Economy"), qPrintable(text.out));
+    QVERIFY(text.out.contains("    over 2    ; mods/Weapon Pack"));
+    Kvelar::mountVirtualFiles(f.instance, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

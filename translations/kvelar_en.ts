@@ -296,6 +296,34 @@ The fields are unchanged; a save leaves this offer alone.</translation>
         <source>сжатые данные обрываются</source>
         <translation>the packed data ends early</translation>
     </message>
+    <message>
+        <source>Путь «%1» записан для Windows, а папка «%2» не лежит в префиксе Wine (выше неё нет папки dosdevices).</source>
+        <translation>The path “%1” is written for Windows, and the folder “%2” lies in no Wine prefix (no folder above it holds dosdevices).</translation>
+    </message>
+    <message>
+        <source>Путь «%1»: у диска %2: нет ссылки в префиксе Wine (искали %3).</source>
+        <translation>The path “%1”: drive %2: has no link in the Wine prefix (looked for %3).</translation>
+    </message>
+    <message>
+        <source>Не читается %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>В %1 нет пути к игре (gamePath).</source>
+        <translation>%1 names no game path (gamePath).</translation>
+    </message>
+    <message>
+        <source>Папки игры «%1» нет (gamePath в %2).</source>
+        <translation>The game folder “%1” does not exist (gamePath in %2).</translation>
+    </message>
+    <message>
+        <source>У профиля «%1» нет modlist.txt (искали %2).</source>
+        <translation>The profile “%1” has no modlist.txt (looked for %2).</translation>
+    </message>
+    <message>
+        <source>Мод «%1» есть в списке профиля «%2», но его папки нет: он пропущен.</source>
+        <translation>The mod “%1” is in the list of the profile “%2”, but its folder does not exist: it is left out.</translation>
+    </message>
 </context>
 <context>
     <name>ModCheck</name>
@@ -446,6 +474,13 @@ The fields are unchanged; a save leaves this offer alone.</translation>
     <message>
         <source>Архив «%1»: %2; игра читает файл как есть.</source>
         <translation>The archive “%1”: %2; the game reads the file as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>ModConflicts</name>
+    <message>
+        <source>(удалено)</source>
+        <translation>(removed)</translation>
     </message>
 </context>
 <context>
