@@ -95,6 +95,8 @@ void AnalysisPage::BitBtn1Click()
     ui->CheckListBox1->setUpdatesEnabled(true);
     m_editor.showAddonChoice();
     m_editor.syncCheckCounters();
+    if (analysed)
+        analysed();
 }
 
 // Lets the window show the busy line.

@@ -15,6 +15,8 @@ public:
 
     void BitBtn1Click();
     void WaitSeconds(quint16 seconds);
+    // Called once an analysis has walked the tree.
+    std::function<void()> analysed;
 
 private:
     EditorPage &m_editor;

@@ -3,6 +3,7 @@
 #include "app/AboutPage.h"
 #include "app/AnalysisPage.h"
 #include "app/CheckPage.h"
+#include "app/ModsPage.h"
 #include "app/EditorPage.h"
 #include "app/PricesPage.h"
 #include "app/SettingsPage.h"
@@ -69,11 +70,14 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     m_settings = std::make_unique<SettingsPage>(ui.get(), m_platform, m_shared, guard, *m_editor);
     m_check = std::make_unique<CheckPage>(ui.get(), m_platform, m_shared, guard, [this] { emit checkFinished(); });
     m_prices = std::make_unique<PricesPage>(ui.get(), m_platform, m_shared, guard);
+    m_mods = std::make_unique<ModsPage>(ui.get(), m_platform, m_shared, guard);
     m_about = std::make_unique<AboutPage>(ui.get(), m_platform, m_shared, guard);
     m_settings->forgetPages = [this] {
         m_check->forgetFindings();
         m_prices->forgetPrices();
+        m_mods->showForGame();
     };
+    m_analysis->analysed = [this] { m_mods->showForGame(); };
     Create();
 }
 

@@ -8,6 +8,7 @@
 class AboutPage;
 class AnalysisPage;
 class CheckPage;
+class ModsPage;
 class EditorPage;
 class PricesPage;
 class SettingsPage;
@@ -44,6 +45,7 @@ public:
     CheckPage &check() { return *m_check; }
     EditorPage &editor() { return *m_editor; }
     PricesPage &prices() { return *m_prices; }
+    ModsPage &mods() { return *m_mods; }
     SettingsPage &settings() { return *m_settings; }
     AboutPage &about() { return *m_about; }
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<SettingsPage> m_settings;
     std::unique_ptr<CheckPage> m_check;
     std::unique_ptr<PricesPage> m_prices;
+    std::unique_ptr<ModsPage> m_mods;
     std::unique_ptr<AboutPage> m_about;
     bool m_placed = false;
 };

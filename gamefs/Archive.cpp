@@ -19,10 +19,6 @@ constexpr quint32 PackedChunk = 0x80000000u;
 constexpr quint32 TableChunk = 1;
 constexpr quint32 HeaderChunk = 666;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Archive", text);
-}
 
 // zlib's CRC-32 (polynomial 0xEDB88320), which the tables carry.
 quint32 crc32Of(const QByteArray &bytes)
@@ -102,14 +98,14 @@ std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64
     qsizetype at = 0;
     while (at < table.size()) {
         if (table.size() - at < 2) {
-            *error = tr("таблица файлов обрывается");
+            *error = QCoreApplication::translate("Archive", "таблица файлов обрывается");
             return std::nullopt;
         }
         const quint16 n = quint16(quint8(table[at]) | quint8(table[at + 1]) << 8);
         at += 2;
         // n counts the three sizes, the name and the offset.
         if (n < 16 || table.size() - at < qsizetype(n)) {
-            *error = tr("таблица файлов обрывается");
+            *error = QCoreApplication::translate("Archive", "таблица файлов обрывается");
             return std::nullopt;
         }
         Archive::Member m;
@@ -124,7 +120,7 @@ std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char ch) { return quint8(ch) < 0x80; });
         m.name = (ascii ? QString::fromLatin1(name) : decodeText(name, Encoding::Cp1251)).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (qint64(m.offset) + m.packedSize > fileSize) {
-            *error = tr("файл «%1» лежит за концом архива").arg(m.name);
+            *error = QCoreApplication::translate("Archive", "файл «%1» лежит за концом архива").arg(m.name);
             return std::nullopt;
         }
         members.append(m);
@@ -151,7 +147,7 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
     archive->m_path = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = tr("архив не открывается");
+        *error = QCoreApplication::translate("Archive", "архив не открывается");
         return nullptr;
     }
     archive->m_fileSize = file.size();
@@ -163,25 +159,25 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
     QString broken;
     while (at < archive->m_fileSize && (!table || !header)) {
         if (archive->m_fileSize - at < 8 || !file.seek(at)) {
-            broken = tr("архив обрывается посреди заголовка блока");
+            broken = QCoreApplication::translate("Archive", "архив обрывается посреди заголовка блока");
             break;
         }
         const QByteArray head = file.read(8);
         if (head.size() != 8) {
-            broken = tr("архив не читается");
+            broken = QCoreApplication::translate("Archive", "архив не читается");
             break;
         }
         const quint32 id = u32At(head, 0), size = u32At(head, 4);
         at += 8;
         if (qint64(size) > archive->m_fileSize - at) {
-            broken = tr("блок %1 выходит за конец архива").arg(id & ~PackedChunk);
+            broken = QCoreApplication::translate("Archive", "блок %1 выходит за конец архива").arg(id & ~PackedChunk);
             break;
         }
         const quint32 plainId = id & ~PackedChunk;
         if ((plainId == TableChunk && !table) || (plainId == HeaderChunk && !header)) {
             QByteArray payload = file.read(size);
             if (payload.size() != qsizetype(size)) {
-                broken = tr("архив не читается");
+                broken = QCoreApplication::translate("Archive", "архив не читается");
                 break;
             }
             if (plainId == TableChunk) {
@@ -200,7 +196,7 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
         at += size;
     }
     if (!table) {
-        *error = broken.isEmpty() ? tr("в архиве нет таблицы файлов") : broken;
+        *error = broken.isEmpty() ? QCoreApplication::translate("Archive", "в архиве нет таблицы файлов") : broken;
         return nullptr;
     }
 
@@ -246,7 +242,7 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
             }
         }
     }
-    *error = tr("таблица файлов не читается: %1").arg(why);
+    *error = QCoreApplication::translate("Archive", "таблица файлов не читается: %1").arg(why);
     return nullptr;
 }
 
@@ -255,7 +251,7 @@ bool Archive::read(const Member &member, QByteArray &bytes, QString *error, bool
     QByteArray packed;
     if (!readAt(member.offset, member.packedSize, packed)) {
         if (error)
-            *error = tr("файл «%1» не читается из архива").arg(member.name);
+            *error = QCoreApplication::translate("Archive", "файл «%1» не читается из архива").arg(member.name);
         return false;
     }
     if (member.stored()) {
@@ -264,7 +260,7 @@ bool Archive::read(const Member &member, QByteArray &bytes, QString *error, bool
         QString why;
         if (!lzo1xDecode(packed, member.size, bytes, &why)) {
             if (error)
-                *error = tr("файл «%1» не распаковывается: %2").arg(member.name, why);
+                *error = QCoreApplication::translate("Archive", "файл «%1» не распаковывается: %2").arg(member.name, why);
             return false;
         }
     }

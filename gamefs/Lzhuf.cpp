@@ -159,10 +159,6 @@ private:
     int son[Nodes];
 };
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Archive", text);
-}
 
 } // namespace
 
@@ -171,7 +167,7 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     out.clear();
     if (packed.size() < 4) {
         if (error)
-            *error = tr("сжатые данные короче своего заголовка");
+            *error = QCoreApplication::translate("Archive", "сжатые данные короче своего заголовка");
         return false;
     }
     const auto *in = reinterpret_cast<const quint8 *>(packed.data());
@@ -181,7 +177,7 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     const qint64 inputBits = (qint64(packed.size()) - 4) * 8;
     if (qint64(size) > (qint64(packed.size()) - 4) * 64 + 64) {
         if (error)
-            *error = tr("сжатые данные называют размер %1 байт, которого в них не может быть").arg(size);
+            *error = QCoreApplication::translate("Archive", "сжатые данные называют размер %1 байт, которого в них не может быть").arg(size);
         return false;
     }
     out.resize(qsizetype(size));
@@ -225,7 +221,7 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     while (count < qsizetype(size)) {
         if (bit > inputBits + 64) {
             if (error)
-                *error = tr("сжатые данные обрываются");
+                *error = QCoreApplication::translate("Archive", "сжатые данные обрываются");
             out.clear();
             return false;
         }

@@ -12,10 +12,6 @@
 namespace Kvelar {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Mo2Instance", text);
-}
 
 // The keys of an INI file by "section/key", lower-cased.
 QHash<QString, QString> iniKeys(const QByteArray &bytes)
@@ -169,14 +165,14 @@ QString hostPathOf(const QString &windowsPath, const QString &instanceFolder, QS
     }
     if (prefix.isEmpty()) {
         if (error)
-            *error = tr("Путь «%1» записан для Windows, а папка «%2» не лежит в префиксе Wine (выше неё нет папки dosdevices).")
+            *error = QCoreApplication::translate("Mo2Instance", "Путь «%1» записан для Windows, а папка «%2» не лежит в префиксе Wine (выше неё нет папки dosdevices).")
                          .arg(windowsPath, QDir::toNativeSeparators(instanceFolder));
         return {};
     }
     const QString link = prefix + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':');
     if (!QFileInfo(link).exists()) {
         if (error)
-            *error = tr("Путь «%1»: у диска %2: нет ссылки в префиксе Wine (искали %3).")
+            *error = QCoreApplication::translate("Mo2Instance", "Путь «%1»: у диска %2: нет ссылки в префиксе Wine (искали %3).")
                          .arg(windowsPath, drive.toUpper(), QDir::toNativeSeparators(link));
         return {};
     }
@@ -193,7 +189,7 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
     QByteArray bytes;
     const QString iniPath = resolveDiskPath(instance.folder + QStringLiteral("/ModOrganizer.ini"));
     if (iniPath.isEmpty() || !readDiskFile(iniPath, bytes)) {
-        instance.error = tr("Не читается %1").arg(QDir::toNativeSeparators(instance.folder + QStringLiteral("/ModOrganizer.ini")));
+        instance.error = QCoreApplication::translate("Mo2Instance", "Не читается %1").arg(QDir::toNativeSeparators(instance.folder + QStringLiteral("/ModOrganizer.ini")));
         return instance;
     }
     const QHash<QString, QString> keys = iniKeys(bytes);
@@ -208,7 +204,7 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
     };
     const QString gamePath = qtIniValue(keys.value(QStringLiteral("general/gamepath")));
     if (gamePath.isEmpty()) {
-        instance.error = tr("В %1 нет пути к игре (gamePath).").arg(QDir::toNativeSeparators(iniPath));
+        instance.error = QCoreApplication::translate("Mo2Instance", "В %1 нет пути к игре (gamePath).").arg(QDir::toNativeSeparators(iniPath));
         return instance;
     }
     instance.gameFolder = instancePath(gamePath, base, instance.folder, &error);
@@ -218,7 +214,7 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
     }
     const QString resolvedGame = resolveDiskPath(instance.gameFolder);
     if (resolvedGame.isEmpty()) {
-        instance.error = tr("Папки игры «%1» нет (gamePath в %2).").arg(QDir::toNativeSeparators(instance.gameFolder), QDir::toNativeSeparators(iniPath));
+        instance.error = QCoreApplication::translate("Mo2Instance", "Папки игры «%1» нет (gamePath в %2).").arg(QDir::toNativeSeparators(instance.gameFolder), QDir::toNativeSeparators(iniPath));
         return instance;
     }
     instance.gameFolder = resolvedGame;
@@ -237,7 +233,7 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
     const QString modlist = resolveDiskPath(profiles + QLatin1Char('/') + instance.profile + QStringLiteral("/modlist.txt"));
     QByteArray list;
     if (modlist.isEmpty() || !readDiskFile(modlist, list)) {
-        instance.error = tr("У профиля «%1» нет modlist.txt (искали %2).")
+        instance.error = QCoreApplication::translate("Mo2Instance", "У профиля «%1» нет modlist.txt (искали %2).")
                              .arg(instance.profile, QDir::toNativeSeparators(profiles + QLatin1Char('/') + instance.profile + QStringLiteral("/modlist.txt")));
         return instance;
     }
@@ -267,7 +263,7 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
         const QString modFolder = mods.isEmpty() ? QString() : resolveDiskPath(mods + QLatin1Char('/') + name);
         if (modFolder.isEmpty() || !QFileInfo(modFolder).isDir()) {
             if (!name.endsWith(QLatin1String("_separator"), Qt::CaseInsensitive))
-                instance.warnings.append(tr("Мод «%1» есть в списке профиля «%2», но его папки нет: он пропущен.").arg(name, instance.profile));
+                instance.warnings.append(QCoreApplication::translate("Mo2Instance", "Мод «%1» есть в списке профиля «%2», но его папки нет: он пропущен.").arg(name, instance.profile));
             continue;
         }
         if (name.endsWith(QLatin1String("_separator"), Qt::CaseInsensitive))

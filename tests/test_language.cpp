@@ -207,13 +207,18 @@ void TestLanguage::englishWindow()
     QVERIFY(checked.wait(10000));
 
     QStringList tabs;
-    for (int i = 0; i < ui.PageControl1->count(); ++i)
-        tabs << ui.PageControl1->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Info", "Check", "Editor", "Prices", "Settings", "About"}));
+    for (int i = 0; i < ui.PageControl1->count(); ++i) {
+        if (ui.PageControl1->isTabVisible(i))
+            tabs << ui.PageControl1->tabText(i);
+    }
+    QCOMPARE(tabs, (QStringList{"Info", "Check", "Editor", "Prices", "Settings", "About"})); // «Моды» only for an MO2 instance
     const QString version = ui.StatusBar1->simpleText(); // the mod's own words
     const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
     const QStringList names{"info", "check", "editor", "prices", "settings", "about"};
-    for (int i = 0; i < ui.PageControl1->count(); ++i) {
+    for (int i = 0, shown = 0; i < ui.PageControl1->count(); ++i) {
+        if (!ui.PageControl1->isTabVisible(i))
+            continue;
+        const QString name = names[shown++];
         ui.PageControl1->setCurrentIndex(i);
         QCoreApplication::processEvents();
         for (const QString &text : shownTexts(&form)) {
@@ -222,7 +227,7 @@ void TestLanguage::englishWindow()
         }
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            QVERIFY(form.grab().save(shots + "/english-" + names[i] + ".png"));
+            QVERIFY(form.grab().save(shots + "/english-" + name + ".png"));
         }
     }
     // The check speaks English too, its summary in English plurals.

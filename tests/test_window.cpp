@@ -197,9 +197,11 @@ void TestWindow::pagesAndWindow()
         titles << pages->tabText(i);
         names << pages->widget(i)->objectName();
     }
-    // The four pages of the original, the check after «Инфо», the prices after «Редактор».
-    QCOMPARE(titles, (QStringList{"Инфо", "Проверка", "Редактор", "Цены", "Настройка", "О программе"}));
-    QCOMPARE(names, (QStringList{"TabSheet1", "CheckSheet", "TabSheet2", "PricesSheet", "Настройка", "TabSheet3"}));
+    // The four pages of the original, the check after «Инфо», the prices
+    // after «Редактор», the mods after them (hidden but for an MO2 instance).
+    QCOMPARE(titles, (QStringList{"Инфо", "Проверка", "Редактор", "Цены", "Моды", "Настройка", "О программе"}));
+    QCOMPARE(names, (QStringList{"TabSheet1", "CheckSheet", "TabSheet2", "PricesSheet", "ModsSheet", "Настройка", "TabSheet3"}));
+    QVERIFY(!pages->isTabVisible(4));
     // Parents as designed.
     QCOMPARE(m_form->findChild<QWidget *>("ListBox1")->parent()->objectName(), QString("GroupBox1"));
     QCOMPARE(m_form->findChild<QWidget *>("BitBtn6")->parent()->objectName(), QString("Настройка"));
@@ -330,10 +332,12 @@ void TestWindow::screenshots()
     auto *pages = m_form->findChild<QTabWidget *>("PageControl1");
     m_form->show();
     const QStringList names{"1-info", "2-check", "3-editor", "4-prices", "5-settings", "6-about"};
-    for (int i = 0; i < pages->count(); ++i) {
+    for (int i = 0, shown = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i))
+            continue; // «Моды»: an MO2 instance's
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QVERIFY(m_form->grab().save(folder + "/page-" + names[i] + ".png"));
+        QVERIFY(m_form->grab().save(folder + "/page-" + names[shown++] + ".png"));
     }
 }
 

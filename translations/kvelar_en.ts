@@ -63,6 +63,26 @@
         <source>сжатый файл называет размер, до которого он не может распаковаться</source>
         <translation>the packed file states a size it cannot unpack to</translation>
     </message>
+    <message>
+        <source>таблица файлов обрывается</source>
+        <translation>the file table ends early</translation>
+    </message>
+    <message>
+        <source>файл «%1» лежит за концом архива</source>
+        <translation>the file “%1” lies past the end of the archive</translation>
+    </message>
+    <message>
+        <source>сжатые данные короче своего заголовка</source>
+        <translation>the packed data is shorter than its header</translation>
+    </message>
+    <message>
+        <source>сжатые данные называют размер %1 байт, которого в них не может быть</source>
+        <translation>the packed data states a size of %1 bytes, which it cannot hold</translation>
+    </message>
+    <message>
+        <source>сжатые данные обрываются</source>
+        <translation>the packed data ends early</translation>
+    </message>
 </context>
 <context>
     <name>CheckPage</name>
@@ -275,27 +295,7 @@ The fields are unchanged; a save leaves this offer alone.</translation>
     </message>
 </context>
 <context>
-    <name>Kvelar</name>
-    <message>
-        <source>таблица файлов обрывается</source>
-        <translation>the file table ends early</translation>
-    </message>
-    <message>
-        <source>файл «%1» лежит за концом архива</source>
-        <translation>the file “%1” lies past the end of the archive</translation>
-    </message>
-    <message>
-        <source>сжатые данные короче своего заголовка</source>
-        <translation>the packed data is shorter than its header</translation>
-    </message>
-    <message>
-        <source>сжатые данные называют размер %1 байт, которого в них не может быть</source>
-        <translation>the packed data states a size of %1 bytes, which it cannot hold</translation>
-    </message>
-    <message>
-        <source>сжатые данные обрываются</source>
-        <translation>the packed data ends early</translation>
-    </message>
+    <name>Mo2Instance</name>
     <message>
         <source>Путь «%1» записан для Windows, а папка «%2» не лежит в префиксе Wine (выше неё нет папки dosdevices).</source>
         <translation>The path “%1” is written for Windows, and the folder “%2” lies in no Wine prefix (no folder above it holds dosdevices).</translation>
@@ -481,6 +481,77 @@ The fields are unchanged; a save leaves this offer alone.</translation>
     <message>
         <source>(удалено)</source>
         <translation>(removed)</translation>
+    </message>
+</context>
+<context>
+    <name>ModsPage</name>
+    <message>
+        <source>Моды</source>
+        <translation>Mods</translation>
+    </message>
+    <message>
+        <source>Найти конфликты</source>
+        <translation>Find conflicts</translation>
+    </message>
+    <message>
+        <source>Какой мод задаёт каждое значение, которое задают несколько модов</source>
+        <translation>Which mod gives each value that several mods set</translation>
+    </message>
+    <message>
+        <source>№</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Мод</source>
+        <translation>Mod</translation>
+    </message>
+    <message>
+        <source>Файлов</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Ключей</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>Перекрыто</source>
+        <translation>Overridden</translation>
+    </message>
+    <message>
+        <source>Перекрывает</source>
+        <translation>Overrides</translation>
+    </message>
+    <message>
+        <source>Секция</source>
+        <translation>Section</translation>
+    </message>
+    <message>
+        <source>Ключ</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Значение мода</source>
+        <translation>The mod&apos;s value</translation>
+    </message>
+    <message>
+        <source>В игре</source>
+        <translation>In the game</translation>
+    </message>
+    <message>
+        <source>Откуда в игре</source>
+        <translation>Where the game&apos;s comes from</translation>
+    </message>
+    <message>
+        <source>Сначала нажмите «Анализ» на странице «Инфо».</source>
+        <translation>First press “Analyse” on the page “Info”.</translation>
+    </message>
+    <message>
+        <source>Профиль «%1», модов: %2</source>
+        <translation>Profile “%1”, mods: %2</translation>
+    </message>
+    <message>
+        <source>Профиль «%1», модов: %2; несколько модов задают файлов: %3, ключей: %4</source>
+        <translation>Profile “%1”, mods: %2; set by several mods: %3 files, %4 keys</translation>
     </message>
 </context>
 <context>
