@@ -13,6 +13,7 @@
 #include "core/Editions.h"
 #include "core/TIniFile.h"
 #include "app/EditorPage.h"
+#include "core/VirtualFiles.h"
 #include "ui_TForm1.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,12 @@ EditorPage::EditorPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
 void EditorPage::showAddonChoice()
 {
     const GameTree *tree = currentTree();
-    const bool dltx = tree && tree->rules() == TreeRules::Dltx;
+    // A Mod Organizer 2 instance takes the modder's changes into their own
+    // mod whatever the rules.
+    QString relative;
+    const auto files = m_analysedGame.isEmpty() ? nullptr : virtualFilesFor(m_analysedGame, &relative);
+    const bool instance = files && files->writeFolder(QString()) != files->root();
+    const bool dltx = (tree && tree->rules() == TreeRules::Dltx) || instance;
     m_addonEdit->setText(m_addonName);
     {
         // Showing the kept choice is no change of it.

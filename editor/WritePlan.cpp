@@ -108,6 +108,16 @@ QString freeAddonName(const QStringList &roots, const QString &addon)
     return addon + QStringLiteral("_kvelar");
 }
 
+// In a Mod Organizer 2 instance whose profile lists a mod named `addon`:
+// that mod's folder, where even a tree by the original games' rules takes
+// the modder's changes (as copies of the files they change).
+bool addonIsListedMod(const WriteChoice &choice)
+{
+    QString relative;
+    const auto files = virtualFilesFor(choice.gameFolder, &relative);
+    return files && isAddonName(choice.addonName) && files->writeFolder(choice.addonName) != files->writeFolder(QString());
+}
+
 // Refuses the addon for these roots: no name, a tree that reads no addon,
 // a file the game gives another root, a file that is another author's.
 std::optional<QString> addonRefusal(const WriteChoice &choice, const QStringList &roots)
@@ -316,6 +326,11 @@ WritePlan planItemSave(const GameTree &system, const WriteChoice &choice, const 
         return WritePlan::refuse(*refused);
     if (!choice.addonOn)
         return confined(planItemFields(system, definingFile, item, fields), choice);
+    if (choice.rules != TreeRules::Dltx && addonIsListedMod(choice)) {
+        WritePlan plan = confined(planItemFields(system, definingFile, item, fields), choice);
+        plan.addon = choice.addonName;
+        return plan;
+    }
     const QString root = system.files().value(0);
     if (const auto refused = addonRefusal(choice, {root}))
         return WritePlan::refuse(*refused);
@@ -349,6 +364,11 @@ WritePlan planOfferSave(const GameTree &trade, const WriteChoice &choice, const 
         return confined(value ? planOfferWrite(trade, section, item, *value) : planOfferRemoval(trade, section, item),
                         choice);
     const TreeRules rules = trade.rules() == TreeRules::Dltx ? TreeRules::Dltx : choice.rules;
+    if (rules != TreeRules::Dltx && addonIsListedMod(choice)) {
+        WritePlan plan = confined(value ? planOfferWrite(trade, section, item, *value) : planOfferRemoval(trade, section, item), choice);
+        plan.addon = choice.addonName;
+        return plan;
+    }
     WriteChoice addon = choice;
     addon.rules = rules;
     if (const auto refused = addonRefusal(addon, {root}))

@@ -197,12 +197,18 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
         const QFileInfoList infos = QDir(real).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
         for (const QFileInfo &info : infos) {
             const QString lower = info.fileName().toLower();
-            if (byName.contains(lower))
-                continue; // a higher layer gives it
+            if (const auto higher = byName.constFind(lower); higher != byName.cend()) {
+                // A higher layer gives it: MO2 hides this one.
+                if (info.isFile() && !entries[*higher].folder) {
+                    entries[*higher].hiddenLayers.append(layer);
+                    entries[*higher].hiddenReal.append(info.filePath());
+                }
+                continue;
+            }
             if (!info.isDir() && !info.isFile())
                 continue;
             byName.insert(lower, int(entries.size()));
-            entries.append(Entry{info.fileName(), info.filePath(), layer, info.isDir(), info.isFile() ? info.size() : 0});
+            entries.append(Entry{info.fileName(), info.filePath(), layer, info.isDir(), info.isFile() ? info.size() : 0, {}, {}});
         }
     }
     // The engine's order: byte order of the names, letter case counting.
@@ -228,8 +234,12 @@ void GameFileSystem::scan(const QString &relative, bool recurse)
             registerArchive(entry, path);
             continue;
         }
-        if (isConfigPath(path.toLower()))
+        if (isConfigPath(path.toLower())) {
             registerFile(File{path, layerSource(entry.layer), entry.size, -1, entry.real});
+            QList<File> &losers = m_losers[m_byPath.value(path.toLower())];
+            for (int i = 0; i < int(entry.hiddenLayers.size()); ++i)
+                losers.append(File{path, layerSource(entry.hiddenLayers[i]), QFileInfo(entry.hiddenReal[i]).size(), -1, entry.hiddenReal[i]});
+        }
     }
 }
 

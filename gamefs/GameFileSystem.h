@@ -105,6 +105,8 @@ private:
         int layer = 0;
         bool folder = false;
         qint64 size = 0;
+        QList<int> hiddenLayers; // lower layers with a file of this name, highest first
+        QStringList hiddenReal;
     };
     // The entries of a folder (relative to the root) across the layers,
     // the highest layer's file for each name.
