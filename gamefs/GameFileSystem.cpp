@@ -442,24 +442,10 @@ QHash<QString, std::shared_ptr<GameFileSystem>> mountedGames; // folded root -> 
 
 } // namespace
 
-void remountGameOf(const QString &path)
+namespace {
+
+void remount(const QString &root)
 {
-    QString relative;
-    const auto files = virtualFilesFor(path, &relative);
-    if (!files) {
-        // A mod folder outside the instance: every mounted game again.
-        QStringList roots;
-        {
-            QMutexLocker lock(&mountMutex);
-            for (const auto &fs : std::as_const(mountedGames))
-                if (fs->isMo2())
-                    roots << fs->root();
-        }
-        for (const QString &root : roots)
-            remountGameOf(root + QStringLiteral("/ModOrganizer.ini"));
-        return;
-    }
-    const QString root = files->root();
     QString profile;
     {
         QMutexLocker lock(&mountMutex);
@@ -468,6 +454,27 @@ void remountGameOf(const QString &path)
         mountedGames.remove(root.toCaseFolded());
     }
     mountGameFolder(root, profile);
+}
+
+} // namespace
+
+void remountGameOf(const QString &path)
+{
+    QString relative;
+    if (const auto files = virtualFilesFor(path, &relative)) {
+        remount(files->root());
+        return;
+    }
+    // A mod folder outside the instance: every mounted instance again.
+    QStringList roots;
+    {
+        QMutexLocker lock(&mountMutex);
+        for (const auto &fs : std::as_const(mountedGames))
+            if (fs->isMo2())
+                roots << fs->root();
+    }
+    for (const QString &root : roots)
+        remount(root);
 }
 
 std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder, const QString &profile)
@@ -481,8 +488,10 @@ std::shared_ptr<const GameFileSystem> mountGameFolder(const QString &gameFolder,
     const QString key = root.toCaseFolded();
     const auto known = mounted.constFind(key);
     if (known != mounted.cend() && (*known)->current()
-        && (profile.isEmpty() || (*known)->profile().compare(profile, Qt::CaseInsensitive) == 0))
+        && (profile.isEmpty() || (*known)->profile().compare(profile, Qt::CaseInsensitive) == 0)) {
+        mountVirtualFiles(root, *known); // as it was, should it have been taken off
         return *known;
+    }
     std::shared_ptr<GameFileSystem> fs = GameFileSystem::open(root, profile);
     if (fs)
         mounted.insert(key, fs);
