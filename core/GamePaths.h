@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 namespace Kvelar {
@@ -39,6 +40,22 @@ QStringList gameFilesIn(const QString &folder);
 // Where a file comes from when it is a member of a mounted archive that no
 // loose file overrides ("db/configs.db"); empty for a file on disk or none.
 QString gameFileOrigin(const QString &path);
+
+// The entries of a folder on disk, as it lists them (no order): each name
+// and whether it is a folder (a link followed). Fast: one listing, no look
+// at each entry where the system tells its kind. Empty when it cannot be
+// listed.
+struct DiskEntry
+{
+    QString name;
+    bool folder = false;
+};
+QList<DiskEntry> listDiskFolder(const QString &folder);
+
+// A text that changes when the file or folder at `path` changes (its size,
+// its time of change); empty when there is nothing there. Cheap: one look
+// at the disk, no time zone.
+QString diskFileStamp(const QString &path);
 
 // A path a text viewer can open for the file: the file itself, or for a
 // member of a mounted archive a read-only copy of its bytes in the

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,37 @@ bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
     if (identity)
         *identity = QString::number(quint64(info.st_dev)) + QLatin1Char(':') + QString::number(quint64(info.st_ino));
     return true;
+}
+
+QList<DiskEntry> listDiskFolder(const QString &folder)
+{
+    QList<DiskEntry> entries;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info;
+            isFolder = ::stat((encoded + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.append(DiskEntry{QFile::decodeName(name), isFolder});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+QString diskFileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QString::number(qint64(S_ISDIR(info.st_mode) ? -1 : info.st_size)) + QLatin1Char('@') + QString::number(qint64(info.st_mtim.tv_sec))
+           + QLatin1Char('.') + QString::number(qint64(info.st_mtim.tv_nsec));
 }
 
 QString nativeGamePath(const QString &gamePath)

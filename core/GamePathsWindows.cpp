@@ -3,6 +3,7 @@
 #include "core/GamePaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +21,26 @@ bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
     if (identity)
         *identity = QFileInfo(path).canonicalFilePath().toCaseFolded();
     return true;
+}
+
+QList<DiskEntry> listDiskFolder(const QString &folder)
+{
+    QList<DiskEntry> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        entries.append(DiskEntry{it.fileName(), it.fileInfo().isDir()});
+    }
+    return entries;
+}
+
+QString diskFileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QString::number(info.isDir() ? -1 : info.size()) + QLatin1Char('@')
+           + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 QString nativeGamePath(const QString &gamePath)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -18,11 +19,7 @@ namespace {
 
 QString stampOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return QString::number(info.isDir() ? -1 : info.size()) + QLatin1Char('@')
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
+    return diskFileStamp(path);
 }
 
 bool isTrue(const QString &field)
@@ -113,11 +110,11 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
     // fsgame.ltx as the merged view has it: the highest layer's.
     QByteArray bytes;
     bool found = false;
-    for (int layer = int(fs->m_layers.size()) - 1; layer >= 0 && !found; --layer) {
-        const QString path = resolveDiskPath(fs->m_layers[layer].folder + QStringLiteral("/fsgame.ltx"));
-        if (!path.isEmpty() && readDiskFile(path, bytes)) {
+    for (const Entry &entry : fs->merged(QString())) {
+        if (!entry.folder && entry.name.compare(QLatin1String("fsgame.ltx"), Qt::CaseInsensitive) == 0 && readDiskFile(entry.real, bytes)) {
             found = true;
-            fs->m_stamps.append({path, stampOf(path)});
+            fs->m_stamps.append({entry.real, stampOf(entry.real)});
+            break;
         }
     }
     if (!found) {
@@ -163,10 +160,12 @@ QString GameFileSystem::layerFolder(int layer, const QString &relative)
     if (relative.isEmpty()) {
         real = m_layers[layer].folder;
     } else {
-        // Down from the parent, one listing a folder: 600 mods cost 600 listings.
         const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-        const QString parent = layerFolder(layer, slash < 0 ? QString() : relative.left(slash));
-        if (!parent.isEmpty()) {
+        const QString parentRelative = slash < 0 ? QString() : relative.left(slash);
+        const QString parent = layerFolder(layer, parentRelative);
+        // A parent listed already names every folder it holds: 600 mods
+        // cost one listing each, not one look-up per folder and mod.
+        if (!parent.isEmpty() && !m_wholeListings.contains(QString::number(layer) + QLatin1Char(':') + parentRelative.toLower())) {
             const QString name = relative.mid(slash + 1);
             const QString exact = parent + QLatin1Char('/') + name;
             if (QFileInfo(exact).isDir()) {
@@ -189,26 +188,43 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
 {
     QList<Entry> entries;
     QHash<QString, int> byName; // lower-cased name -> entry
+    const QString lowerRelative = relative.toLower();
     for (int layer = int(m_layers.size()) - 1; layer >= 0; --layer) {
         const QString real = layerFolder(layer, relative);
-        if (real.isEmpty() || QFileInfo::exists(real + QStringLiteral("/.xrignore")))
+        if (real.isEmpty())
+            continue;
+        // Names and kinds as the folder lists them: no file is looked at
+        // one by one (a mod's textures cost nothing).
+        QList<Entry> own;
+        bool ignored = false;
+        for (const DiskEntry &listed : listDiskFolder(real)) {
+            if (listed.name == QLatin1String(".xrignore")) {
+                ignored = true;
+                break;
+            }
+            if (listed.name.startsWith(QLatin1Char('.')))
+                continue; // the engine's listing leaves hidden names out
+            own.append(Entry{listed.name, real + QLatin1Char('/') + listed.name, layer, listed.folder, 0, {}, {}});
+        }
+        const QString layerKey = QString::number(layer) + QLatin1Char(':');
+        m_wholeListings.insert(layerKey + lowerRelative);
+        if (ignored)
             continue;
         m_stamps.append({real, stampOf(real)});
-        const QFileInfoList infos = QDir(real).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
-        for (const QFileInfo &info : infos) {
-            const QString lower = info.fileName().toLower();
+        for (Entry &entry : own) {
+            const QString lower = entry.name.toLower();
+            if (entry.folder)
+                m_listed.insert(layerKey + (relative.isEmpty() ? lower : lowerRelative + QLatin1Char('/') + lower), entry.real);
             if (const auto higher = byName.constFind(lower); higher != byName.cend()) {
                 // A higher layer gives it: MO2 hides this one.
-                if (info.isFile() && !entries[*higher].folder) {
+                if (!entry.folder && !entries[*higher].folder) {
                     entries[*higher].hiddenLayers.append(layer);
-                    entries[*higher].hiddenReal.append(info.filePath());
+                    entries[*higher].hiddenReal.append(entry.real);
                 }
                 continue;
             }
-            if (!info.isDir() && !info.isFile())
-                continue;
             byName.insert(lower, int(entries.size()));
-            entries.append(Entry{info.fileName(), info.filePath(), layer, info.isDir(), info.isFile() ? info.size() : 0, {}, {}});
+            entries.append(entry);
         }
     }
     // The engine's order: byte order of the names, letter case counting.
@@ -235,7 +251,7 @@ void GameFileSystem::scan(const QString &relative, bool recurse)
             continue;
         }
         if (isConfigPath(path.toLower())) {
-            registerFile(File{path, layerSource(entry.layer), entry.size, -1, entry.real});
+            registerFile(File{path, layerSource(entry.layer), QFileInfo(entry.real).size(), -1, entry.real});
             QList<File> &losers = m_losers[m_byPath.value(path.toLower())];
             for (int i = 0; i < int(entry.hiddenLayers.size()); ++i)
                 losers.append(File{path, layerSource(entry.hiddenLayers[i]), QFileInfo(entry.hiddenReal[i]).size(), -1, entry.hiddenReal[i]});

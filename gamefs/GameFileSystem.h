@@ -3,6 +3,7 @@
 #include "core/VirtualFiles.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -134,6 +135,7 @@ private:
     QHash<int, QList<File>> m_losers;               // file -> the files it replaced
     QHash<QString, QStringList> m_folders;          // lower-cased folder -> names read through this
     QHash<QString, QString> m_listed;               // "layer:lower-cased relative" -> real folder ("" none)
+    QSet<QString> m_wholeListings;                  // "layer:lower-cased relative" listed whole: its folders are in m_listed
     QList<std::pair<QString, QString>> m_stamps;    // path, size and time when read
 };
 

@@ -238,6 +238,14 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
         return instance;
     }
 
+    // The mods' folders, listed once: names find them without letter case.
+    QHash<QString, QString> modFolders;
+    if (!mods.isEmpty()) {
+        for (const QString &entry : QDir(mods).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+            if (!modFolders.contains(entry.toCaseFolded()))
+                modFolders.insert(entry.toCaseFolded(), mods + QLatin1Char('/') + entry);
+        }
+    }
     // The list's first line is the highest priority: the layers go the other way.
     QList<Mo2Layer> enabled;
     QSet<QString> seen;
@@ -260,8 +268,8 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
         // Disabled mods give nothing; unmanaged entries are the game's own.
         if (mark != QLatin1Char('+'))
             continue;
-        const QString modFolder = mods.isEmpty() ? QString() : resolveDiskPath(mods + QLatin1Char('/') + name);
-        if (modFolder.isEmpty() || !QFileInfo(modFolder).isDir()) {
+        const QString modFolder = modFolders.value(name.toCaseFolded());
+        if (modFolder.isEmpty()) {
             if (!name.endsWith(QLatin1String("_separator"), Qt::CaseInsensitive))
                 instance.warnings.append(QCoreApplication::translate("Mo2Instance", "Мод «%1» есть в списке профиля «%2», но его папки нет: он пропущен.").arg(name, instance.profile));
             continue;
