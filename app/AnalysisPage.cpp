@@ -94,6 +94,7 @@ void AnalysisPage::BitBtn1Click()
     analysis.buildCatalogue();
     ui->CheckListBox1->setUpdatesEnabled(true);
     m_editor.showAddonChoice();
+    m_editor.showNames();
     m_editor.syncCheckCounters();
     if (analysed)
         analysed();

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <QHelpEvent>
+#include <QToolTip>
 
 void TLabel::setCaption(const QString &text)
 {
@@ -157,6 +159,72 @@ void TListBox::setTexts(const QStringList &texts)
 {
     clear();
     addItems(texts);
+}
+
+namespace {
+
+// The entry as usual, then its game name in the list's greyed text colour.
+class DisplayNameDelegate : public QStyledItemDelegate
+{
+public:
+    DisplayNameDelegate(TListBox *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString name = m_list->displayName(index.row());
+        if (name.isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int used = opt.fontMetrics.horizontalAdvance(opt.text) + opt.fontMetrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+        const QRect room = text.adjusted(used, 0, 0, 0);
+        if (room.width() <= 8)
+            return;
+        painter->save();
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                          opt.fontMetrics.elidedText(name, Qt::ElideRight, room.width()));
+        painter->restore();
+    }
+
+private:
+    TListBox *m_list;
+};
+
+} // namespace
+
+void TListBox::setDisplayNames(std::shared_ptr<const QHash<QString, QString>> names)
+{
+    m_names = std::move(names);
+    if (!dynamic_cast<DisplayNameDelegate *>(itemDelegate()))
+        setItemDelegate(new DisplayNameDelegate(this));
+    viewport()->update();
+}
+
+QString TListBox::displayName(int row) const
+{
+    if (!m_names || !item(row))
+        return {};
+    return m_names->value(item(row)->text());
+}
+
+bool TListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_names) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QListWidgetItem *hit = itemAt(help->pos());
+        const QString name = hit ? displayName(row(hit)) : QString();
+        if (!name.isEmpty()) {
+            QToolTip::showText(help->globalPos(), name, this);
+            return true;
+        }
+    }
+    return QListWidget::viewportEvent(event);
 }
 
 void TListBox::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
+#include <QHash>
+#include <memory>
 
 class QButtonGroup;
 class QToolButton;
@@ -123,12 +125,22 @@ public:
     QStringList texts() const;
     void setTexts(const QStringList &texts);
 
+    // What the game calls each entry (by its text, a section name): shown
+    // greyed after the entry and as its tooltip; the entry's text, which
+    // is what is written, stays as it is.
+    void setDisplayNames(std::shared_ptr<const QHash<QString, QString>> names);
+    QString displayName(int row) const;
+
 signals:
     void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    std::shared_ptr<const QHash<QString, QString>> m_names;
 };
 
 // A list with a check box per entry; `clickCheck` fires only when the user

@@ -13,6 +13,8 @@
 #include "core/Editions.h"
 #include "core/TIniFile.h"
 #include "app/EditorPage.h"
+#include "analysis/StringTables.h"
+#include "core/Language.h"
 #include "core/VirtualFiles.h"
 #include "ui_TForm1.h"
 
@@ -103,6 +105,24 @@ void EditorPage::showAddonChoice()
     }
     m_addonCheck->setVisible(dltx);
     m_addonEdit->setVisible(dltx);
+}
+
+void EditorPage::showNames()
+{
+    auto names = std::make_shared<QHash<QString, QString>>();
+    if (const GameTree *tree = currentTree()) {
+        const StringTables tables = StringTables::load(*tree, m_analysisEdition, currentLanguage());
+        if (tables.size() > 0) {
+            for (const QString &item : ui->CheckListBox1->texts()) {
+                const QString name = tables.nameOf(*tree, item);
+                if (!name.isEmpty())
+                    names->insert(item, name);
+            }
+        }
+    }
+    m_names = names;
+    ui->CheckListBox1->setDisplayNames(names);
+    ui->CheckListBox2->setDisplayNames(names);
 }
 
 void EditorPage::AddonCheckChange()

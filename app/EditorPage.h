@@ -63,6 +63,8 @@ public:
     // After an analysis: the addon choice is offered where the tree is
     // read by DLTX rules, hidden elsewhere.
     void showAddonChoice();
+    // The game's names of the catalogue's items, after an analysis.
+    void showNames();
 
 private:
     // The chosen trader's file: the entry picked in the trader choice, else

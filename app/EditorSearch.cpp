@@ -2,6 +2,8 @@
 #include "core/GamePaths.h"
 #include "core/Platform.h"
 #include "app/EditorPage.h"
+#include <QRegularExpression>
+#include <algorithm>
 #include "ui_TForm1.h"
 
 #include <QCoreApplication>
@@ -12,12 +14,22 @@ namespace {
 
 // Selects the first entry that begins with `text`, any letter case; the
 // list's click handler does not run.
+// The first entry whose section name starts with `text`; else the first
+// whose game name has a word that does, in either letter case.
 void selectByPrefix(TListBox *list, const QString &text)
 {
     if (text.isEmpty())
         return;
     for (int i = 0; i < list->count(); ++i) {
         if (list->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+            list->setItemIndex(i);
+            return;
+        }
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s,.;:()\\[\\]«»\"'/-]+"));
+    for (int i = 0; i < list->count(); ++i) {
+        const QStringList words = list->displayName(i).split(separators, Qt::SkipEmptyParts);
+        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &w) { return w.startsWith(text, Qt::CaseInsensitive); })) {
             list->setItemIndex(i);
             return;
         }

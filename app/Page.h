@@ -7,9 +7,11 @@
 #include "editor/GameTreeCache.h"
 #include "editor/UndoStack.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace Kvelar {
 class Platform;
@@ -35,6 +37,9 @@ struct WindowShared
     QString addonName;
     bool addonOn = false;        // "AddonOn": changes go into that addon
     QString settingsFile;
+    // What the game calls the catalogue's items (section -> name), in the
+    // window's language, read after each analysis.
+    std::shared_ptr<const QHash<QString, QString>> names;
 };
 
 // Runs a handler so that an error it lets through is shown and the window
@@ -57,6 +62,7 @@ public:
         , m_addonName(shared.addonName)
         , m_addonOn(shared.addonOn)
         , m_settingsFile(shared.settingsFile)
+        , m_names(shared.names)
         , m_guard(std::move(guard))
     {
     }
@@ -83,6 +89,7 @@ protected:
     QString &m_addonName;
     bool &m_addonOn;
     QString &m_settingsFile;
+    std::shared_ptr<const QHash<QString, QString>> &m_names;
 
 private:
     Guard m_guard;

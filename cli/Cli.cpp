@@ -20,6 +20,7 @@ const char *const kUsage =
     "       kvelar-cli prices ...    what a trader pays and asks (kvelar-cli prices --help)\n"
     "       kvelar-cli files ...     the game's files and where each comes from (kvelar-cli files --help)\n"
     "       kvelar-cli conflicts ... which mod wins each file and key (kvelar-cli conflicts --help)\n"
+    "       kvelar-cli names ...     items by the names players know (kvelar-cli names --help)\n"
     "       kvelar-cli --version\n"
     "Before the command, --lang ru|en chooses the language of the messages\n"
     "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n"
@@ -140,6 +141,8 @@ int runCommand(QStringList args, QTextStream &out, QTextStream &err)
         return runFiles(args, out, err);
     if (command == QLatin1String("conflicts"))
         return runConflicts(args, out, err);
+    if (command == QLatin1String("names"))
+        return runNames(args, out, err);
     if (command == QLatin1String("--version")) {
         out << "kvelar-cli " KVELAR_VERSION "\n";
         return 0;

@@ -48,5 +48,6 @@ int runSet(const QStringList &args, QTextStream &out, QTextStream &err);
 int runPrices(const QStringList &args, QTextStream &out, QTextStream &err);
 int runFiles(const QStringList &args, QTextStream &out, QTextStream &err);
 int runConflicts(const QStringList &args, QTextStream &out, QTextStream &err);
+int runNames(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

@@ -13,6 +13,7 @@
 #include "analysis/GameTree.h"
 
 #include "core/FixedTexts.h"
+#include "core/Language.h"
 #include "core/VirtualFiles.h"
 #include "tests/CliRun.h"
 #include "tests/ArchivePacker.h"
@@ -146,6 +147,8 @@ private slots:
     void realTreeSave();
     void realTreeInstalled();
     void realTreeMo2();
+    void realTreeNames_data();
+    void realTreeNames();
     void writeDecisions_data();
     void writeDecisions();
 
@@ -1582,6 +1585,51 @@ void TestEditor::realTreeMo2()
     m_form->editor().UndoClick();
     QCOMPARE(snapshot(), before);
     mountVirtualFiles(instance, nullptr);
+}
+
+void TestEditor::realTreeNames_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("English window") << true;
+    QTest::newRow("Russian window, a tree with English tables only") << false;
+}
+
+// On the first game's own tree, whose string tables are English: the
+// catalogue shows what the game calls each item beside its section, as its
+// tooltip too, the search finds an item by a word of its name, and the
+// entries' texts (what is written) stay the sections' names.
+void TestEditor::realTreeNames()
+{
+    QFETCH(bool, english);
+    const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
+    if (!QFile::exists(real + "/gamedata/config/text/eng/string_table_items.xml"))
+        QSKIP("the real game tree is not here");
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", ("[SoC]\r\nGamePath=" + real + "\r\n").toUtf8());
+    if (english)
+        QVERIFY(useLanguage(Language::English));
+    m_form = new TForm1(*m_platform);
+    ui = m_form->controls();
+    ui->BitBtn1->click();
+    const int ak = row(ui->CheckListBox1, "wpn_ak74");
+    QCOMPARE(ui->CheckListBox1->itemText(ak), QString("wpn_ak74"));
+    QCOMPARE(ui->CheckListBox1->displayName(ak), QString("Akm 74/2"));
+    QCOMPARE(ui->CheckListBox1->displayName(row(ui->CheckListBox1, "af_medusa")), QString("Jellyfish"));
+    ui->Edit5->setText("akm"); // the first whose name has a word starting so
+    QVERIFY(ui->CheckListBox1->displayName(ui->CheckListBox1->itemIndex()).startsWith("Akm 74/2")
+            || ui->CheckListBox1->displayName(ui->CheckListBox1->itemIndex()).contains(" Akm 74/2"));
+    QVERIFY(ui->CheckListBox1->itemText(ui->CheckListBox1->itemIndex()).contains("ak74"));
+    ui->Edit5->setText("wpn_ak74_m");
+    QVERIFY(ui->CheckListBox1->itemText(ui->CheckListBox1->itemIndex()).startsWith("wpn_ak74_m"));
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        m_form->show();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        ui->Edit5->setText("akm");
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + (english ? "/names-en.png" : "/names-ru.png")));
+    }
+    useLanguage(Language::Russian);
 }
 
 // Where each change goes, decided once for the window and for `set`: the
