@@ -50,8 +50,12 @@ public:
                 return fail(QT_TRANSLATE_NOOP("StringTables", "корневой элемент не закрыт"));
             if (m_s.mid(m_i, 2) == QLatin1String("</"))
                 return endTag(rootName);
-            if (m_s[m_i] != QLatin1Char('<'))
-                return fail(QT_TRANSLATE_NOOP("StringTables", "текст вне элемента string"));
+            if (m_s[m_i] != QLatin1Char('<')) {
+                // Text among the strings: the parser keeps it, the tables do not look.
+                const qsizetype next = m_s.indexOf(QLatin1Char('<'), m_i);
+                m_i = next < 0 ? m_s.size() : next;
+                continue;
+            }
             QString name;
             QHash<QString, QString> attributes;
             const int line = lineAt(m_i);

@@ -32,6 +32,8 @@ using namespace Kvelar;
 namespace {
 
 enum Column { ItemColumn, CostColumn, BuyColumn, SellColumn = BuyColumn + 3, StockColumn = SellColumn + 3, Columns };
+// The price table's last column: what the game calls the item.
+constexpr int NameColumn = Columns;
 
 // Figures sort as numbers ("no figure" first), the rest as text.
 class PriceItem : public QTreeWidgetItem
@@ -103,11 +105,13 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
 
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("PricesTable"));
-    m_table->setColumnCount(Columns);
+    m_table->setColumnCount(Columns + 1);
     m_table->setHeaderLabels({QCoreApplication::translate("PricesPage", "Предмет"), QCoreApplication::translate("PricesPage", "Цена"), QCoreApplication::translate("PricesPage", "Покупает:\nвраг"),
                               QCoreApplication::translate("PricesPage", "Покупает:\nнейтрал"), QCoreApplication::translate("PricesPage", "Покупает:\nдруг"),
                               QCoreApplication::translate("PricesPage", "Продаёт:\nврагу"), QCoreApplication::translate("PricesPage", "Продаёт:\nнейтралу"),
-                              QCoreApplication::translate("PricesPage", "Продаёт:\nдругу"), QCoreApplication::translate("PricesPage", "Запас")});
+                              QCoreApplication::translate("PricesPage", "Продаёт:\nдругу"), QCoreApplication::translate("PricesPage", "Запас"),
+                              QCoreApplication::translate("PricesPage", "Название")});
+    m_table->headerItem()->setToolTip(NameColumn, QCoreApplication::translate("PricesPage", "Как предмет называет игра"));
     m_table->headerItem()->setToolTip(BuyColumn, QCoreApplication::translate("PricesPage", "Сколько торговец платит игроку"));
     m_table->headerItem()->setToolTip(SellColumn, QCoreApplication::translate("PricesPage", "Сколько игрок платит торговцу"));
     m_table->headerItem()->setToolTip(StockColumn, QCoreApplication::translate("PricesPage", "Попыток завоза × вероятность"));
@@ -318,6 +322,8 @@ void PricesPage::showPrices()
         const QStringList cells = priceCells(row, m_prices.suppliesSection);
         for (int c = 0; c < Columns; ++c)
             item->setText(c, cells.value(c) == QLatin1String("-") ? QStringLiteral("—") : cells.value(c));
+        if (m_names)
+            item->setText(NameColumn, m_names->value(row.item));
         item->setData(ItemColumn, Qt::UserRole, int(i)); // its place in m_prices
         item->setData(CostColumn, Qt::UserRole, row.cost ? qint64(*row.cost) : -1);
         for (int c = 0; c < 3; ++c) {

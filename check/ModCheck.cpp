@@ -1,4 +1,5 @@
 #include "check/ModCheck.h"
+#include "analysis/StringTables.h"
 
 #include "check/InventoryClasses.h"
 #include "check/TradeEconomy.h"
@@ -359,6 +360,23 @@ void itemWithoutCost(CheckContext &c)
     }
 }
 
+// An item's name id that no string table of the language holds: the game
+// shows the id itself.
+void stringIdMissing(CheckContext &c)
+{
+    const StringTables tables = StringTables::load(c.tree, c.request.edition, c.request.language);
+    if (tables.size() == 0)
+        return; // a tree without string tables of its own: nothing to judge
+    forItems(c, [&](const ItemFacts &facts) {
+        const EffectiveValue id = c.tree.valueOf(*facts.block, "inv_name");
+        if (!id.found || id.value.isEmpty() || tables.find(id.value))
+            return;
+        c.add(Severity::Warning, "string-id-missing", c.fileOf(c.tree, id.file), id.line,
+              QCoreApplication::translate("ModCheck", "Имени предмета [%1] «%2» нет ни в одной таблице строк (text\\%3): игра покажет сам идентификатор.")
+                  .arg(facts.block->name, id.value, tables.folder()));
+    });
+}
+
 void costNotNumber(CheckContext &c)
 {
     forItems(c, [&](const ItemFacts &facts) {
@@ -603,6 +621,7 @@ const Rule rules[] = {
     {"override-missing", overrideMissing},
     {"mod-file-ignored", modFileIgnored},
     {"item-without-cost", itemWithoutCost},
+    {"string-id-missing", stringIdMissing},
     {"cost-not-number", costNotNumber},
     {"quest-flag-reads-false", questFlagReadsFalse},
     {"key-case", keyCase},

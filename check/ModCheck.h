@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/GameTree.h"
+#include "core/Language.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct CheckRequest
     QStringList traderFiles; // trade files, each its own tree
     RulesChoice rules = RulesChoice::ByTree;
     QStringList traderNames; // the traders' names (the settings'), where known: by place in traderFiles
+    Language language = currentLanguage(); // the string tables' (string-id-missing)
 };
 
 struct CheckReport

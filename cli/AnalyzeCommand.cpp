@@ -1,6 +1,11 @@
 #include "cli/Commands.h"
 
 #include "analysis/AnalysisReport.h"
+#include "analysis/GameTree.h"
+#include "analysis/StringTables.h"
+#include "core/FixedTexts.h"
+#include "core/GamePaths.h"
+#include "core/Language.h"
 #include "core/Editions.h"
 #include "analysis/ModAnalysis.h"
 #include "core/WorkingState.h"
@@ -23,7 +28,8 @@ const char *const kHelp =
     "  processed, missing   the processed and the missing files, in walk order\n"
     "  processed_label, missing_label, items_label\n"
     "                       the counts the window shows\n"
-    "  items                [{\"name\", \"file\"}] in catalogue order\n"
+    "  items                [{\"name\", \"display_name\", \"file\"}] in catalogue order;\n"
+    "                       display_name is what the game calls it (--lang)\n"
     "  status               the mod's version (title + build + fix)\n"
     "  busy                 the busy line: empty, \"please wait\" or \"done\", as the\n"
     "                       window words it (in the language of --lang)\n"
@@ -45,9 +51,14 @@ int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
     AnalysisReport report;
     ModAnalysis(state, report).run(edition);
 
+    // What the game calls each item, in the language of --lang.
+    const GameTree system = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx),
+                                           RulesChoice::ByTree, quotedValuesOf(edition));
+    const StringTables names = StringTables::load(system, edition, currentLanguage());
     QJsonArray items;
     for (int i = 0; i < report.items.size(); ++i)
-        items.append(QJsonObject{{"name", report.items[i]}, {"file", state.ItemCatalogue[size_t(i)].IFName}});
+        items.append(QJsonObject{{"name", report.items[i]}, {"display_name", names.nameOf(system, report.items[i])},
+                                 {"file", state.ItemCatalogue[size_t(i)].IFName}});
     const QJsonObject json{
         {"processed", QJsonArray::fromStringList(report.processed)},
         {"missing", QJsonArray::fromStringList(report.missing)},

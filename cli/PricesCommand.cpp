@@ -1,4 +1,6 @@
 #include "cli/Commands.h"
+#include "analysis/StringTables.h"
+#include "core/Language.h"
 
 #include "analysis/GameTree.h"
 #include "analysis/ModAnalysis.h"
@@ -76,7 +78,7 @@ QStringList tradeFilesOf(const QString &configFolder)
     return files;
 }
 
-QJsonObject listJson(const QString &traderFile, const GameTree &system, float condition, const PriceList &list)
+QJsonObject listJson(const QString &traderFile, const GameTree &system, float condition, const PriceList &list, const StringTables &names)
 {
     QJsonArray items;
     for (const PriceRow &row : list.rows) {
@@ -88,6 +90,7 @@ QJsonObject listJson(const QString &traderFile, const GameTree &system, float co
             stock.append(QJsonObject{{"section", entry.section}, {"count", entry.count},
                                      {"probability", shortest(entry.probability)}});
         items.append(QJsonObject{{"item", row.item},
+                                 {"display_name", names.nameOf(system, row.item)},
                                  {"cost", row.cost ? QJsonValue(qint64(*row.cost)) : QJsonValue()},
                                  {"buy", prices(row.buy)},
                                  {"sell", prices(row.sell)},
@@ -219,13 +222,15 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
 
     const bool several = lists.size() != 1;
     if (parser.isSet(json)) {
+        // What the game calls each item, in the language of --lang.
+        const StringTables names = StringTables::load(system, line.edition, currentLanguage());
         if (!several) {
-            out << QJsonDocument(listJson(traderFiles.first(), system, itemCondition, lists.front())).toJson(QJsonDocument::Indented);
+            out << QJsonDocument(listJson(traderFiles.first(), system, itemCondition, lists.front(), names)).toJson(QJsonDocument::Indented);
             return 0;
         }
         QJsonArray traders;
         for (size_t i = 0; i < lists.size(); ++i)
-            traders.append(listJson(traderFiles[qsizetype(i)], system, itemCondition, lists[i]));
+            traders.append(listJson(traderFiles[qsizetype(i)], system, itemCondition, lists[i], names));
         out << QJsonDocument(QJsonObject{{"traders", traders}}).toJson(QJsonDocument::Indented);
         return 0;
     }

@@ -122,7 +122,7 @@ void TestCli::analyze()
     QCOMPARE(report["processed_label"].toString(), QString("2"));
     QCOMPARE(report["missing_label"].toString(), QString("1"));
     QCOMPARE(report["items_label"].toString(), QString("1"));
-    QCOMPARE(report["items"].toArray(), (QJsonArray{QJsonObject{{"name", "wpn_pm"}, {"file", items}}}));
+    QCOMPARE(report["items"].toArray(), (QJsonArray{QJsonObject{{"name", "wpn_pm"}, {"display_name", ""}, {"file", items}}})); // no string tables: no name
     QCOMPARE(report["status"].toString(), QString("T2"));
     QCOMPARE(report["busy"].toString(), QString("Готово"));
     QVERIFY(report["error"].isNull());

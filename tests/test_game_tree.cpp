@@ -1,7 +1,9 @@
 // The game-tree model: the tree as the engines load it, what the loader
 // meets on the way, and the values the game finally uses.
 #include "analysis/GameTree.h"
+#include "analysis/StringTables.h"
 #include "core/TextCodec.h"
+#include "core/Language.h"
 #include "tests/TestFiles.h"
 #include "tests/ReferenceTree.h"
 
@@ -46,6 +48,9 @@ class TestGameTree : public QObject
     Q_OBJECT
 
 private slots:
+    void stringTables_data();
+    void stringTables();
+    void stringTableFiles();
     void notes_data();
     void notes();
     void values_data();
@@ -441,6 +446,83 @@ void TestGameTree::realTree()
         QVERIFY2(note.event != LoadEvent::MissingInclude && note.event != LoadEvent::DuplicateSection
                      && note.event != LoadEvent::BadHeader && note.event != LoadEvent::ParentNotDefined,
                  qPrintable(eventName(note.event) + " " + tree.files().value(note.file) + ":" + QString::number(note.line)));
+}
+
+void TestGameTree::stringTables_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("text"); // as the game shows it; the id itself where it has none
+    QTest::addColumn<bool>("read");    // false: the parser stops on the file, nothing of it is read
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\r\n<string_table>\r\n";
+    QTest::newRow("condensed") << head + "<string id=\"a\">\r\n\t<text>  Akm\r\n   74/2  </text>\r\n</string></string_table>" << "a" << "Akm 74/2" << true;
+    QTest::newRow("entities, an unknown & dropped") << head + "<string id=\"a\"><text>R&D &amp; &lt;b&gt; &#1040;</text></string></string_table>" << "a"
+                                                    << QStringLiteral("RD & <b> А") << true;
+    QTest::newRow("CDATA as written") << head + "<string id=\"a\"><text><![CDATA[a  <b>]]></text></string></string_table>" << "a" << "a  <b>" << true;
+    QTest::newRow("colour codes and \\n kept") << head + "<string id=\"a\"><text>%c[255,1,1,1]x\\ny</text></string></string_table>" << "a"
+                                             << "%c[255,1,1,1]x\\ny" << true;
+    QTest::newRow("the last of an id wins") << head + "<string id=\"a\"><text>one</text></string><string id=\"a\"><text>two</text></string></string_table>"
+                                            << "a" << "two" << true;
+    QTest::newRow("ids tell letter case apart") << head + "<string id=\"A\"><text>one</text></string></string_table>" << "a" << "a" << true;
+    QTest::newRow("only the first text") << head + "<string id=\"a\"><text>one</text><text>two</text></string></string_table>" << "a" << "one" << true;
+    QTest::newRow("junk after the root") << head + "<string id=\"a\"><text>one</text></string></string_table>\r\n<junk" << "a" << "one" << true;
+    QTest::newRow("declared UTF-8, drawn as the game draws it") << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><t><string id=\"a\"><text>\xD0\x90</text></string></t>")
+                                                                << "a" << QStringLiteral("Рђ") << true;
+    QTest::newRow("Windows-1251") << head + "<string id=\"a\"><text>\xC0\xCA-74</text></string></string_table>" << "a" << QStringLiteral("АК-74") << true;
+    QTest::newRow("a wrong end tag") << head + "<string id=\"a\"><text>one</txet></string></string_table>" << "a" << "a" << false;
+    QTest::newRow("an end tag missing") << head + "<string id=\"a\"><text>one</text>" << "a" << "a" << false;
+    QTest::newRow("an empty file") << QByteArray("\r\n") << "a" << "a" << false;
+}
+
+// One file as the engine's parser reads it.
+void TestGameTree::stringTables()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, id);
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    StringTables tables;
+    QCOMPARE(tables.addFile("st.xml", xml), read);
+    QCOMPARE(tables.text(id), text);
+    QCOMPARE(tables.problems().isEmpty(), read);
+}
+
+// Which files, in what order: the later editions every text\<lang>\*.xml by
+// the lower-cased path, the first game those [string_table] files names;
+// the window's language where the tree has it, else the other one; an
+// item's name by its inv_name as the ini keeps it, quotes and all.
+void TestGameTree::stringTableFiles()
+{
+    const QString cop = m_dir.filePath("st-cop/gamedata/configs/");
+    writeBytes(cop + "system.ltx", "[wpn_a]\r\ninv_name = st_a\r\n[wpn_b]\r\ninv_name = \"st_b\"\r\n[wpn_c]\r\ninv_name = st_missing\r\n[wpn_d]\r\ninv_name =\r\n");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<string_table>\r\n";
+    writeBytes(cop + "text/eng/st_items_ammo.xml", head + "<string id=\"st_a\"><text>first</text></string></string_table>");
+    writeBytes(cop + "text/eng/ST_ITEMS_AMMO_bas.xml", head + "<string id=\"st_a\"><text>second</text></string><string id=\"&quot;st_b&quot;\"><text>quoted</text></string></string_table>");
+    writeBytes(cop + "text/eng/broken.xml", head + "<string id=\"st_a\"><text>broken</string_table>");
+    writeBytes(cop + "text/rus/st.xml", head + cp1251(QStringLiteral("<string id=\"st_a\"><text>Первый</text></string></string_table>")));
+    const GameTree tree = GameTree::load(cop + "system.ltx");
+    const StringTables english = StringTables::load(tree, 2, Language::English);
+    QCOMPARE(english.folder(), QString("eng"));
+    QCOMPARE(english.nameOf(tree, "wpn_a"), QString("second")); // st_items_ammo.xml before st_items_ammo_bas.xml
+    QCOMPARE(english.nameOf(tree, "wpn_b"), QString("quoted"));
+    QCOMPARE(english.nameOf(tree, "wpn_c"), QString("st_missing"));
+    QCOMPARE(english.nameOf(tree, "wpn_d"), QString());
+    QCOMPARE(english.problems().size(), 1);
+    QVERIFY(english.problems()[0].file.endsWith("broken.xml"));
+    QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QStringLiteral("Первый"));
+    QDir(cop + "text/rus").removeRecursively();
+    QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QString("second")); // no Russian tables: the English
+
+    const QString soc = m_dir.filePath("st-soc/gamedata/config/");
+    writeBytes(soc + "system.ltx", "[string_table]\r\nfiles = two, one, absent\r\n[wpn_a]\r\ninv_name = st_a\r\n");
+    writeBytes(soc + "text/eng/one.xml", head + "<string id=\"st_a\"><text>one</text></string></string_table>");
+    writeBytes(soc + "text/eng/two.xml", head + "<string id=\"st_a\"><text>two</text></string></string_table>");
+    writeBytes(soc + "text/eng/three.xml", head + "<string id=\"st_a\"><text>three, never listed</text></string></string_table>");
+    const GameTree first = GameTree::load(soc + "system.ltx");
+    const StringTables listed = StringTables::load(first, 0, Language::English);
+    QCOMPARE(listed.nameOf(first, "wpn_a"), QString("one")); // the files' order, not their names'
+    QCOMPARE(listed.files().size(), 2);
+    QCOMPARE(listed.problems().size(), 1); // "absent" stops the game
 }
 
 QTEST_GUILESS_MAIN(TestGameTree)

@@ -299,7 +299,7 @@ void TestPrices::commandLine()
     const QJsonArray items = object["items"].toArray();
     QCOMPARE(items.size(), 5);
     const QJsonObject a = items[0].toObject();
-    QCOMPARE(a.keys(), (QStringList{"buy", "cost", "item", "sell", "stock"}));
+    QCOMPARE(a.keys(), (QStringList{"buy", "cost", "display_name", "item", "sell", "stock"}));
     QCOMPARE(a["item"].toString(), QString("wpn_a"));
     QCOMPARE(a["cost"].toInt(), 1000);
     QCOMPARE(a["buy"].toArray(), (QJsonArray{180, 360, 540}));

@@ -475,6 +475,10 @@ The fields are unchanged; a save leaves this offer alone.</translation>
         <source>Архив «%1»: %2; игра читает файл как есть.</source>
         <translation>The archive “%1”: %2; the game reads the file as it is.</translation>
     </message>
+    <message>
+        <source>Имени предмета [%1] «%2» нет ни в одной таблице строк (text\%3): игра покажет сам идентификатор.</source>
+        <translation>The name of item [%1], “%2”, is in none of the string tables (text\%3): the game shows the id itself.</translation>
+    </message>
 </context>
 <context>
     <name>ModConflicts</name>
@@ -696,6 +700,14 @@ friend</translation>
         <source>«%1» у всех торговцев, по их ветвям по умолчанию</source>
         <translation>“%1” at every trader, at their default branches</translation>
     </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Как предмет называет игра</source>
+        <translation>What the game calls the item</translation>
+    </message>
 </context>
 <context>
     <name>QtPlatform</name>
@@ -733,6 +745,65 @@ friend</translation>
     <message>
         <source>Выберите файл</source>
         <translation>Choose a file</translation>
+    </message>
+</context>
+<context>
+    <name>StringTables</name>
+    <message>
+        <source>в файле нет корневого элемента</source>
+        <translation>the file has no root element</translation>
+    </message>
+    <message>
+        <source>корневой элемент не закрыт</source>
+        <translation>the root element is never closed</translation>
+    </message>
+    <message>
+        <source>элемент без имени</source>
+        <translation>an element without a name</translation>
+    </message>
+    <message>
+        <source>тег не закрыт</source>
+        <translation>a tag is never closed</translation>
+    </message>
+    <message>
+        <source>атрибут без значения</source>
+        <translation>an attribute without a value</translation>
+    </message>
+    <message>
+        <source>значение атрибута без кавычек</source>
+        <translation>an attribute value without quotes</translation>
+    </message>
+    <message>
+        <source>значение атрибута не закрыто</source>
+        <translation>an attribute value is never closed</translation>
+    </message>
+    <message>
+        <source>закрывающий тег не того элемента</source>
+        <translation>an end tag of another element</translation>
+    </message>
+    <message>
+        <source>элемент не закрыт</source>
+        <translation>an element is never closed</translation>
+    </message>
+    <message>
+        <source>CDATA не закрыт</source>
+        <translation>a CDATA section is never closed</translation>
+    </message>
+    <message>
+        <source>пустой файл: игра остановится при запуске</source>
+        <translation>an empty file: the game stops at start</translation>
+    </message>
+    <message>
+        <source>%1: игра остановится при запуске, ни одна строка файла не прочтена</source>
+        <translation>%1: the game stops at start; no string of the file is read</translation>
+    </message>
+    <message>
+        <source>пустой &lt;text&gt; у «%1»: игра упадёт на нём</source>
+        <translation>an empty &lt;text&gt; of “%1”: the game crashes on it</translation>
+    </message>
+    <message>
+        <source>файла из [string_table] files нет: игра остановится при запуске</source>
+        <translation>a file [string_table] files names does not exist: the game stops at start</translation>
     </message>
 </context>
 <context>
