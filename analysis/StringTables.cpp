@@ -48,7 +48,7 @@ public:
             skipBlanksAndComments();
             if (atEnd())
                 return fail(QT_TRANSLATE_NOOP("StringTables", "корневой элемент не закрыт"));
-            if (m_s.mid(m_i, 2) == QLatin1String("</"))
+            if (at("</"))
                 return endTag(rootName);
             if (m_s[m_i] != QLatin1Char('<')) {
                 // Text among the strings: the parser keeps it, the tables do not look.
@@ -79,6 +79,7 @@ public:
 
 private:
     bool atEnd() const { return m_i >= m_s.size(); }
+    bool at(const char *text) const { return QStringView(m_s).sliced(std::min(m_i, m_s.size())).startsWith(QLatin1String(text)); }
     int lineAt(qsizetype at) const
     {
         // Lines counted as the reader goes, from the last place asked.
@@ -107,10 +108,10 @@ private:
     {
         for (;;) {
             skipBlanks();
-            if (m_s.mid(m_i, 4) == QLatin1String("<!--")) {
+            if (at("<!--")) {
                 const qsizetype end = m_s.indexOf(QLatin1String("-->"), m_i + 4);
                 m_i = end < 0 ? m_s.size() : end + 3;
-            } else if (m_s.mid(m_i, 2) == QLatin1String("<?") || (m_s.mid(m_i, 2) == QLatin1String("<!") && m_s.mid(m_i, 9) != QLatin1String("<![CDATA["))) {
+            } else if (at("<?") || (at("<!") && !at("<![CDATA["))) {
                 const qsizetype end = m_s.indexOf(QLatin1Char('>'), m_i);
                 m_i = end < 0 ? m_s.size() : end + 1;
             } else {
@@ -143,7 +144,7 @@ private:
                 empty = false;
                 return true;
             }
-            if (m_s.mid(m_i, 2) == QLatin1String("/>")) {
+            if (at("/>")) {
                 m_i += 2;
                 empty = true;
                 return true;
@@ -190,15 +191,15 @@ private:
         for (;;) {
             if (atEnd())
                 return fail(QT_TRANSLATE_NOOP("StringTables", "элемент не закрыт"));
-            if (m_s.mid(m_i, 9) == QLatin1String("<![CDATA[")) {
+            if (at("<![CDATA[")) {
                 const qsizetype end = m_s.indexOf(QLatin1String("]]>"), m_i + 9);
                 if (end < 0)
                     return fail(QT_TRANSLATE_NOOP("StringTables", "CDATA не закрыт"));
                 text += QChar(0xE000) + m_s.mid(m_i + 9, end - m_i - 9) + QChar(0xE001); // kept as written
                 m_i = end + 3;
-            } else if (m_s.mid(m_i, 4) == QLatin1String("<!--")) {
+            } else if (at("<!--")) {
                 skipBlanksAndComments();
-            } else if (m_s.mid(m_i, 2) == QLatin1String("</")) {
+            } else if (at("</")) {
                 return endTag(name);
             } else if (m_s[m_i] == QLatin1Char('<')) {
                 QString child;
@@ -239,40 +240,54 @@ private:
     // as written; entities read.
     static QString condensed(const QString &raw)
     {
-        QString out;
-        bool blank = false, cdata = false;
-        QString piece;
-        const auto flush = [&] {
-            out += entities(piece, true);
-            piece.clear();
+        // One pass into a buffer of the raw text's size: it only shrinks.
+        QString out(raw.size(), Qt::Uninitialized);
+        QChar *o = out.data();
+        qsizetype n = 0, pieceStart = 0;
+        bool blank = false, cdata = false, hasEntity = false;
+        QString result;
+        const auto flushPiece = [&] {
+            // Entities are read in text outside CDATA only.
+            if (hasEntity) {
+                const QString piece = entities(QString(o + pieceStart, n - pieceStart), true);
+                n = pieceStart;
+                for (const QChar c : piece)
+                    o[n++] = c;
+            }
+            hasEntity = false;
+            pieceStart = n;
         };
         for (const QChar c : raw) {
             if (c == QChar(0xE000)) {
-                flush();
+                flushPiece();
                 cdata = true;
+                if (blank && n > 0)
+                    o[n++] = QLatin1Char(' ');
+                blank = false;
                 continue;
             }
             if (c == QChar(0xE001)) {
                 cdata = false;
+                pieceStart = n;
                 continue;
             }
             if (cdata) {
-                if (blank && !out.isEmpty())
-                    out += QLatin1Char(' ');
-                blank = false;
-                out += c;
+                o[n++] = c;
                 continue;
             }
             if (c.isSpace()) {
                 blank = true;
                 continue;
             }
-            if (blank && !(out.isEmpty() && piece.isEmpty()))
-                piece += QLatin1Char(' ');
+            if (blank && n > 0)
+                o[n++] = QLatin1Char(' ');
             blank = false;
-            piece += c;
+            if (c == QLatin1Char('&'))
+                hasEntity = true;
+            o[n++] = c;
         }
-        flush();
+        flushPiece();
+        out.truncate(n);
         return out;
     }
 
@@ -280,38 +295,46 @@ private:
     {
         if (!raw.contains(QLatin1Char('&')))
             return raw;
-        QString out;
+        QString out(raw.size(), Qt::Uninitialized);
+        QChar *o = out.data();
+        qsizetype n = 0;
+        const QStringView view(raw);
+        static const std::pair<QLatin1String, char16_t> named[] = {{QLatin1String("&amp;"), u'&'}, {QLatin1String("&lt;"), u'<'},
+                                                                   {QLatin1String("&gt;"), u'>'}, {QLatin1String("&quot;"), u'"'},
+                                                                   {QLatin1String("&apos;"), u'\''}};
         for (qsizetype i = 0; i < raw.size(); ++i) {
             if (raw[i] != QLatin1Char('&')) {
-                out += raw[i];
+                o[n++] = raw[i];
                 continue;
             }
-            static const std::pair<const char *, char16_t> named[] = {{"&amp;", u'&'}, {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
+            const QStringView rest = view.sliced(i);
             bool done = false;
             for (const auto &[name, ch] : named) {
-                if (raw.mid(i, qstrlen(name)) == QLatin1String(name)) {
-                    out += QChar(ch);
-                    i += qstrlen(name) - 1;
+                if (rest.startsWith(name)) {
+                    o[n++] = QChar(ch);
+                    i += name.size() - 1;
                     done = true;
                     break;
                 }
             }
-            if (!done && raw.mid(i, 2) == QLatin1String("&#")) {
+            if (!done && rest.startsWith(QLatin1String("&#"))) {
                 const qsizetype semi = raw.indexOf(QLatin1Char(';'), i);
                 if (semi > i + 2) {
                     bool ok = false;
-                    const QString digits = raw.mid(i + 2, semi - i - 2);
-                    const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+                    const QStringView digits = view.sliced(i + 2, semi - i - 2);
+                    const uint code = digits.startsWith(u'x') ? digits.sliced(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
                     if (ok) {
-                        out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                        for (const QChar c : QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1))
+                            o[n++] = c;
                         i = semi;
                         done = true;
                     }
                 }
             }
             if (!done && !dropUnknown)
-                out += raw[i]; // an unknown '&' is dropped from texts ("R&D" reads "RD")
+                o[n++] = raw[i]; // an unknown '&' is dropped from texts ("R&D" reads "RD")
         }
+        out.truncate(n);
         return out;
     }
 

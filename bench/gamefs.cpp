@@ -12,6 +12,9 @@
 #include "bench/GammaTree.h"
 #include "analysis/AnalysisReport.h"
 #include "analysis/ModAnalysis.h"
+#include "analysis/GameTree.h"
+#include "analysis/StringTables.h"
+#include "core/Language.h"
 #include "core/WorkingState.h"
 #include "gamefs/Archive.h"
 #include "gamefs/GameFileSystem.h"
@@ -30,10 +33,28 @@ using namespace Kvelar::Testing;
 
 namespace {
 
+// String tables of GAMMA's scale: 500 files, 37,000 ids, Cyrillic texts,
+// comments, long descriptions, colour codes.
+void stringTables(const QString &game)
+{
+    int id = 0;
+    for (int f = 0; f < 500; ++f) {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<!-- generated -->\r\n<string_table>\r\n";
+        for (int s = 0; s < 74; ++s, ++id) {
+            xml += "\t<string id=\"st_gen_" + QByteArray::number(id) + "\">\r\n\t\t<text>";
+            xml += s % 3 == 0 ? QByteArray("%c[255,160,160,160]\xCF\xF0\xE5\xE4\xEC\xE5\xF2 ") + QByteArray(300 + id % 200, 'w') + " \\n &amp; more"
+                              : QByteArray("\xCD\xE0\xE7\xE2\xE0\xED\xE8\xE5 ") + QByteArray::number(id);
+            xml += "</text>\r\n\t</string>\r\n";
+        }
+        writeFile(game + "/gamedata/configs/text/eng/st_gen_" + QString::number(f) + ".xml", xml + "</string_table>\r\n");
+    }
+}
+
 void generate(const QString &dir)
 {
     const QString unpacked = dir + "/unpacked", installed = dir + "/installed";
     gammaTree(unpacked);
+    stringTables(unpacked);
     QList<PackedMember> configs, mod;
     QDirIterator it(unpacked + "/gamedata", QDir::Files, QDirIterator::Subdirectories);
     int n = 0;
@@ -134,6 +155,13 @@ int work(const QString &what, const QString &game)
         printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(report.processed.size()) + " files", base, {});
         return report.processed.isEmpty() ? 1 : 0;
     }
+    if (what == QLatin1String("tables")) {
+        const GameTree tree = GameTree::load(game + "/gamedata/configs/system.ltx");
+        timer.restart();
+        const StringTables tables = StringTables::load(tree, 2, Language::English);
+        printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(tables.size()) + " ids", base, {});
+        return tables.size() > 0 ? 0 : 1;
+    }
     if (what == QLatin1String("mount")) {
         const auto fs = mountGameFolder(game);
         printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(fs ? fs->sources().size() : 0) + " sources", base, {});
@@ -232,6 +260,13 @@ int main(int argc, char *argv[])
                .arg(installed.peak, 0, 'f', 1)
                .arg(double(installed.time) / double(unpacked.time), 0, 'f', 2);
     out << QString("  of which opening the install (fsgame.ltx, the archives' tables): %1 ms\n").arg(mount.time / 1e6, 0, 'f', 1);
+    Figures tables = runWorker({"--work", "tables", dir + "/unpacked"}, 1);
+    for (int i = 0; i < 4; ++i)
+        tables.time = std::min(tables.time, runWorker({"--work", "tables", dir + "/unpacked"}, 1).time);
+    out << QString("  its string tables (500 files, %1): %2 ms, %3 % of the analysis (bound 20 %)\n")
+               .arg(tables.count)
+               .arg(tables.time / 1e6, 0, 'f', 1)
+               .arg(100.0 * double(tables.time) / double(unpacked.time), 0, 'f', 0);
     Figures merged = runWorker({"--work", "analysis", dir + "/merged"}, 1);
     Figures instance = runWorker({"--work", "analysis", dir + "/instance"}, 1);
     for (int i = 0; i < 4; ++i) {
