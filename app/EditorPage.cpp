@@ -332,9 +332,14 @@ void EditorPage::ShowItemProperties(const QString &file, const QString &item)
 {
     const GameTree *tree = currentTree();
     const ItemProperties shown = tree ? readItemProperties(*tree, item, file) : ItemProperties();
-    // Where inherited or overridden values come from, after the file.
-    if (!shown.sources.isEmpty())
-        ui->StatusBar1->setSimpleText(QStringList(QStringList{file} + shown.sources).join(QStringLiteral(" ← ")));
+    // What the game calls it, the file (and the archive or mod it comes
+    // from), then where inherited or overridden values come from.
+    const QString name = m_names ? m_names->value(item) : QString();
+    QStringList parts{withGameOrigin(file, nativeGamePath(file))};
+    parts += shown.sources;
+    const QString where = parts.join(QStringLiteral(" ← "));
+    if (!shown.sources.isEmpty() || !name.isEmpty() || where != file)
+        ui->StatusBar1->setSimpleText(name.isEmpty() ? where : QStringLiteral("«%1» — %2").arg(name, where));
     m_state.PriceEdited = false;
     m_state.SlotEdited = false; // another item's slot is not this one's
     {

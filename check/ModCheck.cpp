@@ -79,6 +79,14 @@ struct CheckContext
         EffectiveKey key;
     };
     std::optional<std::vector<TradeLine>> supplyLines;
+    // The string tables of the request's language, read the first time a rule asks.
+    std::optional<StringTables> names;
+    const StringTables &tables()
+    {
+        if (!names)
+            names = StringTables::load(tree, request.edition, request.language);
+        return *names;
+    }
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -260,6 +268,30 @@ void archiveProblems(CheckContext &c)
     }
 }
 
+// Every finding that names an item in brackets names it as players know it
+// too: "[wpn_ak74] «АК-74»".
+void nameItems(CheckContext &c)
+{
+    const StringTables &tables = c.tables();
+    if (tables.size() == 0)
+        return;
+    QHash<QString, QString> known;
+    for (Finding &f : c.findings) {
+        if (f.code == QLatin1String("string-id-missing"))
+            continue; // it says the name is missing
+        const qsizetype open = f.message.indexOf(QLatin1Char('['));
+        const qsizetype close = open < 0 ? -1 : f.message.indexOf(QLatin1Char(']'), open);
+        if (close < 0)
+            continue;
+        const QString section = f.message.mid(open + 1, close - open - 1);
+        auto it = known.find(section);
+        if (it == known.end())
+            it = known.insert(section, c.tree.section(section) ? tables.nameOf(c.tree, section) : QString());
+        if (!it->isEmpty() && *it != section)
+            f.message.insert(close + 1, QStringLiteral(" «") + *it + QStringLiteral("»"));
+    }
+}
+
 // The files "mod_system_*.ltx" below the root's folder but not beside it.
 QStringList misplacedModFiles(const QString &rootFile)
 {
@@ -364,7 +396,7 @@ void itemWithoutCost(CheckContext &c)
 // shows the id itself.
 void stringIdMissing(CheckContext &c)
 {
-    const StringTables tables = StringTables::load(c.tree, c.request.edition, c.request.language);
+    const StringTables &tables = c.tables();
     if (tables.size() == 0)
         return; // a tree without string tables of its own: nothing to judge
     forItems(c, [&](const ItemFacts &facts) {
@@ -661,7 +693,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, {}, {}};
+    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, {}};
     {
         // The tree is only read from here on: what the rules need of it is
         // gathered on two threads, the folder walk on one of them, the
@@ -715,6 +747,7 @@ CheckReport runModCheck(const CheckRequest &request)
         for (const QString &file : trader.tree.files())
             order.insert(file, int(order.size()));
     }
+    nameItems(context);
     std::stable_sort(report.findings.begin(), report.findings.end(), [&](const Finding &a, const Finding &b) {
         const int pa = place(a.file), pb = place(b.file);
         if (pa != pb)
