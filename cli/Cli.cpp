@@ -21,6 +21,7 @@ const char *const kUsage =
     "       kvelar-cli files ...     the game's files and where each comes from (kvelar-cli files --help)\n"
     "       kvelar-cli conflicts ... which mod wins each file and key (kvelar-cli conflicts --help)\n"
     "       kvelar-cli names ...     items by the names players know (kvelar-cli names --help)\n"
+    "       kvelar-cli diff ...      what a mod changes against its base (kvelar-cli diff --help)\n"
     "       kvelar-cli --version\n"
     "Before the command, --lang ru|en chooses the language of the messages\n"
     "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n"
@@ -143,6 +144,8 @@ int runCommand(QStringList args, QTextStream &out, QTextStream &err)
         return runConflicts(args, out, err);
     if (command == QLatin1String("names"))
         return runNames(args, out, err);
+    if (command == QLatin1String("diff"))
+        return runDiff(args, out, err);
     if (command == QLatin1String("--version")) {
         out << "kvelar-cli " KVELAR_VERSION "\n";
         return 0;

@@ -49,5 +49,6 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err);
 int runFiles(const QStringList &args, QTextStream &out, QTextStream &err);
 int runConflicts(const QStringList &args, QTextStream &out, QTextStream &err);
 int runNames(const QStringList &args, QTextStream &out, QTextStream &err);
+int runDiff(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

@@ -1,0 +1,75 @@
+// What a mod changes: two trees compared as the game reads them.
+#include "analysis/GameTree.h"
+#include "diff/TreeDiff.h"
+#include "tests/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Kvelar;
+
+class TestDiff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changes_data();
+    void changes();
+};
+
+void TestDiff::changes_data()
+{
+    QTest::addColumn<QByteArray>("base");  // system.ltx of the base
+    QTest::addColumn<QByteArray>("mod");   // of the mod; "+name=bytes" lines add files
+    QTest::addColumn<QStringList>("diff"); // "section change; key old -> new" per change
+    const QByteArray base = "[p]\r\nx = 1\r\n[q]\r\ny = 2\r\n[a]:p\r\ncost = 10 ; price\r\nslot = 1\r\n[b]\r\nk = v\r\n";
+    QTest::newRow("nothing: a comment and spacing") << base << QByteArray(base).replace("cost = 10 ; price", "cost\t=10 ; a new comment") << QStringList();
+    QTest::newRow("a changed key") << base << QByteArray(base).replace("cost = 10", "cost = 12")
+                                   << QStringList{"a changed; cost 10 -> 12"};
+    QTest::newRow("an added key") << base << QByteArray(base).replace("slot = 1", "slot = 1\r\nquest_item = true")
+                                  << QStringList{"a changed; quest_item - -> true"};
+    QTest::newRow("a removed key") << base << QByteArray(base).replace("slot = 1\r\n", "") << QStringList{"a changed; slot 1 -> -"};
+    QTest::newRow("a new section") << base << base + "[c]:p\r\nz = 3\r\n" << QStringList{"c added; z - -> 3"};
+    QTest::newRow("a removed section") << base << QByteArray(base).replace("[b]\r\nk = v\r\n", "") << QStringList{"b removed; k v -> -"};
+    QTest::newRow("a changed parent") << base << QByteArray(base).replace("[a]:p", "[a]:q")
+                                      << QStringList{"a changed; parents p -> q; y - -> 2; x 1 -> -"}; // the mod's keys, then the lost ones
+    QTest::newRow("a DLTX override") << base << base + "+mod_system_fix.ltx=![a]\r\ncost = 20\r\n" << QStringList{"a changed; cost 10 -> 20"};
+    QTest::newRow("an added include") << base << base + "#include \"more.ltx\"\r\n+more.ltx=[d]\r\nw = 1\r\n" << QStringList{"d added; w - -> 1"};
+    QTest::newRow("a changed list, DLTX") << base + "[l]\r\nammo = a, b\r\n" << base + "[l]\r\nammo = a, b\r\n+mod_system_fix.ltx=![l]\r\n>ammo = c\r\n"
+                                          << QStringList{"l changed; ammo a,b -> a,b,c"};
+}
+
+// Each change as the game ends with it, and nothing else.
+void TestDiff::changes()
+{
+    QFETCH(QByteArray, base);
+    QFETCH(QByteArray, mod);
+    QFETCH(QStringList, diff);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("base/system.ltx"), base);
+    QByteArray system;
+    for (const QByteArray &part : mod.split('+')) {
+        const qsizetype eq = part.indexOf('=');
+        if (system.isNull() || eq < 0 || part.left(eq).contains('\n')) {
+            system += system.isNull() ? part : "+" + part;
+            continue;
+        }
+        writeBytes(dir.filePath("mod/" + QString::fromLatin1(part.left(eq))), part.mid(eq + 1));
+    }
+    writeBytes(dir.filePath("mod/system.ltx"), system);
+    const GameTree before = GameTree::load(dir.filePath("base/system.ltx"));
+    const GameTree after = GameTree::load(dir.filePath("mod/system.ltx"));
+    QStringList found;
+    for (const SectionChange &c : diffTrees(before, after)) {
+        QString line = c.section + (c.change == SectionChange::Added ? " added" : c.change == SectionChange::Removed ? " removed" : " changed");
+        if (c.change == SectionChange::Changed && c.parentsChanged())
+            line += "; parents " + c.oldParents.join(',') + " -> " + c.parents.join(',');
+        for (const KeyChange &k : c.keys)
+            line += "; " + k.key + " " + k.old.value_or("-") + " -> " + k.now.value_or("-");
+        found << line;
+    }
+    QCOMPARE(found, diff);
+}
+
+QTEST_GUILESS_MAIN(TestDiff)
+#include "test_diff.moc"
