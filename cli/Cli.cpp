@@ -22,6 +22,7 @@ const char *const kUsage =
     "       kvelar-cli conflicts ... which mod wins each file and key (kvelar-cli conflicts --help)\n"
     "       kvelar-cli names ...     items by the names players know (kvelar-cli names --help)\n"
     "       kvelar-cli diff ...      what a mod changes against its base (kvelar-cli diff --help)\n"
+    "       kvelar-cli dltxify ...   the DLTX addon that makes the base read as the mod (kvelar-cli dltxify --help)\n"
     "       kvelar-cli --version\n"
     "Before the command, --lang ru|en chooses the language of the messages\n"
     "(default: KVELAR_LANG, else Russian); keys and codes stay the same.\n"
@@ -146,6 +147,8 @@ int runCommand(QStringList args, QTextStream &out, QTextStream &err)
         return runNames(args, out, err);
     if (command == QLatin1String("diff"))
         return runDiff(args, out, err);
+    if (command == QLatin1String("dltxify"))
+        return runDltxify(args, out, err);
     if (command == QLatin1String("--version")) {
         out << "kvelar-cli " KVELAR_VERSION "\n";
         return 0;

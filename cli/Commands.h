@@ -50,5 +50,6 @@ int runFiles(const QStringList &args, QTextStream &out, QTextStream &err);
 int runConflicts(const QStringList &args, QTextStream &out, QTextStream &err);
 int runNames(const QStringList &args, QTextStream &out, QTextStream &err);
 int runDiff(const QStringList &args, QTextStream &out, QTextStream &err);
+int runDltxify(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace Kvelar::Cli

@@ -10,6 +10,11 @@
 #include "gamefs/GameFileSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +127,145 @@ int runDiff(const QStringList &args, QTextStream &out, QTextStream &err)
     if (line.parser.isSet(json))
         out << QJsonDocument(QJsonObject{{"sections", sections}}).toJson(QJsonDocument::Indented);
     return different ? 1 : 0;
+}
+
+namespace {
+
+const char *const kDltxUsage = "usage: kvelar-cli dltxify --base BASE --game DIR --edition cop --addon NAME --out OUTDIR [--trader FILE]...\n";
+
+const char *const kDltxHelp =
+    "Writes the DLTX addon that, installed over BASE, gives the game the values of\n"
+    "the mod in DIR: OUTDIR/gamedata/configs/mod_system_NAME.ltx with the changed\n"
+    "sections as overrides, and mod_trade_<trader>_NAME.ltx beside each trade file\n"
+    "named that differs. What DLTX cannot say is listed on stderr. Then it loads\n"
+    "BASE with the addon as the game would and says \"same\", or lists what still\n"
+    "differs. Nothing outside OUTDIR is written.\n"
+    "Exit codes: 0 same, 1 differs or a tree cannot be read, 2 bad arguments.\n";
+
+// Copies the configuration of `game` (through its archives or mods where
+// it has them) below `to`.
+bool copyConfiguration(const QString &game, const QString &config, const QString &to, QTextStream &err)
+{
+    QStringList files;
+    const auto fs = mountGameFolder(game);
+    const QString root = gameFolderOf(game);
+    const QString configFolder = QDir::cleanPath(QString(config).replace(QLatin1Char('\\'), QLatin1Char('/'))).remove(0, 1); // "gamedata/configs"
+    if (fs) {
+        for (const GameFileSystem::File &f : fs->filesBelow(configFolder))
+            files << f.path;
+    } else {
+        QDirIterator it(resolveDiskPath(root + QLatin1Char('/') + configFolder), QDir::Files, QDirIterator::Subdirectories);
+        const QString base = resolveDiskPath(root);
+        while (it.hasNext())
+            files << QDir(base).relativeFilePath(it.next());
+    }
+    for (const QString &file : std::as_const(files)) {
+        QByteArray bytes;
+        if (!readRegularFile(resolveExistingPath(root + QLatin1Char('/') + file), bytes))
+            continue;
+        const QString target = to + QLatin1Char('/') + file;
+        QDir().mkpath(QFileInfo(target).path());
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            err << "cannot write " << QDir::toNativeSeparators(target) << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+// The addon's file beside a root: mod_<root>_<addon>.ltx.
+QString addonFileBeside(const QString &relativeRoot, const QString &addon)
+{
+    const QFileInfo info(relativeRoot);
+    return (info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/')) + QStringLiteral("mod_") + info.completeBaseName().toLower()
+           + QLatin1Char('_') + addon.toLower() + QStringLiteral(".ltx");
+}
+
+} // namespace
+
+int runDltxify(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    TreeCommandLine line("dltxify", kDltxUsage, kDltxHelp);
+    const QCommandLineOption baseOption(QStringLiteral("base"), QString(), QStringLiteral("BASE"));
+    const QCommandLineOption addonOption(QStringLiteral("addon"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("OUTDIR"));
+    const QCommandLineOption trader(QStringLiteral("trader"), QString(), QStringLiteral("FILE"));
+    if (const int code = line.parse(args, {baseOption, addonOption, outOption, trader}, 0, out, err); code >= 0)
+        return code;
+    const QString base = line.parser.value(baseOption), addon = line.parser.value(addonOption), outDir = line.parser.value(outOption);
+    static const QRegularExpression addonName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (base.isEmpty() || outDir.isEmpty() || !addonName.match(addon).hasMatch()) {
+        err << kDltxUsage;
+        return 2;
+    }
+    mountGameFolder(base);
+    const QString game = gameFolderOf(line.game), baseFolder = gameFolderOf(base);
+    const QString config = ModAnalysis::ConfigFolder(line.edition);
+    const QString configRelative = QDir::cleanPath(QString(config).replace(QLatin1Char('\\'), QLatin1Char('/'))).remove(0, 1);
+    QList<std::pair<QString, QString>> roots{{configRelative + QLatin1Char('/') + Texts::SystemLtx, {}}};
+    const auto traders = line.traderFiles(line.parser.values(trader), err);
+    if (!traders)
+        return 2;
+    for (const QString &file : *traders)
+        roots.append({QDir::fromNativeSeparators(shownGamePath(file, game)), {}});
+    const QuotedValues quotes = quotedValuesOf(line.edition);
+
+    // The addon, root by root.
+    QList<std::pair<QString, QByteArray>> written;
+    for (const auto &[relative, unused] : roots) {
+        Q_UNUSED(unused);
+        const GameTree before = GameTree::load(joinGamePath(baseFolder, relative), RulesChoice::ByTree, quotes);
+        const GameTree after = GameTree::load(joinGamePath(game, relative), RulesChoice::ByTree, quotes);
+        if (!before.ok() || !after.ok()) {
+            err << Texts::FileOpenError() << QDir::toNativeSeparators(relative) << '\n';
+            return 1;
+        }
+        const QList<SectionChange> changes = diffTrees(before, after);
+        if (changes.isEmpty())
+            continue;
+        QStringList unsaid;
+        written.append({addonFileBeside(relative, addon), dltxFile(changes, addon, &unsaid)});
+        for (const QString &u : std::as_const(unsaid))
+            err << "cannot be said in DLTX: " << u << '\n';
+    }
+    for (const auto &[file, bytes] : std::as_const(written)) {
+        const QString target = QDir(outDir).filePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            err << "cannot write " << QDir::toNativeSeparators(target) << '\n';
+            return 1;
+        }
+        out << "wrote " << QDir::toNativeSeparators(target) << '\n';
+    }
+
+    // The proof: the base with the addon, as the game loads it, against the mod.
+    QTemporaryDir proof;
+    if (!proof.isValid() || !copyConfiguration(baseFolder, config, proof.path(), err))
+        return 1;
+    for (const auto &[file, bytes] : std::as_const(written)) {
+        QFile f(proof.filePath(file));
+        QDir().mkpath(QFileInfo(f.fileName()).path());
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+    }
+    bool same = true;
+    for (const auto &[relative, unused] : roots) {
+        Q_UNUSED(unused);
+        const GameTree after = GameTree::load(joinGamePath(game, relative), RulesChoice::ByTree, quotes);
+        const GameTree proven = GameTree::load(joinGamePath(proof.path(), relative), RulesChoice::Dltx, quotes);
+        for (const SectionChange &c : diffTrees(after, proven)) {
+            same = false;
+            out << "differs: [" << c.section << ']';
+            for (const KeyChange &k : c.keys)
+                out << ' ' << k.key << " (mod " << k.old.value_or(QStringLiteral("-")) << ", addon " << k.now.value_or(QStringLiteral("-")) << ')';
+            out << '\n';
+        }
+    }
+    if (same)
+        out << "same\n";
+    return same ? 0 : 1;
 }
 
 } // namespace Kvelar::Cli

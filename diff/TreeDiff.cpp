@@ -1,12 +1,20 @@
 #include "diff/TreeDiff.h"
 
 #include "analysis/GameTree.h"
+#include "core/TextCodec.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace Kvelar {
 namespace {
+
+// The game's own code page; a character it cannot hold stays as UTF-8.
+QByteArray encodeAddon(const QString &text)
+{
+    const auto bytes = encodeText(text, Encoding::Cp1251);
+    return bytes ? *bytes : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
 
 // The sections a tree ends with, in load order, each once.
 QStringList sectionsOf(const GameTree &tree)
@@ -39,17 +47,18 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
             // Its own keys: the parents give the rest.
             for (const EffectiveKey &k : now)
                 if (k.value.from == name)
-                    change.keys.append({k.key, std::nullopt, k.value.value, mod.files().value(k.value.file), k.value.line});
+                    change.keys.append({k.key, std::nullopt, k.value.value, mod.files().value(k.value.file), k.value.line, k.value.from, {}});
             changes.append(change);
             continue;
         }
         change.oldParents = base.parentsOf(name);
-        QHash<QString, QString> before;
+        QHash<QString, QString> before, beforeFrom;
         QStringList beforeOrder;
         for (const EffectiveKey &k : base.effectiveKeys(name)) {
             if (!before.contains(k.key))
                 beforeOrder.append(k.key);
             before.insert(k.key, k.value.value);
+            beforeFrom.insert(k.key, k.value.from);
         }
         QSet<QString> seen;
         for (const EffectiveKey &k : now) {
@@ -58,11 +67,11 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
             if (old != before.cend() && *old == k.value.value)
                 continue;
             change.keys.append({k.key, old == before.cend() ? std::nullopt : std::optional<QString>(*old), k.value.value,
-                                mod.files().value(k.value.file), k.value.line});
+                                mod.files().value(k.value.file), k.value.line, k.value.from, beforeFrom.value(k.key)});
         }
         for (const QString &key : std::as_const(beforeOrder)) {
             if (!seen.contains(key))
-                change.keys.append({key, before.value(key), std::nullopt, {}, 0});
+                change.keys.append({key, before.value(key), std::nullopt, {}, 0, {}, beforeFrom.value(key)});
         }
         if (!change.keys.isEmpty() || change.parentsChanged())
             changes.append(change);
@@ -72,10 +81,81 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
             continue;
         SectionChange change{name, SectionChange::Removed, base.parentsOf(name), {}, {}};
         for (const EffectiveKey &k : base.effectiveKeys(name))
-            change.keys.append({k.key, k.value.value, std::nullopt, {}, 0});
+            change.keys.append({k.key, k.value.value, std::nullopt, {}, 0, {}, k.value.from});
         changes.append(change);
     }
     return changes;
+}
+
+QByteArray dltxFile(const QList<SectionChange> &changes, const QString &addon, QStringList *unsaid)
+{
+    QString text = QStringLiteral("; Kvelar addon: %1\r\n; what the mod changes, as DLTX overrides of its base\r\n").arg(addon);
+    const auto line = [&](const QString &s) { text += s + QStringLiteral("\r\n"); };
+    const auto unsayable = [&](const QString &key) {
+        return key.startsWith(QLatin1Char('!')) || key.startsWith(QLatin1Char('<')) || key.startsWith(QLatin1Char('>'));
+    };
+    for (const SectionChange &c : changes) {
+        text += QStringLiteral("\r\n");
+        if (c.change == SectionChange::Removed) {
+            line(QStringLiteral("!![%1]").arg(c.section));
+            continue;
+        }
+        if (c.change == SectionChange::Added) {
+            line(QStringLiteral("[%1]").arg(c.section) + (c.parents.isEmpty() ? QString() : QLatin1Char(':') + c.parents.join(QLatin1Char(','))));
+            for (const KeyChange &k : c.keys) {
+                if (unsayable(k.key) && unsaid)
+                    unsaid->append(QStringLiteral("[%1] %2: a key whose name DLTX reads as an operation").arg(c.section, k.key));
+                line(k.key + QStringLiteral(" = ") + k.now.value_or(QString()));
+            }
+            continue;
+        }
+        QStringList header;
+        if (c.parentsChanged()) {
+            for (const QString &p : c.oldParents)
+                if (!c.parents.contains(p))
+                    header << QLatin1Char('!') + p;
+            // The new parents appended last, in their order: a parent kept
+            // that must come after a new one is taken off and added again.
+            bool reorder = false;
+            for (const QString &p : c.parents) {
+                if (!c.oldParents.contains(p))
+                    reorder = true;
+                else if (reorder)
+                    header << QLatin1Char('!') + p;
+            }
+            reorder = false;
+            for (const QString &p : c.parents) {
+                if (!c.oldParents.contains(p))
+                    reorder = true;
+                if (reorder)
+                    header << p;
+            }
+        }
+        line(QStringLiteral("![%1]").arg(c.section) + (header.isEmpty() ? QString() : QLatin1Char(':') + header.join(QLatin1Char(','))));
+        for (const KeyChange &k : c.keys) {
+            if (unsayable(k.key) && unsaid)
+                unsaid->append(QStringLiteral("[%1] %2: a key whose name DLTX reads as an operation").arg(c.section, k.key));
+            if (!k.now) {
+                if (k.oldFrom != c.section) {
+                    if (c.parentsChanged())
+                        continue; // it went with the parent
+                    if (unsaid)
+                        unsaid->append(QStringLiteral("[%1] %2: a key a parent still gives cannot be taken away").arg(c.section, k.key));
+                }
+                line(QLatin1Char('!') + k.key);
+                continue;
+            }
+            if (k.from != c.section) {
+                // Inherited now: the base's own line goes and the parent's
+                // value shows through; a parent's change speaks for itself.
+                if (k.oldFrom == c.section)
+                    line(QLatin1Char('!') + k.key);
+                continue;
+            }
+            line(k.key + QStringLiteral(" = ") + *k.now);
+        }
+    }
+    return encodeAddon(text);
 }
 
 } // namespace Kvelar

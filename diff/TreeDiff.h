@@ -20,6 +20,8 @@ struct KeyChange
     std::optional<QString> old, now; // none: the key is not there
     QString file;                    // the line that gives the new value (the tree's path)
     int line = 0;
+    QString from;                    // the section whose line gives it (a parent's: inherited)
+    QString oldFrom;                 // the same in the base
 };
 
 struct SectionChange
@@ -35,5 +37,13 @@ struct SectionChange
 // Every section whose effective values differ, in the mod's load order,
 // then the sections only the base has, in its order.
 QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod);
+
+// The DLTX mod file that, loaded over the base, gives the game the mod's
+// values for these changes: `![s]` with the changed and added own keys and
+// `!key` for removed ones (parents added and removed in its header), new
+// sections whole with their parents, `!![s]` for removed ones; the first
+// line marks it as the addon `addon`'s. What DLTX cannot say is added to
+// `unsaid`, one line each.
+QByteArray dltxFile(const QList<SectionChange> &changes, const QString &addon, QStringList *unsaid);
 
 } // namespace Kvelar

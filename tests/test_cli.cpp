@@ -47,6 +47,7 @@ private slots:
     void mo2Writes();
     void mo2UnderWine();
     void conflicts();
+    void diffAndDltxify();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -482,6 +483,42 @@ void TestCli::conflicts()
     QVERIFY2(text.out.contains("[a] cost = 5    ; mods/Economy"), qPrintable(text.out));
     QVERIFY(text.out.contains("    over 2    ; mods/Weapon Pack"));
     Kvelar::mountVirtualFiles(f.instance, nullptr);
+}
+
+// `diff` lists exactly what three changed files change; `dltxify` writes
+// the addon that gives the untouched base the same view, and only it.
+void TestCli::diffAndDltxify()
+{
+    const QString base = QStringLiteral(KVELAR_SOURCE "/examples/demo-mod");
+    const QString mod = m_dir->filePath("mod"), out = m_dir->filePath("addon");
+    copyTree(base, mod);
+    const QString config = mod + "/gamedata/configs/";
+    writeBytes(config + "items/weapons.ltx", readBytes(config + "items/weapons.ltx").replace("cost            = 9000", "cost = 9500 ; dearer"));
+    writeBytes(config + "items/ammo.ltx", readBytes(config + "items/ammo.ltx") + "\r\n[wpn_demo_new]:wpn_demo_base\r\ncost = 777\r\n");
+    writeBytes(config + "misc/trade_sidorovich.ltx", readBytes(config + "misc/trade_sidorovich.ltx").replace("wpn_pm              = 0.5, 0.3", "wpn_pm = 9, 0.9"));
+    const QStringList trader{"--trader", "gamedata/configs/misc/trade_sidorovich.ltx"};
+    const CliResult diff = cli(QStringList{"diff", "--base", base, "--game", mod, "--edition", "cop", "--json"} + trader);
+    QCOMPARE(diff.code, 1);
+    QStringList changed;
+    for (const QJsonValue &v : QJsonDocument::fromJson(diff.out.toUtf8()).object()["sections"].toArray()) {
+        const QJsonObject o = v.toObject();
+        for (const QJsonValue &k : o["keys"].toArray())
+            changed << o["section"].toString() + " " + o["change"].toString() + " " + k.toObject()["key"].toString() + " " + k.toObject()["new"].toString();
+    }
+    QCOMPARE(changed, (QStringList{"wpn_ak74 changed cost 9500", "wpn_demo_new added cost 777", "sidorovich_generic_buy changed wpn_pm 9,0.9"}));
+    QCOMPARE(cli({"diff", "--base", base, "--game", base, "--edition", "cop"}).code, 0);
+
+    const CliResult dltx = cli(QStringList{"dltxify", "--base", base, "--game", mod, "--edition", "cop", "--addon", "my_port", "--out", out} + trader);
+    QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
+    QStringList files;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(out).relativeFilePath(it.next());
+    files.sort();
+    QCOMPARE(files, (QStringList{"gamedata/configs/misc/mod_trade_sidorovich_my_port.ltx", "gamedata/configs/mod_system_my_port.ltx"}));
+    QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_my_port.ltx"),
+             QByteArray("; Kvelar addon: my_port\r\n; what the mod changes, as DLTX overrides of its base\r\n\r\n![wpn_ak74]\r\ncost = 9500\r\n"
+                        "\r\n[wpn_demo_new]:wpn_demo_base\r\ncost = 777\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -69,6 +69,18 @@ void TestDiff::changes()
         found << line;
     }
     QCOMPARE(found, diff);
+
+    // The addon written for these changes gives the base the mod's values.
+    QStringList unsaid;
+    const QList<SectionChange> changes = diffTrees(before, after);
+    writeBytes(dir.filePath("proof/system.ltx"), base);
+    writeBytes(dir.filePath("proof/mod_system_port.ltx"), dltxFile(changes, "port", &unsaid));
+    const GameTree proven = GameTree::load(dir.filePath("proof/system.ltx"), RulesChoice::Dltx);
+    QStringList left;
+    for (const SectionChange &c : diffTrees(after, proven))
+        left << c.section;
+    QCOMPARE(left, QStringList());
+    QCOMPARE(unsaid, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDiff)
