@@ -109,6 +109,9 @@ struct KeySpot
     const TreeBlock *block = nullptr; // the section whose line gives it
     int line = 0;
     QByteArrayView raw;
+    // A DLTX "!key" in a plain section: the key is gone there, its parents'
+    // value too (a removal in an override lets the parents' show through).
+    bool blocked = false;
 };
 
 struct EffectiveKey

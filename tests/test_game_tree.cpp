@@ -262,9 +262,13 @@ void TestGameTree::values_data()
         << lists << "child" << "ammo" << "x,b,d" << "[child] mod_system_a.ltx:4";
     QTest::newRow("DLTX: no list made where there is none") << lists << "none" << "ammo" << "-" << "";
     QTest::newRow("DLTX: an empty list stays empty") << lists << "empty" << "ammo" << "" << "[empty] system.ltx:7";
-    // A key of the plain header itself is just a key named ">ammo".
-    QTest::newRow("DLTX: '>' in a plain section is part of the name") << lists << "grand" << ">ammo" << "z"
-                                                                     << "[grand] system.ltx:5";
+    // The DLTX engine reads '>' as a list operation in a plain section too.
+    QTest::newRow("DLTX: '>' in a plain section appends") << lists << "grand" << "ammo" << "x,b,d,z" << "[grand] system.ltx:5";
+    QTest::newRow("DLTX: '>' in a plain section names no key") << lists << "grand" << ">ammo" << "-" << "";
+    const QStringList plainRemoval{"system.ltx\t[base]\nsnd = x\nkeep = 1\n[child]:base\n!snd\n", "mod_system_a.ltx\t![base]\nkeep = 2\n"};
+    QTest::newRow("DLTX: '!' in a plain section takes the inherited key away") << plainRemoval << "child" << "snd" << "-" << "";
+    QTest::newRow("DLTX: and no key named '!snd'") << plainRemoval << "child" << "!snd" << "-" << "";
+    QTest::newRow("DLTX: the others still inherited") << plainRemoval << "child" << "keep" << "2" << "[base] mod_system_a.ltx:2";
     const QStringList deleted{"system.ltx\t[base]\ncost = 10\n[child]:base\n", "mod_system_x.ltx\t![base]\ncost = 20\n!![base]\n"};
     QTest::newRow("DLTX: a deleted parent's keys, overrides applied") << deleted << "child" << "cost" << "20"
                                                                       << "[base] mod_system_x.ltx:2";

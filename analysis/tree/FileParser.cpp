@@ -400,7 +400,8 @@ private:
         }
         TreeBlock &block = f.blocks[size_t(m_open)];
         TreeKeyLine::Op op = TreeKeyLine::Set;
-        if (block.kind != TreeBlock::Define && nb < ne) {
+        // DLTX reads these as operations in every section, plain ones too.
+        if ((block.kind != TreeBlock::Define || m_dltx) && nb < ne) {
             if (*nb == '!')
                 op = TreeKeyLine::Remove;
             else if (*nb == '>')

@@ -258,9 +258,10 @@ KeySpot GameTree::spotAt(int index, QByteArrayView key, int itemKey) const
     KeySpot result;
     bool listOps = false;
     forKeyLines(index, key, itemKey, [&](const TreeBlock &block, const TreeKey &line, QByteArrayView raw) {
-        if (line.op == TreeKeyLine::Remove)
+        if (line.op == TreeKeyLine::Remove) {
             result = {};
-        else if (line.op == TreeKeyLine::Set)
+            result.blocked = block.kind == TreeBlock::Define;
+        } else if (line.op == TreeKeyLine::Set)
             result = {true, false, &block, int(line.line), raw};
         else
             listOps = true;
@@ -279,6 +280,8 @@ KeySpot GameTree::locateAt(int index, QByteArrayView key, int itemKey) const
     for (int i = 0; i < links.orderCount; ++i) {
         KeySpot spot = spotAt(m_order[size_t(links.orderAt + i)], key, itemKey);
         listOps |= spot.computed;
+        if (spot.blocked)
+            return {};
         if (spot.found) {
             spot.computed = listOps;
             return spot;
@@ -295,7 +298,7 @@ std::optional<QString> GameTree::finalValueAt(int index, QByteArrayView key, int
     std::optional<QString> value;
     if (own.found) {
         value = storedValue(own.raw.data(), own.raw.size());
-    } else {
+    } else if (!own.blocked) {
         const Links &links = m_links[size_t(index)];
         for (int i = links.parentCount - 1; i >= 0 && !value; --i) {
             const int parent = m_linkIds[size_t(links.parentsAt + i)];
@@ -438,17 +441,21 @@ std::vector<EffectiveLine> GameTree::effectiveLines(const QString &section) cons
             const int key = slot.value(QByteArrayView(text, line.nameSize), -1);
             if (key < 0 || resolved[size_t(key)])
                 return;
-            if (line.op == TreeKeyLine::Set)
+            if (line.op == TreeKeyLine::Set) {
                 inBlock.push_back({key, {true, false, &chain, int(line.line), QByteArrayView(text + line.nameSize, line.valueSize)}});
-            else if (line.op == TreeKeyLine::Remove)
-                inBlock.push_back({key, {}});
-            else
+            } else if (line.op == TreeKeyLine::Remove) {
+                KeySpot gone;
+                gone.blocked = chain.kind == TreeBlock::Define;
+                inBlock.push_back({key, gone});
+            } else {
                 listOps[size_t(key)] = 1;
+            }
         });
-        // The last line of each key in this section decides.
+        // The last line of each key in this section decides; a plain
+        // section's removal under DLTX takes its parents' value away too.
         for (auto it = inBlock.crbegin(); it != inBlock.crend(); ++it) {
             if (resolved[size_t(it->first)] == 0) {
-                resolved[size_t(it->first)] = it->second.found ? 1 : 2;
+                resolved[size_t(it->first)] = it->second.found ? 1 : it->second.blocked ? 3 : 2;
                 spots[size_t(it->first)] = it->second;
             }
         }
