@@ -21,6 +21,7 @@
 #include "gamefs/Lzhuf.h"
 #include "gamefs/Lzo1x.h"
 #include "tests/ArchivePacker.h"
+#include "cli/Commands.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -155,6 +156,20 @@ int work(const QString &what, const QString &game)
         printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(report.processed.size()) + " files", base, {});
         return report.processed.isEmpty() ? 1 : 0;
     }
+    if (what == QLatin1String("diff")) {
+        // As `kvelar-cli diff` prints it, into nothing.
+        QString sink;
+        QTextStream out(&sink), err(&sink);
+        const int code = Cli::run({"diff", "--base", game + "/unpacked", "--game", game + "/changed", "--edition", "cop"}, out, err);
+        out.flush();
+        const qint64 time = timer.nsecsElapsed();
+        const double peak = peakMegabytes();
+        // The files both trees read, for the plain read beside it.
+        const GameTree a = GameTree::load(game + "/unpacked/gamedata/configs/system.ltx");
+        const GameTree b = GameTree::load(game + "/changed/gamedata/configs/system.ltx");
+        printFigures(time, peak, QString::number(sink.count(QLatin1Char('\n'))) + " lines", base, a.files() + b.files());
+        return code == 1 ? 0 : 1;
+    }
     if (what == QLatin1String("tables")) {
         const GameTree tree = GameTree::load(game + "/gamedata/configs/system.ltx");
         timer.restart();
@@ -260,6 +275,27 @@ int main(int argc, char *argv[])
                .arg(installed.peak, 0, 'f', 1)
                .arg(double(installed.time) / double(unpacked.time), 0, 'f', 2);
     out << QString("  of which opening the install (fsgame.ltx, the archives' tables): %1 ms\n").arg(mount.time / 1e6, 0, 'f', 1);
+    // The same tree with a few changed files, against its base.
+    {
+        QDirIterator it(dir + "/unpacked", QDir::Files, QDirIterator::Subdirectories);
+        int n = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            QByteArray bytes = in.readAll();
+            if (++n % 97 == 0)
+                bytes.replace("cost\t\t\t\t= ", "cost\t\t\t\t= 1");
+            writeFile(dir + "/changed" + file.mid(dir.size() + QStringLiteral("/unpacked").size()), bytes);
+        }
+    }
+    Figures diff = runWorker({"--work", "diff", dir}, 3);
+    for (int i = 0; i < 2; ++i)
+        diff.time = std::min(diff.time, runWorker({"--work", "diff", dir}, 1).time);
+    out << QString("kvelar-cli diff of the tree and a copy with one file in 97 changed (%1): %2 ms, %3 x one read of both trees' files (bound 3)\n")
+               .arg(diff.count)
+               .arg(diff.time / 1e6, 0, 'f', 1)
+               .arg(double(diff.time) / double(diff.floor), 0, 'f', 1);
     Figures tables = runWorker({"--work", "tables", dir + "/unpacked"}, 1);
     for (int i = 0; i < 4; ++i)
         tables.time = std::min(tables.time, runWorker({"--work", "tables", dir + "/unpacked"}, 1).time);
