@@ -41,17 +41,37 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
     const QSet<QString> inMod(modSections.cbegin(), modSections.cend());
     for (const QString &name : modSections) {
         SectionChange change{name, SectionChange::Changed, {}, mod.parentsOf(name), {}};
-        const QList<EffectiveKey> now = mod.effectiveKeys(name);
         if (!base.section(name)) {
             change.change = SectionChange::Added;
             // Its own keys: the parents give the rest.
-            for (const EffectiveKey &k : now)
+            for (const EffectiveKey &k : mod.effectiveKeys(name))
                 if (k.value.from == name)
                     change.keys.append({k.key, std::nullopt, k.value.value, mod.files().value(k.value.file), k.value.line, k.value.from, {}});
             changes.append(change);
             continue;
         }
         change.oldParents = base.parentsOf(name);
+        // Compared as bytes first: only a key that differs is made text.
+        const std::vector<EffectiveLine> nowLines = mod.effectiveLines(name);
+        const std::vector<EffectiveLine> beforeLines = base.effectiveLines(name);
+        bool same = !change.parentsChanged() && nowLines.size() == beforeLines.size();
+        if (same) {
+            QByteArray a, b;
+            for (size_t i = 0; i < nowLines.size() && same; ++i) {
+                const EffectiveLine &x = nowLines[i], &y = beforeLines[i];
+                if (x.name != y.name || x.spot.computed || y.spot.computed) {
+                    same = false;
+                    break;
+                }
+                a.resize(x.spot.raw.size());
+                b.resize(y.spot.raw.size());
+                a.resize(storeText(x.spot.raw, a.data()));
+                b.resize(storeText(y.spot.raw, b.data()));
+                same = a == b;
+            }
+        }
+        if (same)
+            continue;
         QHash<QString, QString> before, beforeFrom;
         QStringList beforeOrder;
         for (const EffectiveKey &k : base.effectiveKeys(name)) {
@@ -61,7 +81,7 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
             beforeFrom.insert(k.key, k.value.from);
         }
         QSet<QString> seen;
-        for (const EffectiveKey &k : now) {
+        for (const EffectiveKey &k : mod.effectiveKeys(name)) {
             seen.insert(k.key);
             const auto old = before.constFind(k.key);
             if (old != before.cend() && *old == k.value.value)
