@@ -110,14 +110,16 @@ void EditorPage::showAddonChoice()
 void EditorPage::showNames()
 {
     auto names = std::make_shared<QHash<QString, QString>>();
+    m_stringTables.reset();
     if (const GameTree *tree = currentTree()) {
-        const StringTables tables = StringTables::load(*tree, m_analysisEdition, currentLanguage());
-        if (tables.size() > 0) {
+        auto tables = std::make_shared<StringTables>(StringTables::load(*tree, m_analysisEdition, currentLanguage()));
+        if (tables->size() > 0) {
             for (const QString &item : ui->CheckListBox1->texts()) {
-                const QString name = tables.nameOf(*tree, item);
+                const QString name = tables->nameOf(*tree, item);
                 if (!name.isEmpty())
                     names->insert(item, name);
             }
+            m_stringTables = tables;
         }
     }
     m_names = names;

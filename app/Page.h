@@ -15,6 +15,7 @@
 
 namespace Kvelar {
 class Platform;
+class StringTables;
 }
 namespace Ui {
 class TForm1;
@@ -40,6 +41,7 @@ struct WindowShared
     // What the game calls the catalogue's items (section -> name), in the
     // window's language, read after each analysis.
     std::shared_ptr<const QHash<QString, QString>> names;
+    std::shared_ptr<const Kvelar::StringTables> stringTables; // the same tables, for any item of the tree
 };
 
 // Runs a handler so that an error it lets through is shown and the window
@@ -63,6 +65,7 @@ public:
         , m_addonOn(shared.addonOn)
         , m_settingsFile(shared.settingsFile)
         , m_names(shared.names)
+        , m_stringTables(shared.stringTables)
         , m_guard(std::move(guard))
     {
     }
@@ -90,6 +93,7 @@ protected:
     bool &m_addonOn;
     QString &m_settingsFile;
     std::shared_ptr<const QHash<QString, QString>> &m_names;
+    std::shared_ptr<const Kvelar::StringTables> &m_stringTables;
 
 private:
     Guard m_guard;

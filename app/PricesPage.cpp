@@ -1,6 +1,7 @@
 // The page «Цены»: a price list per trader, rebuilt from the files each
 // time it is shown or a choice changes.
 #include "app/PricesPage.h"
+#include "analysis/StringTables.h"
 
 #include "analysis/ModAnalysis.h"
 #include "check/TradeEconomy.h"
@@ -112,6 +113,7 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
                               QCoreApplication::translate("PricesPage", "Продаёт:\nдругу"), QCoreApplication::translate("PricesPage", "Запас"),
                               QCoreApplication::translate("PricesPage", "Название")});
     m_table->headerItem()->setToolTip(NameColumn, QCoreApplication::translate("PricesPage", "Как предмет называет игра"));
+    m_table->header()->moveSection(NameColumn, ItemColumn + 1); // shown beside the item; the columns keep their numbers
     m_table->headerItem()->setToolTip(BuyColumn, QCoreApplication::translate("PricesPage", "Сколько торговец платит игроку"));
     m_table->headerItem()->setToolTip(SellColumn, QCoreApplication::translate("PricesPage", "Сколько игрок платит торговцу"));
     m_table->headerItem()->setToolTip(StockColumn, QCoreApplication::translate("PricesPage", "Попыток завоза × вероятность"));
@@ -322,8 +324,8 @@ void PricesPage::showPrices()
         const QStringList cells = priceCells(row, m_prices.suppliesSection);
         for (int c = 0; c < Columns; ++c)
             item->setText(c, cells.value(c) == QLatin1String("-") ? QStringLiteral("—") : cells.value(c));
-        if (m_names)
-            item->setText(NameColumn, m_names->value(row.item));
+        if (m_stringTables)
+            item->setText(NameColumn, m_stringTables->nameOf(*t.system, row.item));
         item->setData(ItemColumn, Qt::UserRole, int(i)); // its place in m_prices
         item->setData(CostColumn, Qt::UserRole, row.cost ? qint64(*row.cost) : -1);
         for (int c = 0; c < 3; ++c) {
@@ -358,7 +360,9 @@ void PricesPage::FilterChange()
     const QString text = m_filter->text().trimmed();
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_table->topLevelItem(i);
-        row->setHidden(!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive));
+        // By section or by what the game calls the item.
+        row->setHidden(!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive)
+                       && !row->text(NameColumn).contains(text, Qt::CaseInsensitive));
     }
 }
 

@@ -1604,7 +1604,8 @@ void TestEditor::realTreeNames()
     const QString real = QStringLiteral(KVELAR_REALDATA "/soc");
     if (!QFile::exists(real + "/gamedata/config/text/eng/string_table_items.xml"))
         QSKIP("the real game tree is not here");
-    writeBytes(m_platform->exeDir + "/Kvelar.ini", ("[SoC]\r\nGamePath=" + real + "\r\n").toUtf8());
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", ("[SoC]\r\nGamePath=" + real + "\r\n[Traders_SoC]\r\nDuty=" + real
+                                                    + "/gamedata/config/misc/trade_dolg.ltx\r\n").toUtf8());
     if (english)
         QVERIFY(useLanguage(Language::English));
     m_form = new TForm1(*m_platform);
@@ -1628,6 +1629,25 @@ void TestEditor::realTreeNames()
         ui->Edit5->setText("akm");
         QCoreApplication::processEvents();
         QVERIFY(m_form->grab().save(shots + (english ? "/names-en.png" : "/names-ru.png")));
+    }
+    // «Цены» for Duty: a column of the names, which sorts like any other.
+    ui->PageControl1->setCurrentWidget(m_form->findChild<QWidget *>("PricesSheet"));
+    QCoreApplication::processEvents();
+    auto *table = m_form->findChild<QTreeWidget *>("PricesTable");
+    QVERIFY(table->topLevelItemCount() > 10);
+    const int nameColumn = table->columnCount() - 1;
+    QStringList named;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        if (table->topLevelItem(i)->text(0) == "wpn_ak74")
+            named << table->topLevelItem(i)->text(nameColumn);
+    QCOMPARE(named, QStringList{"Akm 74/2"});
+    table->sortByColumn(nameColumn, Qt::AscendingOrder);
+    QVERIFY(table->topLevelItem(0)->text(nameColumn) <= table->topLevelItem(1)->text(nameColumn));
+    if (!shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        table->sortByColumn(-1, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + (english ? "/prices-names-en.png" : "/prices-names-ru.png")));
     }
     useLanguage(Language::Russian);
 }
