@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -47,8 +48,11 @@ TForm1::TForm1(Platform &platform, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     // Designer names must be C++ identifiers; the page keeps its real name.
     ui->SettingsSheet->setObjectName(QCoreApplication::translate("TForm1", "Настройка"));
-    setFixedSize(670, 537);
+    // Designed at 670 × 537, its least size; it grows from there.
+    setMinimumSize(670, 537);
+    resize(670, 537);
     move(309, 186);
+    m_layout.remember(this);
 
     ui->UpDown1->setAssociate(ui->Edit3);
     ui->UpDown2->setAssociate(ui->Edit4);
@@ -107,12 +111,66 @@ QRect keptOnScreen(const QRect &frame, const QRect &available)
     return placed;
 }
 
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_layout.apply(size() - QSize(670, 537));
+}
+
+namespace {
+
+const QString WindowSection = QStringLiteral("Window");
+
+} // namespace
+
+void TForm1::restoreWindow()
+{
+    const QString file = m_settings->settingsFilePath();
+    if (!QFileInfo::exists(file))
+        return;
+    const TIniFile ini(file, IniText::SettingsFile);
+    const QStringList parts = ini.ReadString(WindowSection, QStringLiteral("Geometry"), QString()).split(QLatin1Char(','));
+    if (parts.size() == 4) {
+        bool ok = true;
+        int v[4];
+        for (int i = 0; i < 4 && ok; ++i)
+            v[i] = parts[i].trimmed().toInt(&ok);
+        if (ok && v[2] >= minimumWidth() && v[3] >= minimumHeight() && v[2] < 20000 && v[3] < 20000)
+            setGeometry(v[0], v[1], v[2], v[3]);
+    }
+    if (ini.ReadString(WindowSection, QStringLiteral("Maximized"), QString()) == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::keepWindow()
+{
+    // Only into a settings file the modder has: closing makes none.
+    const QString file = m_settings->settingsFilePath();
+    if (!QFileInfo::exists(file))
+        return;
+    try {
+        TIniFile ini(file, IniText::SettingsFile);
+        const QRect g = isMaximized() ? normalGeometry() : geometry();
+        ini.WriteString(WindowSection, QStringLiteral("Geometry"), QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+        ini.WriteString(WindowSection, QStringLiteral("Maximized"), isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const EIniFileException &) {
+        // A settings file that cannot be written keeps its old place.
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    keepWindow();
+    QWidget::closeEvent(event);
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_placed)
         return;
     m_placed = true;
+    restoreWindow();
     // The designed place is for the original's screens: on a small one, or
     // at 150 %, the status bar would sit under the taskbar. Once shown, the
     // frame's borders and title bar are known.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowLayout.h"
 #include "app/Page.h"
 
 #include <QWidget>
@@ -61,6 +62,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The first show: the window is moved inside the screen's free area.
     void showEvent(QShowEvent *event) override;
+    // The extra room goes to the lists.
+    void resizeEvent(QResizeEvent *event) override;
+    // The size, place and maximised state are kept in the settings file.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void decorate();
@@ -78,4 +83,8 @@ private:
     std::unique_ptr<ModsPage> m_mods;
     std::unique_ptr<AboutPage> m_about;
     bool m_placed = false;
+    WindowLayout m_layout;
+    // The window as the settings file keeps it ([Window]), applied at the first show.
+    void restoreWindow();
+    void keepWindow();
 };

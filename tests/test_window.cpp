@@ -1,5 +1,6 @@
 // The main window: its controls at start, the counter reset, start-up order.
 #include "tests/ScriptedPlatform.h"
+#include "tests/TestFiles.h"
 #include "app/TForm1.h"
 #include "ui_TForm1.h"
 
@@ -14,6 +15,9 @@ class TestWindow : public QObject
 
 private slots:
     void init();
+    void windowGrows_data();
+    void windowGrows();
+    void windowStateKept();
     void cleanup();
     void keptOnScreen_data();
     void keptOnScreen();
@@ -187,7 +191,8 @@ void TestWindow::pagesAndWindow()
     QCOMPARE(m_form->objectName(), QString("Form1"));
     QCOMPARE(m_form->windowTitle(), QString("Kvelar ver. 1.4 beta"));
     QCOMPARE(m_form->size(), QSize(670, 537));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->minimumSize(), QSize(670, 537)); // the designed size is the least; the window grows
+    QVERIFY(m_form->maximumSize().width() > 670 && m_form->maximumSize().height() > 537);
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
     auto *pages = m_form->findChild<QTabWidget *>("PageControl1");
     QVERIFY(pages);
@@ -339,6 +344,72 @@ void TestWindow::screenshots()
         QCoreApplication::processEvents();
         QVERIFY(m_form->grab().save(folder + "/page-" + names[shown++] + ".png"));
     }
+}
+
+void TestWindow::windowGrows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("designed") << QSize(670, 537);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("odd sizes") << QSize(1001, 777);
+}
+
+// At any size the designed pages keep their controls' places from the top
+// left, give the extra room to the lists, and nothing overlaps that did not
+// at the designed size, nor leaves the page.
+void TestWindow::windowGrows()
+{
+    QFETCH(QSize, size);
+    const auto overlaps = [&](QWidget *page) {
+        QSet<QString> pairs;
+        const QList<QWidget *> children = page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *a : children)
+            for (QWidget *b : children)
+                if (a < b && a->geometry().intersects(b->geometry()))
+                    pairs.insert(a->objectName() + "/" + b->objectName());
+        return pairs;
+    };
+    auto *ui = m_form->controls();
+    QHash<QWidget *, QSet<QString>> designed;
+    for (QWidget *page : {static_cast<QWidget *>(ui->TabSheet1), static_cast<QWidget *>(ui->TabSheet2)})
+        designed.insert(page, overlaps(page));
+    const QSize listBefore = ui->CheckListBox1->size(), filesBefore = ui->ListBox1->size();
+    m_form->show(); // a hidden window is laid out when shown
+    m_form->resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), size);
+    const QSize grow = size - QSize(670, 537);
+    for (QWidget *page : {static_cast<QWidget *>(ui->TabSheet1), static_cast<QWidget *>(ui->TabSheet2)}) {
+        QCOMPARE(overlaps(page), designed.value(page));
+        const QRect room(QPoint(0, 0), ui->PageControl1->size());
+        for (QWidget *child : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(room.contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    QCOMPARE(ui->CheckListBox1->size(), listBefore + QSize(grow.width() / 2, grow.height()));
+    QCOMPARE(ui->ListBox1->width(), filesBefore.width() + grow.width());
+    QCOMPARE(ui->BitBtn1->pos(), QPoint(559 + grow.width(), 40));
+    QCOMPARE(ui->Edit5->pos(), QPoint(14, 310 + grow.height()));
+    QCOMPARE(ui->ComboBoxEx2->pos(), QPoint(14, 20)); // the top left stays
+    if (size == QSize(1600, 1000)) {
+        if (const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS"); !shots.isEmpty()) {
+            ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+            QCoreApplication::processEvents();
+            QVERIFY(m_form->grab().save(shots + "/window-1600x1000.png"));
+        }
+    }
+}
+
+// Size, place and the maximised state come back from the settings file.
+void TestWindow::windowStateKept()
+{
+    delete m_form;
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", "[Window]\r\nGeometry=40,30,1200,900\r\nMaximized=0\r\n");
+    m_form = new TForm1(*m_platform);
+    m_form->show();
+    QCOMPARE(m_form->size(), QSize(1200, 900));
+    m_form->resize(1000, 700);
+    m_form->close();
+    QVERIFY(QString::fromUtf8(readBytes(m_platform->exeDir + "/Kvelar.ini")).contains(",1000,700"));
 }
 
 QTEST_MAIN(TestWindow)
