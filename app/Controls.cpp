@@ -161,72 +161,6 @@ void TListBox::setTexts(const QStringList &texts)
     addItems(texts);
 }
 
-namespace {
-
-// The entry as usual, then its game name in the list's greyed text colour.
-class DisplayNameDelegate : public QStyledItemDelegate
-{
-public:
-    DisplayNameDelegate(TListBox *list) : QStyledItemDelegate(list), m_list(list) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QString name = m_list->displayName(index.row());
-        if (name.isEmpty())
-            return;
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        const int used = opt.fontMetrics.horizontalAdvance(opt.text) + opt.fontMetrics.horizontalAdvance(QLatin1Char(' ')) * 2;
-        const QRect room = text.adjusted(used, 0, 0, 0);
-        if (room.width() <= 8)
-            return;
-        painter->save();
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                          opt.fontMetrics.elidedText(name, Qt::ElideRight, room.width()));
-        painter->restore();
-    }
-
-private:
-    TListBox *m_list;
-};
-
-} // namespace
-
-void TListBox::setDisplayNames(std::shared_ptr<const QHash<QString, QString>> names)
-{
-    m_names = std::move(names);
-    if (!dynamic_cast<DisplayNameDelegate *>(itemDelegate()))
-        setItemDelegate(new DisplayNameDelegate(this));
-    viewport()->update();
-}
-
-QString TListBox::displayName(int row) const
-{
-    if (!m_names || !item(row))
-        return {};
-    return m_names->value(item(row)->text());
-}
-
-bool TListBox::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip && m_names) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QListWidgetItem *hit = itemAt(help->pos());
-        const QString name = hit ? displayName(row(hit)) : QString();
-        if (!name.isEmpty()) {
-            QToolTip::showText(help->globalPos(), name, this);
-            return true;
-        }
-    }
-    return QListWidget::viewportEvent(event);
-}
-
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
     QListWidget::mousePressEvent(event);
@@ -309,17 +243,20 @@ namespace {
 
 constexpr int NoteRole = Qt::UserRole + 1;
 
-// Draws an entry as usual, then its note in grey after the text, where
-// there is room.
-class NoteDelegate : public QStyledItemDelegate
+} // namespace
+
+// Draws an entry as usual, then, in grey where there is room, its note at
+// the right end and what the game calls it right after its text.
+class EntryDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit EntryDelegate(TListBox *list) : QStyledItemDelegate(list), m_list(list) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
         const QString note = index.data(NoteRole).toString();
-        if (note.isEmpty())
+        const QString name = m_list->displayName(index.row());
+        if (note.isEmpty() && name.isEmpty())
             return;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
@@ -328,26 +265,62 @@ public:
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 8;
         QRect room = text.adjusted(used, 0, 0, 0);
-        if (room.width() < 20)
-            return;
         painter->save();
         painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.highlightedText().color()
                                                            : opt.palette.color(QPalette::Disabled, QPalette::Text));
-        painter->drawText(room, Qt::AlignRight | Qt::AlignVCenter,
-                          opt.fontMetrics.elidedText(note, Qt::ElideMiddle, room.width()));
+        if (!note.isEmpty() && room.width() >= 20) {
+            const QString shown = opt.fontMetrics.elidedText(note, Qt::ElideMiddle, room.width());
+            painter->drawText(room, Qt::AlignRight | Qt::AlignVCenter, shown);
+            room.setRight(room.right() - opt.fontMetrics.horizontalAdvance(shown) - 8);
+        }
+        if (!name.isEmpty() && room.width() > 8)
+            painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter, opt.fontMetrics.elidedText(name, Qt::ElideRight, room.width()));
         painter->restore();
     }
+
+private:
+    TListBox *m_list;
 };
 
+namespace {
 } // namespace
+
+void TListBox::setDisplayNames(std::shared_ptr<const QHash<QString, QString>> names)
+{
+    m_names = std::move(names);
+    if (!dynamic_cast<EntryDelegate *>(itemDelegate()))
+        setItemDelegate(new EntryDelegate(this));
+    viewport()->update();
+}
+
+QString TListBox::displayName(int row) const
+{
+    if (!m_names || !item(row))
+        return {};
+    return m_names->value(item(row)->text());
+}
+
+bool TListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_names) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QListWidgetItem *hit = itemAt(help->pos());
+        const QString name = hit ? displayName(row(hit)) : QString();
+        if (!name.isEmpty()) {
+            QToolTip::showText(help->globalPos(), name, this);
+            return true;
+        }
+    }
+    return QListWidget::viewportEvent(event);
+}
 
 void TCheckListBox::setEntryNote(int row, const QString &note, const QString &toolTip)
 {
     QListWidgetItem *entry = item(row);
     if (!entry)
         return;
-    if (!dynamic_cast<NoteDelegate *>(itemDelegate()))
-        setItemDelegate(new NoteDelegate(this));
+    if (!dynamic_cast<EntryDelegate *>(itemDelegate()))
+        setItemDelegate(new EntryDelegate(this));
     const QScopedValueRollback guard(m_programChange, true);
     entry->setData(NoteRole, note);
     entry->setToolTip(toolTip);
