@@ -392,6 +392,7 @@ void TestWindow::windowGrows()
     QCOMPARE(ui->ComboBoxEx2->pos(), QPoint(14, 20)); // the top left stays
     if (size == QSize(1600, 1000)) {
         if (const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
             ui->PageControl1->setCurrentWidget(ui->TabSheet2);
             QCoreApplication::processEvents();
             QVERIFY(m_form->grab().save(shots + "/window-1600x1000.png"));
