@@ -186,7 +186,7 @@ void CheckPage::CheckListDoubleClick()
     if (!row)
         return;
     const QString file = m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).file;
-    if (!m_platform.startViewer(viewableGamePath(file)))
+    if (!openAtLine(file, m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).line))
         m_platform.showError(QCoreApplication::translate("CheckPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 

@@ -50,7 +50,7 @@ void EditorPage::BitBtn8Click()
     const QString onDisk = resolveExistingPath(path);
     if (!onDisk.isEmpty())
         path = onDisk;
-    if (!m_platform.startViewer(viewableGamePath(path)))
+    if (!openAtLine(path, 1))
         m_platform.showError(QCoreApplication::translate("EditorPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
     m_state.SettingsChanged = true;
 }

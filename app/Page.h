@@ -42,6 +42,9 @@ struct WindowShared
     // window's language, read after each analysis.
     std::shared_ptr<const QHash<QString, QString>> names;
     std::shared_ptr<const Kvelar::StringTables> stringTables; // the same tables, for any item of the tree
+    // The modder's text editor ("EditorCommand" of [Options], a key the
+    // original ignores): a double-click opens a file at its line there.
+    QString editorCommand;
 };
 
 // Runs a handler so that an error it lets through is shown and the window
@@ -66,6 +69,7 @@ public:
         , m_settingsFile(shared.settingsFile)
         , m_names(shared.names)
         , m_stringTables(shared.stringTables)
+        , m_editorCommand(shared.editorCommand)
         , m_guard(std::move(guard))
     {
     }
@@ -94,6 +98,12 @@ protected:
     QString &m_settingsFile;
     std::shared_ptr<const QHash<QString, QString>> &m_names;
     std::shared_ptr<const Kvelar::StringTables> &m_stringTables;
+    QString &m_editorCommand;
+
+    // Opens a game file at a line: in the modder's editor where one is set,
+    // else with the desktop's opener (which opens the file only); a member
+    // of an archive as a read-only copy. False when nothing could start.
+    bool openAtLine(const QString &file, int line);
 
 private:
     Guard m_guard;

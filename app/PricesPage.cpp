@@ -481,7 +481,7 @@ void PricesPage::TableDoubleClick()
     if (file.isEmpty())
         return;
     m_status->setText(QCoreApplication::translate("PricesPage", "%1, строка %2").arg(withGameOrigin(QDir::toNativeSeparators(file), file)).arg(line));
-    if (!m_platform.startViewer(viewableGamePath(file)))
+    if (!openAtLine(file, line))
         m_platform.showError(QCoreApplication::translate("PricesPage", "Не могу запустить %1!").arg(m_platform.viewerName()));
 }
 

@@ -1,5 +1,7 @@
 #include "app/QtPlatform.h"
 
+#include <QProcess>
+
 #include "core/GamePaths.h"
 
 #include <QClipboard>
@@ -103,6 +105,11 @@ QString QtPlatform::shortDateFormat() const
 QString QtPlatform::executableDir() const
 {
     return QCoreApplication::applicationDirPath();
+}
+
+bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }
 
 } // namespace Kvelar

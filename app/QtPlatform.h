@@ -20,6 +20,7 @@ public:
     std::optional<QString> saveFile(const OpenFileRequest &request) override;
     std::optional<QString> chooseFolder(const QString &prompt, const QString &initialDir) override;
     bool startViewer(const QString &path) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
     QString viewerName() const override;
     void setClipboardText(const QString &text) override;
     void openUrl(const QUrl &url) override;

@@ -3,6 +3,12 @@
 #include "core/GamePaths.h"
 #include "core/Platform.h"
 #include "app/SettingsPage.h"
+#include "core/TIniFile.h"
+#include "core/EditorCommand.h"
+#include <QSignalBlocker>
+#include <QLineEdit>
+#include <QLabel>
+#include <QComboBox>
 #include "app/EditorPage.h"
 #include "settings/SettingsModel.h"
 #include "ui_TForm1.h"
@@ -22,6 +28,35 @@ SettingsPage::SettingsPage(Ui::TForm1 *controls, Platform &platform, WindowShare
     bind(ui->BitBtn7, &QPushButton::clicked, &SettingsPage::BitBtn7Click);
     bind(ui->BitBtn6, &QPushButton::clicked, &SettingsPage::BitBtn6Click);
     bind(ui->RadioGroup1, &TRadioGroup::clicked, &SettingsPage::RadioGroupClick);
+
+    // Below the original's controls, in the room they leave.
+    auto *label = new QLabel(QCoreApplication::translate("SettingsPage", "Редактор:"), ui->SettingsSheet);
+    label->setObjectName(QStringLiteral("EditorCommandLabel"));
+    label->setGeometry(6, 404, 60, 16);
+    m_editorBox = new QComboBox(ui->SettingsSheet);
+    m_editorBox->setObjectName(QStringLiteral("EditorCommand"));
+    m_editorBox->setEditable(true);
+    m_editorBox->addItem(QString());
+    m_editorBox->addItems(editorCommandPresets());
+    m_editorBox->setGeometry(68, 400, 333, 22);
+    m_editorBox->lineEdit()->setPlaceholderText(QCoreApplication::translate("SettingsPage", "программа рабочего стола"));
+    m_editorBox->setToolTip(QCoreApplication::translate("SettingsPage",
+        "Чем открывать файл на нужной строке по двойному щелчку в «Проверке» и «Ценах»: {file} — файл, {line} — строка. "
+        "Пусто — программа рабочего стола, которая откроет файл без строки."));
+    bind(m_editorBox, &QComboBox::currentTextChanged, &SettingsPage::EditorCommandChange);
+    {
+        const QSignalBlocker quiet(m_editorBox);
+        m_editorCommand = TIniFile(settingsFilePath(), IniText::SettingsFile).ReadString(Texts::OptionsSection, QStringLiteral("EditorCommand"), QString());
+        m_editorBox->setCurrentText(m_editorCommand);
+    }
+}
+
+void SettingsPage::EditorCommandChange()
+{
+    m_editorCommand = m_editorBox->currentText().trimmed();
+    // Kept in a settings file the modder has; none is made for it.
+    if (QFileInfo::exists(settingsFilePath()))
+        TIniFile(settingsFilePath(), IniText::SettingsFile).WriteString(Texts::OptionsSection, QStringLiteral("EditorCommand"), m_editorCommand);
 }
 
 void SettingsPage::clearAnalysisAndEditor()

@@ -25,6 +25,8 @@ public:
     void BitBtn3Click();
     void ListBox3Click();
     void BitBtn7Click();
+    // The modder's text editor for a file at a line, kept as it is typed.
+    void EditorCommandChange();
     QString settingsFilePath() const;
     // Called when what was read of a folder is dropped: the pages that show
     // it forget it.
@@ -33,6 +35,7 @@ public:
     int lastEdition() const;
 
 private:
+    class QComboBox *m_editorBox = nullptr;
     // An edition switch empties the analysis's and the editor's pages.
     void clearAnalysisAndEditor();
     // Another game folder: what was read of the old one is gone, the

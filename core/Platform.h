@@ -40,6 +40,9 @@ public:
     virtual bool startViewer(const QString &path) = 0;
     // What startViewer tries to start, as the failure message names it.
     virtual QString viewerName() const = 0;
+    // Starts a program with its arguments, each passed as it is, no shell
+    // between; false when it cannot be started.
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 
     virtual void setClipboardText(const QString &text) = 0;
     virtual void openUrl(const QUrl &url) = 0;

@@ -69,6 +69,12 @@ public:
         return viewerWorks && !path.isEmpty();
     }
     QString viewerName() const override { return QStringLiteral("xdg-open"); }
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        programStarts.append(QStringList{program} + arguments);
+        return true;
+    }
+    QList<QStringList> programStarts;
     void setClipboardText(const QString &text) override { clipboard = text; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
     // Returns at once; `duringWait` plays what a user does meanwhile.

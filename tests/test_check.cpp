@@ -299,6 +299,14 @@ void TestCheck::page()
     emit list->itemDoubleClicked(list->topLevelItem(3), 1);
     QCOMPARE(platform.viewerStarts.size(), 1);
     QCOMPARE(QDir::fromNativeSeparators(platform.viewerStarts.first()), trade);
+    // With the modder's editor set: that editor, at the finding's line.
+    form.findChild<QComboBox *>("EditorCommand")->setCurrentText("code -g {file}:{line}");
+    emit list->itemDoubleClicked(list->topLevelItem(3), 1);
+    QCOMPARE(platform.viewerStarts.size(), 1);
+    QCOMPARE(platform.programStarts.size(), 1);
+    QCOMPARE(platform.programStarts[0].mid(0, 2), (QStringList{"code", "-g"}));
+    QCOMPARE(QDir::fromNativeSeparators(platform.programStarts[0][2]), trade + ":" + list->topLevelItem(3)->text(2));
+    QVERIFY(readBytes(exe.filePath("Kvelar.ini")).contains("EditorCommand=code -g {file}:{line}"));
 
     // Ctrl+C: the selected rows as the command line prints them.
     form.show();

@@ -1,4 +1,5 @@
 // The data layer: profile files, the line reader and game paths.
+#include "core/EditorCommand.h"
 #include "core/GamePaths.h"
 #include "core/LineReader.h"
 #include "core/ShortDate.h"
@@ -38,6 +39,8 @@ class TestCore : public QObject
     Q_OBJECT
 
 private slots:
+    void editorCalls_data();
+    void editorCalls();
     void russianCounts_data();
     void russianCounts();
     void readString_data();
@@ -627,6 +630,35 @@ void TestCore::realTradeFileRoundTrip()
         }
     }
     QVERIFY(checked > 50);
+}
+
+void TestCore::editorCalls_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("call"); // program, then its arguments; empty: the desktop's opener
+    const QString odd = "/mods/Weapon \"Pack\" 2/w ak.ltx";
+    QTest::newRow("VS Code") << "code -g {file}:{line}" << odd << 12 << QStringList{"code", "-g", odd + ":12"};
+    QTest::newRow("Notepad++") << "notepad++ -n{line} {file}" << odd << 3 << QStringList{"notepad++", "-n3", odd};
+    QTest::newRow("a quoted program path") << "\"C:\\Program Files\\Ed\\ed.exe\" {file}" << "a b.ltx" << 0
+                                           << QStringList{"C:\\Program Files\\Ed\\ed.exe", "a b.ltx"};
+    QTest::newRow("no line known: 1") << "ed +{line} {file}" << "f" << 0 << QStringList{"ed", "+1", "f"};
+    QTest::newRow("a bare program") << "kate" << odd << 5 << QStringList{"kate", odd};
+    QTest::newRow("shell text stays text") << "ed {file}; rm -rf /" << "f" << 1 << QStringList{"ed", "f;", "rm", "-rf", "/"};
+    QTest::newRow("empty") << "  " << "f" << 1 << QStringList();
+}
+
+// The editor's command split as a shell would, the path always inside one
+// argument, never through a shell.
+void TestCore::editorCalls()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QStringList, call);
+    const auto got = editorCall(command, file, line);
+    QCOMPARE(got ? QStringList{got->program} + got->arguments : QStringList(), call);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

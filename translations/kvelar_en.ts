@@ -746,6 +746,18 @@ friend</translation>
         <source>Выберите файл</source>
         <translation>Choose a file</translation>
     </message>
+    <message>
+        <source>Редактор:</source>
+        <translation>Editor:</translation>
+    </message>
+    <message>
+        <source>программа рабочего стола</source>
+        <translation>the desktop&apos;s opener</translation>
+    </message>
+    <message>
+        <source>Чем открывать файл на нужной строке по двойному щелчку в «Проверке» и «Ценах»: {file} — файл, {line} — строка. Пусто — программа рабочего стола, которая откроет файл без строки.</source>
+        <translation>What opens a file at its line on a double-click in “Check” and “Prices”: {file} is the file, {line} the line. Empty: the desktop&apos;s opener, which opens the file without the line.</translation>
+    </message>
 </context>
 <context>
     <name>StringTables</name>
