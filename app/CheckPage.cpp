@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -20,6 +23,8 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Kvelar;
 
@@ -74,6 +79,20 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
     top->addWidget(m_checkButton);
     top->addWidget(m_checkSummary, 1);
     layout->addLayout(top);
+    // At GAMMA's scale: hundreds of findings, found by what they say.
+    auto *filters = new QHBoxLayout;
+    m_filter = new QLineEdit;
+    m_filter->setObjectName(QStringLiteral("CheckFilter"));
+    m_filter->setPlaceholderText(QCoreApplication::translate("CheckPage", "Найти: текст, код или файл"));
+    m_filter->setClearButtonEnabled(true);
+    m_errorsOnly = new QCheckBox(QCoreApplication::translate("CheckPage", "Только ошибки"));
+    m_errorsOnly->setObjectName(QStringLiteral("CheckErrorsOnly"));
+    m_shown = new QLabel;
+    m_shown->setObjectName(QStringLiteral("CheckShown"));
+    filters->addWidget(m_filter, 1);
+    filters->addWidget(m_errorsOnly);
+    filters->addWidget(m_shown);
+    layout->addLayout(filters);
 
     m_checkList = new QTreeWidget;
     m_checkList->setObjectName(QStringLiteral("CheckList"));
@@ -94,6 +113,33 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
     bind(m_checkButton, &QPushButton::clicked, &CheckPage::CheckButtonClick);
     bind(m_checkList, &QTreeWidget::itemDoubleClicked, &CheckPage::CheckListDoubleClick);
     bind(m_checkCopy, &QShortcut::activated, &CheckPage::CopyFindings);
+    bind(m_filter, &QLineEdit::textChanged, &CheckPage::FilterChange);
+    bind(m_errorsOnly, &QCheckBox::toggled, &CheckPage::FilterChange);
+}
+
+void CheckPage::FilterChange()
+{
+    const QStringList words = m_filter->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int shown = 0;
+    QMap<QString, int> codes;
+    for (int i = 0; i < m_checkList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_checkList->topLevelItem(i);
+        const Finding &f = m_checkFindings.at(row->data(3, Qt::UserRole).toInt());
+        // Every word somewhere in the row: its message, its code, its file.
+        const QString text = row->text(1) + QLatin1Char(' ') + row->text(3);
+        const bool keep = (!m_errorsOnly->isChecked() || f.severity == Severity::Error)
+                          && std::all_of(words.cbegin(), words.cend(), [&](const QString &w) { return text.contains(w, Qt::CaseInsensitive); });
+        row->setHidden(!keep);
+        if (keep) {
+            ++shown;
+            ++codes[f.code];
+        }
+    }
+    QStringList perCode;
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+        perCode << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    m_shown->setText(QCoreApplication::translate("CheckPage", "показано %1 из %2").arg(shown).arg(m_checkList->topLevelItemCount()));
+    m_shown->setToolTip(perCode.join(QLatin1Char('\n')));
 }
 
 CheckPage::~CheckPage()
@@ -109,6 +155,7 @@ void CheckPage::forgetFindings()
     m_checkList->clear();
     m_checkFindings.clear();
     m_checkSummary->setText(QString());
+    m_shown->clear();
 }
 
 void CheckPage::CheckButtonClick()
@@ -178,6 +225,7 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
     m_checkList->setSortingEnabled(false);
     m_checkList->addTopLevelItems(rows);
     m_checkList->setSortingEnabled(true);
+    FilterChange();
 }
 
 void CheckPage::CheckListDoubleClick()

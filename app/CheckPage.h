@@ -26,6 +26,8 @@ public:
     void CheckButtonClick();
     void CheckListDoubleClick();
     void CopyFindings();
+    // Shows the findings the filter field and the errors-only switch keep.
+    void FilterChange();
     // Another game folder or edition: the findings of the old one go.
     void forgetFindings();
 
@@ -36,6 +38,9 @@ private:
     QPushButton *m_checkButton = nullptr;
     QLabel *m_checkSummary = nullptr;
     QTreeWidget *m_checkList = nullptr;
+    class QLineEdit *m_filter = nullptr;   // text, code or file
+    class QCheckBox *m_errorsOnly = nullptr;
+    QLabel *m_shown = nullptr;             // rows shown of all, and the counts per code
     QShortcut *m_checkCopy = nullptr; // Ctrl+C on the findings
     bool m_checkRunning = false;
     QThread *m_checkThread = nullptr; // the running check, waited for on closing

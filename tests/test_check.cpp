@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -293,6 +295,28 @@ void TestCheck::page()
     QCOMPARE(first->text(1), QDir::toNativeSeparators("gamedata/configs/misc/trade_a.ltx"));
     QCOMPARE(first->text(2), QString("13"));
     QVERIFY(first->text(3).endsWith("[supply-never-stocked]"));
+
+    // The filter: every word in the message, code or file; errors only.
+    const auto shown = [&] {
+        int n = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            n += list->topLevelItem(i)->isHidden() ? 0 : 1;
+        return n;
+    };
+    auto *filter = form.findChild<QLineEdit *>("CheckFilter");
+    auto *errorsOnly = form.findChild<QCheckBox *>("CheckErrorsOnly");
+    int neverStocked = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        neverStocked += list->topLevelItem(i)->text(3).endsWith("[supply-never-stocked]") ? 1 : 0;
+    QVERIFY(neverStocked > 0 && neverStocked < 4);
+    filter->setText("never-stocked trade_a");
+    QCOMPARE(shown(), neverStocked);
+    QVERIFY(form.findChild<QLabel *>("CheckShown")->text().contains(QString::number(neverStocked)));
+    filter->clear();
+    QCOMPARE(shown(), 4);
+    errorsOnly->setChecked(true);
+    QCOMPARE(shown(), 0); // this tree has warnings only
+    errorsOnly->setChecked(false);
 
     // Double-click: the file in the viewer.
     list->setCurrentItem(list->topLevelItem(3));

@@ -134,6 +134,18 @@
         <source>Не могу запустить %1!</source>
         <translation>Cannot start %1!</translation>
     </message>
+    <message>
+        <source>Найти: текст, код или файл</source>
+        <translation>Find: text, code or file</translation>
+    </message>
+    <message>
+        <source>Только ошибки</source>
+        <translation>Errors only</translation>
+    </message>
+    <message>
+        <source>показано %1 из %2</source>
+        <translation>%1 of %2 shown</translation>
+    </message>
 </context>
 <context>
     <name>Counts</name>
