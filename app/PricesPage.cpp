@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,7 +103,18 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_listsLayout->setContentsMargins(0, 0, 0, 0);
     m_listsLayout->setVerticalSpacing(2);
     layout->addWidget(m_listsBox);
-    layout->addWidget(m_filter);
+    // A large tree lists thousands of items a trader never trades: those
+    // are shown on demand.
+    auto *filterRow = new QHBoxLayout;
+    m_allItems = new QCheckBox(QCoreApplication::translate("PricesPage", "Все предметы"));
+    m_allItems->setObjectName(QStringLiteral("PricesAllItems"));
+    m_allItems->setToolTip(QCoreApplication::translate("PricesPage", "Показать и предметы, которые торговец не покупает, не продаёт и не завозит"));
+    m_shownRows = new QLabel;
+    m_shownRows->setObjectName(QStringLiteral("PricesShown"));
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(m_allItems);
+    filterRow->addWidget(m_shownRows);
+    layout->addLayout(filterRow);
 
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("PricesTable"));
@@ -154,6 +166,7 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     });
     bind(m_trader, &QComboBox::currentIndexChanged, &PricesPage::TraderChange);
     bind(m_economy, &QComboBox::currentIndexChanged, &PricesPage::BranchChange);
+    bind(m_allItems, &QCheckBox::toggled, &PricesPage::FilterChange);
     bind(m_filter, &QLineEdit::textChanged, &PricesPage::FilterChange);
     bind(m_table, &QTreeWidget::itemDoubleClicked, &PricesPage::TableDoubleClick);
     bind(m_saveCsv, &QPushButton::clicked, &PricesPage::SaveCsvClick);
@@ -358,12 +371,19 @@ void PricesPage::showPrices()
 void PricesPage::FilterChange()
 {
     const QString text = m_filter->text().trimmed();
+    int shown = 0;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_table->topLevelItem(i);
+        const PriceRow &price = m_prices.rows.value(row->data(ItemColumn, Qt::UserRole).toInt());
+        const bool traded = price.buy || price.sell || !price.stock.isEmpty();
         // By section or by what the game calls the item.
-        row->setHidden(!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive)
-                       && !row->text(NameColumn).contains(text, Qt::CaseInsensitive));
+        const bool hidden = (!m_allItems->isChecked() && !traded)
+                            || (!text.isEmpty() && !row->text(ItemColumn).contains(text, Qt::CaseInsensitive)
+                                && !row->text(NameColumn).contains(text, Qt::CaseInsensitive));
+        row->setHidden(hidden);
+        shown += hidden ? 0 : 1;
     }
+    m_shownRows->setText(QCoreApplication::translate("PricesPage", "%1 из %2").arg(shown).arg(m_table->topLevelItemCount()));
 }
 
 void PricesPage::forgetPrices()

@@ -66,6 +66,8 @@ private:
     QList<QPair<QString, QComboBox *>> m_lists; // [trader] key, its branches
     QString m_listsOf;                          // the values they were built from
     QLineEdit *m_filter = nullptr;
+    class QCheckBox *m_allItems = nullptr; // also the items the trader neither buys, sells nor stocks
+    QLabel *m_shownRows = nullptr;
     QPushButton *m_saveCsv = nullptr;
     QTreeWidget *m_table = nullptr;
     QPushButton *m_acrossButton = nullptr;

@@ -1643,6 +1643,21 @@ void TestEditor::realTreeNames()
     QCOMPARE(named, QStringList{"Akm 74/2"});
     table->sortByColumn(nameColumn, Qt::AscendingOrder);
     QVERIFY(table->topLevelItem(0)->text(nameColumn) <= table->topLevelItem(1)->text(nameColumn));
+    // By default the items the trader trades; «Все предметы» shows the rest.
+    int hidden = 0;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *r = table->topLevelItem(i);
+        if (!r->isHidden())
+            continue;
+        ++hidden;
+        for (int c = 2; c < nameColumn - 1; ++c)
+            QVERIFY2(r->text(c) == QStringLiteral("—") || r->text(c).isEmpty(), qPrintable(r->text(0)));
+    }
+    QVERIFY(m_form->findChild<QLabel *>("PricesShown")->text().contains(QString::number(table->topLevelItemCount() - hidden)));
+    m_form->findChild<QCheckBox *>("PricesAllItems")->setChecked(true);
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        QVERIFY(!table->topLevelItem(i)->isHidden());
+    m_form->findChild<QCheckBox *>("PricesAllItems")->setChecked(false);
     if (!shots.isEmpty()) {
         QCoreApplication::processEvents();
         table->sortByColumn(-1, Qt::AscendingOrder);

@@ -720,6 +720,18 @@ friend</translation>
         <source>Как предмет называет игра</source>
         <translation>What the game calls the item</translation>
     </message>
+    <message>
+        <source>Все предметы</source>
+        <translation>All items</translation>
+    </message>
+    <message>
+        <source>Показать и предметы, которые торговец не покупает, не продаёт и не завозит</source>
+        <translation>Show the items the trader neither buys, sells nor stocks too</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
 </context>
 <context>
     <name>QtPlatform</name>
