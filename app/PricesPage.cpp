@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,20 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_across->header()->resizeSection(CostColumn, 48);
     for (int c = BuyColumn; c < StockColumn; ++c)
         m_across->header()->resizeSection(c, 56);
+    // No header is cut, whatever the font and the scale: each column at
+    // least as wide as its longest header line.
+    for (QTreeWidget *table : {m_table, m_across}) {
+        const QFontMetrics metrics(table->header()->font());
+        for (int c = 0; c < table->columnCount(); ++c) {
+            int wide = 0;
+            for (const QString &line : table->headerItem()->text(c).split(QLatin1Char('\n')))
+                wide = std::max(wide, metrics.horizontalAdvance(line));
+            const int needed = wide + table->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->header()) * 2 + 18;
+            if (table->header()->sectionSize(c) < needed)
+                table->header()->resizeSection(c, needed);
+        }
+        table->header()->setSectionResizeMode(QHeaderView::Interactive);
+    }
     m_across->hide();
     layout->addWidget(m_across, 1);
     m_status = new QLabel;

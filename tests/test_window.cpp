@@ -8,6 +8,9 @@
 
 #include <QScreen>
 #include <QtTest>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 
 class TestWindow : public QObject
 {
@@ -18,6 +21,7 @@ private slots:
     void windowGrows_data();
     void windowGrows();
     void windowStateKept();
+    void headersWhole();
     void cleanup();
     void keptOnScreen_data();
     void keptOnScreen();
@@ -411,6 +415,20 @@ void TestWindow::windowStateKept()
     m_form->resize(1000, 700);
     m_form->close();
     QVERIFY(QString::fromUtf8(readBytes(m_platform->exeDir + "/Kvelar.ini")).contains(",1000,700"));
+}
+
+// Every header of the price tables shows its whole text.
+void TestWindow::headersWhole()
+{
+    for (const char *name : {"PricesTable", "PricesAcross"}) {
+        auto *table = m_form->findChild<QTreeWidget *>(name);
+        QVERIFY(table);
+        const QFontMetrics metrics(table->header()->font());
+        for (int c = 0; c < table->columnCount(); ++c) {
+            for (const QString &line : table->headerItem()->text(c).split('\n'))
+                QVERIFY2(table->header()->sectionSize(c) > metrics.horizontalAdvance(line), qPrintable(line));
+        }
+    }
 }
 
 QTEST_MAIN(TestWindow)
