@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 inline QByteArray cp1251(const QString &text)
 {
@@ -43,3 +44,30 @@ inline void copyTree(const QString &from, const QString &to)
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
 }
+
+// Every file below the folders with its bytes: what a test compares before
+// and after to see which files a write changed.
+inline QMap<QString, QByteArray> filesBelow(const QStringList &roots)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            files.insert(file, readBytes(file));
+        }
+    }
+    return files;
+}
+
+// The files whose bytes differ between two such pictures, relative to `base`.
+inline QStringList changedFiles(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after, const QString &base)
+{
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed << QDir(base).relativeFilePath(it.key());
+    }
+    return changed;
+}
+

@@ -386,17 +386,7 @@ void TestCli::mo2Writes()
     QFETCH(QString, written);
     QFETCH(QString, copied);
     const Kvelar::Testing::Mo2Fixture f = Kvelar::Testing::writeMo2Fixture(m_dir->filePath("instance"), m_dir->filePath("game"));
-    const auto snapshot = [&] {
-        QMap<QString, QByteArray> files;
-        for (const QString &root : {f.instance, f.game}) {
-            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                files.insert(file, readBytes(file));
-            }
-        }
-        return files;
-    };
+    const auto snapshot = [&] { return filesBelow(QStringList{f.instance, f.game}); };
     const auto before = snapshot();
     const CliResult set = cli(QStringList{"set", "--game", f.instance, "--edition", "cop"} + args);
     QCOMPARE(set.code, 0);
@@ -404,12 +394,7 @@ void TestCli::mo2Writes()
     if (!copied.isEmpty())
         QVERIFY2(set.err.contains(copied), qPrintable(set.err));
     const auto after = snapshot();
-    QStringList changed;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (before.value(it.key()) != it.value())
-            changed << QDir(f.instance).relativeFilePath(it.key());
-    }
-    QCOMPARE(changed, QStringList{written});
+    QCOMPARE(changedFiles(before, after, f.instance), QStringList{written});
     // The game reads the change.
     const CliResult section = cli({"section", "--game", f.instance, "--edition", "cop", "--json", args[args.size() - 3]});
     const QJsonObject json = QJsonDocument::fromJson(section.out.toUtf8()).object();

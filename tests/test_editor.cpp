@@ -1523,17 +1523,7 @@ void TestEditor::realTreeMo2()
     writeBytes(m_platform->exeDir + "/Kvelar.ini",
                ("[SoC]\r\nGamePath=" + instance + "\r\nAddonName=my_mod\r\nAddonOn=1\r\n[Traders_SoC]\r\nSidor=" + instance
                 + "/gamedata/config/misc/trade_trader.ltx\r\n").toUtf8());
-    const auto snapshot = [&] {
-        QMap<QString, QByteArray> files;
-        for (const QString &root : {game, instance}) {
-            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                files.insert(file, readBytes(file));
-            }
-        }
-        return files;
-    };
+    const auto snapshot = [&] { return filesBelow(QStringList{game, instance}); };
     const auto before = snapshot();
     m_form = new TForm1(*m_platform);
     ui = m_form->controls();
@@ -1564,12 +1554,7 @@ void TestEditor::realTreeMo2()
     typePrice("7777");
     ui->BitBtn9->click();
     QVERIFY2(m_platform->messages.isEmpty(), qPrintable(m_platform->texts().join('\n')));
-    QStringList changed;
-    const auto after = snapshot();
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (before.value(it.key()) != it.value())
-            changed << QDir(instance).relativeFilePath(it.key());
-    }
+    const QStringList changed = changedFiles(before, snapshot(), instance);
     QCOMPARE(changed, QStringList{"mods/my_mod" + ak});
     QCOMPARE(readBytes(instance + "/mods/my_mod" + ak), QByteArray(akBytes).replace("cost", "cost = 6000\r\n;").replace("= 6000", "= 7777"));
     QVERIFY2(ui->StatusBar1->simpleText().contains("mods/Ak Fix"), qPrintable(ui->StatusBar1->simpleText()));
