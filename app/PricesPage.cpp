@@ -500,11 +500,16 @@ void PricesPage::TableDoubleClick()
     if (!row)
         return;
     // The line behind the figure clicked: a buy or sell factor, the supply
-    // line; for the item and its price, the factor that prices it.
+    // line, the item's own cost; for the item, the factor that prices it.
     const int column = m_table->currentColumn();
     QString file;
     int line = 0;
-    if (column == StockColumn && !row->stock.isEmpty()) {
+    const Trees t = column == CostColumn ? trees() : Trees();
+    const EffectiveValue cost = t.system ? t.system->value(row->item, Texts::Cost) : EffectiveValue();
+    if (cost.found) {
+        file = t.system->files().value(cost.file);
+        line = cost.line;
+    } else if (column == StockColumn && !row->stock.isEmpty()) {
         file = row->stock.first().file;
         line = row->stock.first().line;
     } else {

@@ -502,6 +502,13 @@ void TestPrices::page()
     form.prices().TableDoubleClick();
     QCOMPARE(QDir::fromNativeSeparators(platform.viewerStarts.last()), sidorovich);
     QCOMPARE(form.findChild<QLabel *>("PricesStatus")->text(), QDir::toNativeSeparators(sidorovich) + ", строка 9");
+    // On the price: the item's own cost line.
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        if (table->topLevelItem(i)->text(0) == "wpn_pm")
+            table->setCurrentItem(table->topLevelItem(i), 1);
+    form.prices().TableDoubleClick();
+    QCOMPARE(QFileInfo(platform.viewerStarts.last()).fileName().toLower(), QString("weapons.ltx"));
+    QVERIFY(form.findChild<QLabel *>("PricesStatus")->text().endsWith(", строка 13"));
 
     const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
     if (!shots.isEmpty()) {
