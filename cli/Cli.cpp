@@ -65,11 +65,16 @@ int TreeCommandLine::parse(const QStringList &args, const QList<QCommandLineOpti
     // An installed game reads through its archives; one that cannot be read
     // is told, and the tree is read from the others.
     profile = parser.value(profileOption);
-    if (const auto fs = mountGameFolder(game, profile)) {
+    mountWithWarnings(game, profile, err);
+    return -1;
+}
+
+void mountWithWarnings(const QString &folder, const QString &profile, QTextStream &err)
+{
+    if (const auto fs = mountGameFolder(folder, profile)) {
         for (const VirtualFileProblem &problem : fs->problems(false))
             err << "warning: " << (problem.origin.isEmpty() ? QString() : problem.origin + QStringLiteral(": ")) << problem.reason << '\n';
     }
-    return -1;
 }
 
 std::optional<QStringList> TreeCommandLine::traderFiles(const QStringList &written, QTextStream &err) const

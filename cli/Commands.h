@@ -39,6 +39,11 @@ private:
     const char *m_help;
 };
 
+// Opens the game of `folder` as installed or as a Mod Organizer 2 instance
+// (see gamefs/GameFileSystem.h) and warns on `err` of what it could not
+// read; the tree is then read from the rest.
+void mountWithWarnings(const QString &folder, const QString &profile, QTextStream &err);
+
 // Each command takes its own arguments (after its name).
 int runIni(const QStringList &args, QTextStream &out, QTextStream &err);
 int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err);

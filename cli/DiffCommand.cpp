@@ -57,10 +57,7 @@ int runDiff(const QStringList &args, QTextStream &out, QTextStream &err)
         err << kUsage;
         return 2;
     }
-    if (const auto fs = mountGameFolder(base)) {
-        for (const VirtualFileProblem &problem : fs->problems(false))
-            err << "warning: " << (problem.origin.isEmpty() ? QString() : problem.origin + QStringLiteral(": ")) << problem.reason << '\n';
-    }
+    mountWithWarnings(base, QString(), err);
     const QString game = gameFolderOf(line.game), baseFolder = gameFolderOf(base);
     const QString config = ModAnalysis::ConfigFolder(line.edition);
     // The trees compared: the system tree, then each trade file at the same

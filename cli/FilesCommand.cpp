@@ -83,11 +83,8 @@ int runFiles(const QStringList &args, QTextStream &out, QTextStream &err)
         err << kUsage;
         return 2;
     }
-    const auto fs = mountGameFolder(game, parser.value(profileOption));
-    if (fs) {
-        for (const VirtualFileProblem &problem : fs->problems(false))
-            err << "warning: " << (problem.origin.isEmpty() ? QString() : problem.origin + QStringLiteral(": ")) << problem.reason << '\n';
-    }
+    mountWithWarnings(game, parser.value(profileOption), err);
+    const auto fs = mountGameFolder(game, parser.value(profileOption)); // as just mounted
 
     if (parser.isSet(catOption)) {
         const QString path = joinGamePath(game, parser.value(catOption));
