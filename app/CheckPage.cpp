@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -87,10 +89,19 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
     m_filter->setClearButtonEnabled(true);
     m_errorsOnly = new QCheckBox(QCoreApplication::translate("CheckPage", "Только ошибки"));
     m_errorsOnly->setObjectName(QStringLiteral("CheckErrorsOnly"));
+    m_thisFile = new QCheckBox(QCoreApplication::translate("CheckPage", "Только этот файл"));
+    m_thisFile->setObjectName(QStringLiteral("CheckThisFile"));
+    m_thisFile->setToolTip(QCoreApplication::translate("CheckPage", "Только находки в файле выбранной строки"));
+    m_code = new QComboBox;
+    m_code->setObjectName(QStringLiteral("CheckCode"));
+    m_code->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_code->setToolTip(QCoreApplication::translate("CheckPage", "Находки каждого кода; выбранный код оставляет только свои"));
     m_shown = new QLabel;
     m_shown->setObjectName(QStringLiteral("CheckShown"));
     filters->addWidget(m_filter, 1);
+    filters->addWidget(m_code);
     filters->addWidget(m_errorsOnly);
+    filters->addWidget(m_thisFile);
     filters->addWidget(m_shown);
     layout->addLayout(filters);
 
@@ -115,31 +126,58 @@ CheckPage::CheckPage(Ui::TForm1 *controls, Platform &platform, WindowShared &sha
     bind(m_checkCopy, &QShortcut::activated, &CheckPage::CopyFindings);
     bind(m_filter, &QLineEdit::textChanged, &CheckPage::FilterChange);
     bind(m_errorsOnly, &QCheckBox::toggled, &CheckPage::FilterChange);
+    bind(m_thisFile, &QCheckBox::clicked, &CheckPage::ThisFileClick);
+    bind(m_code, &QComboBox::activated, &CheckPage::FilterChange);
+}
+
+void CheckPage::ThisFileClick()
+{
+    m_thisFilePath.clear();
+    if (m_thisFile->isChecked()) {
+        const QTreeWidgetItem *row = m_checkList->currentItem();
+        if (!row) {
+            m_thisFile->setChecked(false);
+            m_shown->setText(QCoreApplication::translate("CheckPage", "Выберите находку в списке."));
+            return;
+        }
+        m_thisFilePath = m_checkFindings.value(row->data(3, Qt::UserRole).toInt()).file;
+    }
+    FilterChange();
 }
 
 void CheckPage::FilterChange()
 {
     const QStringList words = m_filter->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString code = m_code->currentData().toString();
     int shown = 0;
+    // The counts per code are of what the other filters keep, so that the
+    // list says where to look next.
     QMap<QString, int> codes;
     for (int i = 0; i < m_checkList->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_checkList->topLevelItem(i);
         const Finding &f = m_checkFindings.at(row->data(3, Qt::UserRole).toInt());
         // Every word somewhere in the row: its message, its code, its file.
         const QString text = row->text(1) + QLatin1Char(' ') + row->text(3);
-        const bool keep = (!m_errorsOnly->isChecked() || f.severity == Severity::Error)
+        const bool kept = (!m_errorsOnly->isChecked() || f.severity == Severity::Error)
+                          && (m_thisFilePath.isEmpty() || f.file == m_thisFilePath)
                           && std::all_of(words.cbegin(), words.cend(), [&](const QString &w) { return text.contains(w, Qt::CaseInsensitive); });
-        row->setHidden(!keep);
-        if (keep) {
-            ++shown;
+        if (kept)
             ++codes[f.code];
-        }
+        const bool keep = kept && (code.isEmpty() || f.code == code);
+        row->setHidden(!keep);
+        shown += keep ? 1 : 0;
     }
-    QStringList perCode;
+    if (!code.isEmpty() && !codes.contains(code))
+        codes.insert(code, 0); // the chosen code stays choosable
+    m_code->clear();
+    int total = 0;
+    for (const int n : std::as_const(codes))
+        total += n;
+    m_code->addItem(QCoreApplication::translate("CheckPage", "Все коды (%1)").arg(total), QString());
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
-        perCode << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        m_code->addItem(QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value()), it.key());
+    m_code->setCurrentIndex(std::max(0, m_code->findData(code)));
     m_shown->setText(QCoreApplication::translate("CheckPage", "показано %1 из %2").arg(shown).arg(m_checkList->topLevelItemCount()));
-    m_shown->setToolTip(perCode.join(QLatin1Char('\n')));
 }
 
 CheckPage::~CheckPage()
@@ -156,6 +194,9 @@ void CheckPage::forgetFindings()
     m_checkFindings.clear();
     m_checkSummary->setText(QString());
     m_shown->clear();
+    m_code->clear();
+    m_thisFile->setChecked(false);
+    m_thisFilePath.clear();
 }
 
 void CheckPage::CheckButtonClick()
@@ -193,6 +234,8 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
 {
     m_checkGamePath = gamePath;
     m_checkFindings = report.findings;
+    m_thisFile->setChecked(false);
+    m_thisFilePath.clear();
     if (!report.ran) {
         m_checkSummary->setText(report.error);
         return;
@@ -225,6 +268,12 @@ void CheckPage::showCheckReport(const CheckReport &report, const QString &gamePa
     m_checkList->setSortingEnabled(false);
     m_checkList->addTopLevelItems(rows);
     m_checkList->setSortingEnabled(true);
+    // The file column as wide as its paths, up to a third of the list.
+    const QFontMetrics metrics(m_checkList->font());
+    int widest = 0;
+    for (const QTreeWidgetItem *row : std::as_const(rows))
+        widest = std::max(widest, metrics.horizontalAdvance(row->text(1)));
+    m_checkList->header()->resizeSection(1, std::clamp(widest + 16, 190, std::max(190, m_checkList->width() / 3)));
     FilterChange();
 }
 

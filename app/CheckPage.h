@@ -26,8 +26,10 @@ public:
     void CheckButtonClick();
     void CheckListDoubleClick();
     void CopyFindings();
-    // Shows the findings the filter field and the errors-only switch keep.
+    // Shows the findings the filter field, the switches and the code keep.
     void FilterChange();
+    // «Только этот файл»: the file of the chosen row, or all files again.
+    void ThisFileClick();
     // Another game folder or edition: the findings of the old one go.
     void forgetFindings();
 
@@ -40,7 +42,10 @@ private:
     QTreeWidget *m_checkList = nullptr;
     class QLineEdit *m_filter = nullptr;   // text, code or file
     class QCheckBox *m_errorsOnly = nullptr;
-    QLabel *m_shown = nullptr;             // rows shown of all, and the counts per code
+    class QCheckBox *m_thisFile = nullptr; // only the findings of the chosen row's file
+    QString m_thisFilePath;                // that file, taken when the switch is set
+    class QComboBox *m_code = nullptr;     // every code with its count; one chosen keeps only its findings
+    QLabel *m_shown = nullptr;             // rows shown of all
     QShortcut *m_checkCopy = nullptr; // Ctrl+C on the findings
     bool m_checkRunning = false;
     QThread *m_checkThread = nullptr; // the running check, waited for on closing

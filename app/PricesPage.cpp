@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,8 +37,39 @@ using namespace Kvelar;
 namespace {
 
 enum Column { ItemColumn, CostColumn, BuyColumn, SellColumn = BuyColumn + 3, StockColumn = SellColumn + 3, Columns };
-// The price table's last column: what the game calls the item.
+// The price table's last columns: what the game calls the item, and what
+// the trader pays and asks at the relation of the slider.
 constexpr int NameColumn = Columns;
+constexpr int BuyAtColumn = Columns + 1;
+constexpr int SellAtColumn = Columns + 2;
+
+bool isFigure(int column)
+{
+    return (column >= CostColumn && column < StockColumn) || column == BuyAtColumn || column == SellAtColumn;
+}
+
+// A header of the slider's columns: "Покупает:\nпри +500".
+QString relationHeader(bool buying, int relation)
+{
+    const QString at = relation > 0 ? u'+' + QString::number(relation) : QString::number(relation).replace(u'-', QChar(0x2212));
+    return buying ? QCoreApplication::translate("PricesPage", "Покупает:\nпри %1").arg(at)
+                  : QCoreApplication::translate("PricesPage", "Продаёт:\nпри %1").arg(at);
+}
+
+// Anomaly's economy settings as its new-game menu names them.
+QString economyName(int level)
+{
+    switch (level) {
+    case 1:
+        return QCoreApplication::translate("PricesPage", "%1 — турист").arg(level);
+    case 2:
+        return QCoreApplication::translate("PricesPage", "%1 — мусорщик").arg(level);
+    case 3:
+        return QCoreApplication::translate("PricesPage", "%1 — выживальщик").arg(level);
+    default:
+        return QString::number(level);
+    }
+}
 
 // Figures sort as numbers ("no figure" first), the rest as text.
 class PriceItem : public QTreeWidgetItem
@@ -46,7 +79,7 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column >= CostColumn && column < StockColumn)
+        if (isFigure(column))
             return data(column, Qt::UserRole).toLongLong() < other.data(column, Qt::UserRole).toLongLong();
         return QTreeWidgetItem::operator<(other);
     }
@@ -116,17 +149,54 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     filterRow->addWidget(m_allItems);
     filterRow->addWidget(m_shownRows);
     layout->addLayout(filterRow);
+    // The item's condition, and one relation of the player's choice beside
+    // the three fixed ones.
+    auto *termsRow = new QHBoxLayout;
+    m_condition = new QSpinBox;
+    m_condition->setObjectName(QStringLiteral("PricesCondition"));
+    m_condition->setRange(0, 100);
+    m_condition->setValue(100);
+    m_condition->setSuffix(QStringLiteral(" %"));
+    m_condition->setToolTip(QCoreApplication::translate("PricesPage", "Состояние предмета: от него зависят обе цены"));
+    m_relation = new QSlider(Qt::Horizontal);
+    m_relation->setObjectName(QStringLiteral("PricesRelation"));
+    m_relation->setRange(-1000, 1000);
+    m_relation->setSingleStep(50);
+    m_relation->setPageStep(250);
+    m_relation->setTickPosition(QSlider::TicksBelow);
+    m_relation->setTickInterval(500);
+    m_relation->setValue(500);
+    m_relation->setToolTip(QCoreApplication::translate("PricesPage", "Отношение торговца к игроку: от −1000 (враг) до +1000 (друг)"));
+    m_relationText = new QLabel;
+    m_relationText->setObjectName(QStringLiteral("PricesRelationValue"));
+    m_relationText->setMinimumWidth(QFontMetrics(m_relationText->font()).horizontalAdvance(QStringLiteral("−1000")) + 4);
+    m_relationText->setText(QStringLiteral("+500"));
+    m_economy->hide(); // until a tree that prices as Anomaly does
+    m_economyLabel->hide();
+    termsRow->addWidget(new QLabel(QCoreApplication::translate("PricesPage", "Состояние:")));
+    termsRow->addWidget(m_condition);
+    termsRow->addSpacing(12);
+    termsRow->addWidget(new QLabel(QCoreApplication::translate("PricesPage", "Отношение:")));
+    termsRow->addWidget(m_relation, 1);
+    termsRow->addWidget(m_relationText);
+    layout->addLayout(termsRow);
 
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("PricesTable"));
-    m_table->setColumnCount(Columns + 1);
+    m_table->setColumnCount(SellAtColumn + 1);
     m_table->setHeaderLabels({QCoreApplication::translate("PricesPage", "Предмет"), QCoreApplication::translate("PricesPage", "Цена"), QCoreApplication::translate("PricesPage", "Покупает:\nвраг"),
                               QCoreApplication::translate("PricesPage", "Покупает:\nнейтрал"), QCoreApplication::translate("PricesPage", "Покупает:\nдруг"),
                               QCoreApplication::translate("PricesPage", "Продаёт:\nврагу"), QCoreApplication::translate("PricesPage", "Продаёт:\nнейтралу"),
                               QCoreApplication::translate("PricesPage", "Продаёт:\nдругу"), QCoreApplication::translate("PricesPage", "Запас"),
-                              QCoreApplication::translate("PricesPage", "Название")});
+                              QCoreApplication::translate("PricesPage", "Название"), relationHeader(true, 500),
+                              relationHeader(false, 500)});
     m_table->headerItem()->setToolTip(NameColumn, QCoreApplication::translate("PricesPage", "Как предмет называет игра"));
-    m_table->header()->moveSection(NameColumn, ItemColumn + 1); // shown beside the item; the columns keep their numbers
+    // Shown beside the item and beside the fixed relations; the columns keep their numbers.
+    m_table->header()->moveSection(NameColumn, ItemColumn + 1);
+    m_table->header()->moveSection(BuyAtColumn, m_table->header()->visualIndex(SellColumn));
+    m_table->header()->moveSection(SellAtColumn, m_table->header()->visualIndex(StockColumn));
+    m_table->headerItem()->setToolTip(BuyAtColumn, QCoreApplication::translate("PricesPage", "Сколько торговец платит при отношении, выбранном ползунком"));
+    m_table->headerItem()->setToolTip(SellAtColumn, QCoreApplication::translate("PricesPage", "Сколько торговец просит при отношении, выбранном ползунком"));
     m_table->headerItem()->setToolTip(BuyColumn, QCoreApplication::translate("PricesPage", "Сколько торговец платит игроку"));
     m_table->headerItem()->setToolTip(SellColumn, QCoreApplication::translate("PricesPage", "Сколько игрок платит торговцу"));
     m_table->headerItem()->setToolTip(StockColumn, QCoreApplication::translate("PricesPage", "Попыток завоза × вероятность"));
@@ -182,6 +252,8 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     bind(m_trader, &QComboBox::currentIndexChanged, &PricesPage::TraderChange);
     bind(m_economy, &QComboBox::currentIndexChanged, &PricesPage::BranchChange);
     bind(m_allItems, &QCheckBox::toggled, &PricesPage::FilterChange);
+    bind(m_condition, &QSpinBox::valueChanged, &PricesPage::BranchChange);
+    bind(m_relation, &QSlider::valueChanged, &PricesPage::RelationChange);
     bind(m_filter, &QLineEdit::textChanged, &PricesPage::FilterChange);
     bind(m_table, &QTreeWidget::itemDoubleClicked, &PricesPage::TableDoubleClick);
     bind(m_saveCsv, &QPushButton::clicked, &PricesPage::SaveCsvClick);
@@ -302,7 +374,7 @@ void PricesPage::showPrices()
                                                                    : QList<int>();
     QStringList levelTexts{QCoreApplication::translate("PricesPage", "нет")};
     for (const int level : levels)
-        levelTexts.append(QString::number(level));
+        levelTexts.append(economyName(level));
     QStringList shownLevels;
     for (int i = 0; i < m_economy->count(); ++i)
         shownLevels.append(m_economy->itemText(i));
@@ -316,6 +388,7 @@ void PricesPage::showPrices()
     m_economyLabel->setVisible(!levels.isEmpty());
 
     PriceChoice choice;
+    choice.condition = float(m_condition->value()) / 100.f;
     for (const auto &[key, combo] : std::as_const(m_lists)) {
         const QString section = combo->currentData().toString();
         if (key == QLatin1String("buy_condition"))
@@ -372,6 +445,7 @@ void PricesPage::showPrices()
     }
     m_table->setSortingEnabled(false);
     m_table->addTopLevelItems(rows);
+    showRelation();
     m_table->setSortingEnabled(true);
     FilterChange();
     if (m_acrossButton->isChecked())
@@ -381,6 +455,35 @@ void PricesPage::showPrices()
                                m_prices.suppliesSection.isEmpty() ? QCoreApplication::translate("PricesPage", "нет")
                                                                   : u'[' + m_prices.suppliesSection + u']')
                           .arg(m_prices.rows.size()));
+}
+
+void PricesPage::RelationChange()
+{
+    const bool sorted = m_table->isSortingEnabled();
+    m_table->setSortingEnabled(false);
+    showRelation();
+    m_table->setSortingEnabled(sorted);
+}
+
+void PricesPage::showRelation()
+{
+    const int relation = m_relation->value();
+    m_relationText->setText(relation > 0 ? u'+' + QString::number(relation) : QString::number(relation).replace(u'-', QChar(0x2212)));
+    m_table->headerItem()->setText(BuyAtColumn, relationHeader(true, relation));
+    m_table->headerItem()->setText(SellAtColumn, relationHeader(false, relation));
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_table->topLevelItem(i);
+        const PriceRow *row = rowAt(item->data(ItemColumn, Qt::UserRole).toInt());
+        if (!row)
+            continue;
+        for (const bool buying : {true, false}) {
+            const int column = buying ? BuyAtColumn : SellAtColumn;
+            const std::optional<quint32> price = rowPriceAt(*row, m_prices.terms, relation, buying);
+            item->setText(column, price ? QString::number(*price) : QStringLiteral("—"));
+            item->setData(column, Qt::UserRole, price ? qint64(*price) : -1);
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
 }
 
 void PricesPage::FilterChange()
@@ -513,7 +616,9 @@ void PricesPage::TableDoubleClick()
         file = row->stock.first().file;
         line = row->stock.first().line;
     } else {
-        const bool sell = column >= SellColumn || (column < BuyColumn && row->buyFactor.kind == TradeFactor::Defaults);
+        const bool buyColumn = (column >= BuyColumn && column < SellColumn) || column == BuyAtColumn;
+        const bool sellColumn = (column >= SellColumn && column <= StockColumn) || column == SellAtColumn;
+        const bool sell = sellColumn || (!buyColumn && row->buyFactor.kind == TradeFactor::Defaults);
         const PriceFactor &factor = sell ? row->sellFactor : row->buyFactor;
         file = factor.filePath();
         line = factor.line;

@@ -33,6 +33,8 @@ public:
     void TraderChange();
     void BranchChange();
     void FilterChange();
+    // The slider's relation: its two columns, nothing else, recomputed.
+    void RelationChange();
     void TableDoubleClick();
     void SaveCsvClick();
     // «У всех торговцев»: the chosen item as every trader of the settings
@@ -53,6 +55,7 @@ private:
     // Builds one combo box per condition list of the shown trader.
     void showLists(const Kvelar::TradeModel &model);
     void showPrices();
+    void showRelation();
     const Kvelar::PriceRow *rowAt(int index) const;
     // Fills the table of one item across the traders.
     void showAcross(const QString &item);
@@ -68,6 +71,9 @@ private:
     QLineEdit *m_filter = nullptr;
     class QCheckBox *m_allItems = nullptr; // also the items the trader neither buys, sells nor stocks
     QLabel *m_shownRows = nullptr;
+    class QSpinBox *m_condition = nullptr;   // the item's condition, in per cent
+    class QSlider *m_relation = nullptr;     // −1000…1000
+    QLabel *m_relationText = nullptr;
     QPushButton *m_saveCsv = nullptr;
     QTreeWidget *m_table = nullptr;
     QPushButton *m_acrossButton = nullptr;

@@ -40,6 +40,10 @@ void tradeFiles(const QString &game)
         presets += "\r\n";
     }
     writeFile(trade + "trade_presets.ltx", presets);
+    // Anomaly's three economy settings, as its difficulty file has them.
+    writeFile(game + "/gamedata/configs/plugins/difficulty.ltx",
+              "[econ_1] ; tourist\r\nbuy = 1.25\r\nsell = 0.75\r\n[econ_2]\r\nbuy = 1\r\nsell = 1\r\n"
+              "[econ_3] ; survivalist\r\nbuy = 0.75\r\nsell = 1.25\r\n");
     for (int t = 0; t < 30; ++t) {
         const QByteArray name = "trade_gen_" + QByteArray::number(t);
         QByteArray body = "#include \"trade_presets.ltx\" ; shared: lists\r\n\r\n[trader]\r\n"

@@ -65,6 +65,7 @@ struct CheckContext
     {
         QString file;
         GameTree tree;
+        QString name; // the settings' name, else the file's
     };
     std::vector<Trader> traders;
     // The catalogue's items, found once for the item rules, in slices of
@@ -238,7 +239,7 @@ void modFileIgnored(CheckContext &c)
     if (c.vanilla())
         return;
     for (const QString &path : c.misplacedModFiles)
-        c.add(Severity::Warning, "mod-file-ignored", path, 0,
+        c.add(Severity::Warning, "mod-file-ignored", path, 1,
               QCoreApplication::translate("ModCheck", "Файл мода «%1» лежит не рядом с system.ltx: игра его не загрузит.")
                   .arg(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1)));
 }
@@ -290,6 +291,39 @@ void nameItems(CheckContext &c)
         if (!it->isEmpty() && *it != section)
             f.message.insert(close + 1, QStringLiteral(" «") + *it + QStringLiteral("»"));
     }
+}
+
+// A file that several traders include (their presets) is one place to
+// mend: each of its findings is listed once, naming the traders that read it.
+void nameSharingTraders(CheckContext &c)
+{
+    if (c.traders.size() < 2)
+        return;
+    QHash<QString, QStringList> readers;
+    for (const CheckContext::Trader &trader : c.traders) {
+        for (const QString &file : trader.tree.files()) {
+            QStringList &names = readers[file];
+            if (!names.contains(trader.name))
+                names.append(trader.name);
+        }
+    }
+    QSet<QString> listed;
+    QList<Finding> kept;
+    kept.reserve(c.findings.size());
+    for (Finding &f : c.findings) {
+        const auto it = readers.constFind(f.file);
+        if (it == readers.constEnd() || it->size() < 2) {
+            kept.append(std::move(f));
+            continue;
+        }
+        const QString key = f.code + QChar(0) + f.file + QChar(0) + QString::number(f.line) + QChar(0) + f.message;
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        f.message += QCoreApplication::translate("ModCheck", " Файл читают торговцы: %1.").arg(it->join(QStringLiteral(", ")));
+        kept.append(std::move(f));
+    }
+    c.findings = std::move(kept);
 }
 
 // The files "mod_system_*.ltx" below the root's folder but not beside it.
@@ -506,7 +540,7 @@ void traderSectionMissing(CheckContext &c)
         const GameTree &t = trader.tree;
         const TreeBlock *head = t.section(QStringLiteral("trader"));
         if (!head) {
-            c.add(Severity::Error, "trader-section-missing", trader.file, 0,
+            c.add(Severity::Error, "trader-section-missing", trader.file, 1,
                   QCoreApplication::translate("ModCheck", "В файле торговца нет секции [trader]: торговля не начнётся."));
             continue;
         }
@@ -729,7 +763,9 @@ CheckReport runModCheck(const CheckRequest &request)
                                                          .arg(name)});
             continue;
         }
-        context.traders.push_back({trader.files().first(), std::move(trader)});
+        const QString name = request.traderNames.value(i);
+        context.traders.push_back({trader.files().first(), std::move(trader),
+                                   name.isEmpty() ? QFileInfo(file).completeBaseName() : name});
     }
     for (const Rule &rule : rules)
         rule.run(context);
@@ -748,6 +784,7 @@ CheckReport runModCheck(const CheckRequest &request)
             order.insert(file, int(order.size()));
     }
     nameItems(context);
+    nameSharingTraders(context);
     std::stable_sort(report.findings.begin(), report.findings.end(), [&](const Finding &a, const Finding &b) {
         const int pa = place(a.file), pb = place(b.file);
         if (pa != pb)

@@ -1,7 +1,7 @@
 // The mod check: one fixture tree per rule, whose expected findings stand
 // in the fixture itself as comments the game ignores ("; expect: error
-// duplicate-section" on the line concerned, "; expect-file: ..." for the
-// file as a whole); the command line's forms and exit codes.
+// duplicate-section" on the line concerned; a finding on a whole file is on
+// its first line); the command line's forms and exit codes.
 #include "app/TForm1.h"
 #include "check/ModCheck.h"
 #include "check/InventoryClasses.h"
@@ -51,7 +51,7 @@ Fixture loadFixture(const QString &name)
         if (option == "rules dltx")
             f.request.rules = RulesChoice::Dltx;
     }
-    static const QRegularExpression expect("; expect(-file)?: (.*)$");
+    static const QRegularExpression expect("; expect: (.*)$");
     QDirIterator files(dir, {"*.ltx"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
@@ -63,9 +63,8 @@ Fixture loadFixture(const QString &name)
             const QRegularExpressionMatch m = expect.match(QString::fromUtf8(lines[i]).trimmed());
             if (!m.hasMatch())
                 continue;
-            for (const QString &entry : m.captured(2).split(',')) {
-                f.expected << QString("%1:%2: %3").arg(relative).arg(m.capturedLength(1) ? 0 : i + 1).arg(entry.trimmed());
-            }
+            for (const QString &entry : m.captured(1).split(','))
+                f.expected << QString("%1:%2: %3").arg(relative).arg(i + 1).arg(entry.trimmed());
         }
     }
     f.request.traderFiles.sort();
@@ -88,6 +87,7 @@ private slots:
     void realTree();
     void page();
     void missingTradeFile();
+    void sharedFile();
     void inventoryClasses_data();
     void inventoryClasses();
 };
@@ -317,6 +317,28 @@ void TestCheck::page()
     errorsOnly->setChecked(true);
     QCOMPARE(shown(), 0); // this tree has warnings only
     errorsOnly->setChecked(false);
+    // Every code with its count; one chosen keeps its findings alone.
+    auto *code = form.findChild<QComboBox *>("CheckCode");
+    QCOMPARE(code->itemText(0), QString("Все коды (4)"));
+    const int neverIndex = code->findData("supply-never-stocked");
+    QVERIFY(neverIndex > 0);
+    QCOMPARE(code->itemText(neverIndex), QString("supply-never-stocked (%1)").arg(neverStocked));
+    code->setCurrentIndex(neverIndex);
+    emit code->activated(neverIndex);
+    QCOMPARE(shown(), neverStocked);
+    code->setCurrentIndex(0);
+    emit code->activated(0);
+    QCOMPARE(shown(), 4);
+    // Only the chosen row's file (the two traders' shared file is tried in sharedFile).
+    auto *thisFile = form.findChild<QCheckBox *>("CheckThisFile");
+    int inTradeA = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        inTradeA += list->topLevelItem(i)->text(1) == first->text(1) ? 1 : 0;
+    list->setCurrentItem(list->topLevelItem(0));
+    thisFile->click();
+    QCOMPARE(shown(), inTradeA);
+    thisFile->click();
+    QCOMPARE(shown(), 4);
 
     // Double-click: the file in the viewer.
     list->setCurrentItem(list->topLevelItem(3));
@@ -358,6 +380,55 @@ void TestCheck::page()
         QCoreApplication::processEvents();
         QVERIFY(form.grab().save(shots + "/check-page.png"));
     }
+}
+
+// A presets file two traders include: its findings once, naming both
+// traders; each trader's own file keeps its own; the page filters by file.
+void TestCheck::sharedFile()
+{
+    QTemporaryDir dir;
+    const QString configs = dir.filePath("gamedata/configs/");
+    writeBytes(configs + "system.ltx", "[wpn_base]\nclass = WP_AK74\ncost = 100\n[wpn_a]:wpn_base\n");
+    writeBytes(configs + "misc/trade_presets.ltx", "[supplies_shared]\nwpn_a = 0, 1\nwpn_gone = 1, 1\n");
+    for (const char *name : {"a", "b"})
+        writeBytes(configs + "misc/trade_" + name + ".ltx",
+                   "#include \"trade_presets.ltx\"\n[trader]\nbuy_condition = buy\nsell_condition = sell\n"
+                   "buy_supplies = supplies_shared\n[buy]\n[sell]\nwpn_a = 0, 1\n");
+    CheckRequest request{dir.path(), 2, {configs + "misc/trade_a.ltx", configs + "misc/trade_b.ltx"}, RulesChoice::ByTree, {"Сидор", ""}};
+    const CheckReport report = runModCheck(request);
+    QStringList shared, own;
+    for (const Finding &f : report.findings)
+        (f.file.endsWith("trade_presets.ltx") ? shared : own) << QString("%1:%2 %3").arg(QFileInfo(f.file).fileName()).arg(f.line).arg(f.code);
+    QCOMPARE(shared, (QStringList{"trade_presets.ltx:2 supply-never-stocked", "trade_presets.ltx:3 trade-item-undefined"}));
+    for (const Finding &f : report.findings) {
+        // A name from the settings, else the file's.
+        QCOMPARE(f.message.endsWith(" Файл читают торговцы: Сидор, trade_b."), f.file.endsWith("trade_presets.ltx"));
+        QVERIFY(f.line > 0);
+    }
+    // The same line of each trader's own file is two places to mend.
+    QCOMPARE(own, (QStringList{"trade_a.ltx:8 trade-buyback", "trade_b.ltx:8 trade-buyback"}));
+
+    // The page: the shared file's findings alone, by the switch.
+    QTemporaryDir exe;
+    writeBytes(exe.filePath("Kvelar.ini"), cp1251("[CoP]\r\nGamePath=" + dir.path() + "\r\n[Traders_CoP]\r\nСидор=" + request.traderFiles[0]
+                                                  + "\r\nБорода=" + request.traderFiles[1] + "\r\n"));
+    ScriptedPlatform platform;
+    platform.exeDir = exe.path();
+    TForm1 form(platform);
+    form.controls()->RadioGroup1->setItemIndex(2);
+    QSignalSpy done(&form, &TForm1::checkFinished);
+    form.findChild<QPushButton *>("CheckButton")->click();
+    QVERIFY(done.wait(10000));
+    auto *list = form.findChild<QTreeWidget *>("CheckList");
+    const QList<QTreeWidgetItem *> presets = list->findItems("trade_presets.ltx", Qt::MatchEndsWith, 1);
+    QCOMPARE(presets.size(), 2);
+    QVERIFY(presets[0]->text(3).contains("торговцы: Сидор, Борода"));
+    QVERIFY(list->topLevelItemCount() > 2);
+    list->setCurrentItem(presets[0]);
+    form.findChild<QCheckBox *>("CheckThisFile")->click();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        QCOMPARE(list->topLevelItem(i)->isHidden(), !list->topLevelItem(i)->text(1).endsWith("trade_presets.ltx"));
+    QCOMPARE(form.findChild<QLabel *>("CheckShown")->text(), QString("показано 2 из %1").arg(list->topLevelItemCount()));
 }
 
 // Which classes read a price, as the engines register them.

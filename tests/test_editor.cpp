@@ -1620,7 +1620,7 @@ void TestEditor::realTreeNames()
     QCoreApplication::processEvents();
     auto *table = m_form->findChild<QTreeWidget *>("PricesTable");
     QVERIFY(table->topLevelItemCount() > 10);
-    const int nameColumn = table->columnCount() - 1;
+    const int nameColumn = 9; // after item, cost, three buys, three sells and stock (shown beside the item)
     QStringList named;
     for (int i = 0; i < table->topLevelItemCount(); ++i)
         if (table->topLevelItem(i)->text(0) == "wpn_ak74")

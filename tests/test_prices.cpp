@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -60,6 +62,7 @@ private slots:
     void severalTraders();
     void realTree();
     void page();
+    void pageTerms();
 };
 
 void TestPrices::conditionLists_data()
@@ -564,6 +567,70 @@ void TestPrices::page()
     QCOMPARE(ui.Edit7->text(), QString("1500"));
     ui.PageControl1->setCurrentWidget(sheet);
     QVERIFY(rowTexts().contains("wpn_pm 1500 750 1800"));
+}
+
+// The page's own terms on Anomaly's rules: the economy levels by name, the
+// item's condition, and the slider's relation beside the fixed three.
+void TestPrices::pageTerms()
+{
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    platform.exeDir = dir.path();
+    writeBytes(platform.exeDir + "/Kvelar.ini", cp1251("[CoP]\r\nGamePath=" + kDltx + "\r\n[Traders_CoP]\r\nАшот=" + kAshot + "\r\n"));
+    TForm1 form(platform);
+    form.controls()->RadioGroup1->setItemIndex(2);
+    form.controls()->BitBtn1->click();
+    form.controls()->PageControl1->setCurrentWidget(form.findChild<QWidget *>("PricesSheet"));
+    auto *table = form.findChild<QTreeWidget *>("PricesTable");
+    auto *economy = form.findChild<QComboBox *>("PricesEconomy");
+    auto *condition = form.findChild<QSpinBox *>("PricesCondition");
+    auto *relation = form.findChild<QSlider *>("PricesRelation");
+    QVERIFY(table && economy && condition && relation);
+    QCOMPARE(economy->count(), 3);
+    QCOMPARE(economy->itemText(1), QString("1 — турист"));
+    QCOMPARE(economy->itemText(2), QString("3 — выживальщик"));
+    const auto row = [&](const QString &item) {
+        const QList<QTreeWidgetItem *> rows = table->findItems(item, Qt::MatchExactly, 0);
+        return rows.size() == 1 ? rows[0] : nullptr;
+    };
+    // The columns 10 and 11 follow the slider; at its ends they are the
+    // enemy's and the friend's figures.
+    QVERIFY(row("wpn_a"));
+    QCOMPARE(table->headerItem()->text(10), QString("Покупает:\nпри +500"));
+    for (const auto &[at, buys, sells] : {std::tuple{1000, 4, 7}, std::tuple{-1000, 2, 5}}) {
+        relation->setValue(at);
+        for (int i = 0; i < table->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *r = table->topLevelItem(i);
+            QCOMPARE(r->text(10), r->text(buys));
+            QCOMPARE(r->text(11), r->text(sells));
+        }
+    }
+    QCOMPARE(table->headerItem()->text(11), QString("Продаёт:\nпри −1000"));
+    // Half way to a friend: what the engine gives at +500 (the factors of
+    // wpn_a here are 0.54 and 0.18, so 0.18 + 0.36 × 0.75 = 0.45).
+    relation->setValue(500);
+    QCOMPARE(row("wpn_a")->text(10), QString::number(enginePrice(1000, 0.54f, 0.18f, 500, true, PriceTerms{PriceRules::Anomaly})));
+    QCOMPARE(row("wpn_a")->text(10), QString("450"));
+
+    // A worn item (above the trader's 0.6, below which it buys nothing): the
+    // same figures as the command line's --condition.
+    condition->setValue(70);
+    const CliResult worn = cli({"prices", "--game", kDltx, "--edition", "cop", "--trader", kAshot, "--csv", "--condition", "0.7"});
+    QCOMPARE(worn.code, 0);
+    const QStringList cells = worn.out.split('\n').value(1).split(',');
+    QCOMPARE(cells.value(0), QString("wpn_a"));
+    QCOMPARE(row("wpn_a")->text(4), cells.value(4));
+    QCOMPARE(row("wpn_a")->text(7), cells.value(7));
+    QVERIFY(row("wpn_a")->text(4).toInt() < 540);
+    condition->setValue(50);
+    QCOMPARE(row("wpn_a")->text(4), QString("—"));
+    QVERIFY(row("wpn_a")->text(7).toInt() > 0);
+    condition->setValue(70);
+
+    // An economy level multiplies the discount: the survivalist's pays less.
+    const int neutral = row("wpn_a")->text(3).toInt();
+    economy->setCurrentIndex(2);
+    QVERIFY(row("wpn_a")->text(3).toInt() < neutral);
 }
 
 QTEST_MAIN(TestPrices)

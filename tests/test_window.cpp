@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 class TestWindow : public QObject
@@ -36,6 +38,7 @@ private slots:
     void createLoadsFirstEditionOnce();
     void handlerErrorsAreShown();
     void screenshots();
+    void gammaScale();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -428,6 +431,52 @@ void TestWindow::headersWhole()
             for (const QString &line : table->headerItem()->text(c).split('\n'))
                 QVERIFY2(table->header()->sectionSize(c) > metrics.horizontalAdvance(line), qPrintable(line));
         }
+    }
+}
+
+// «Цены» and «Проверка» on a tree of GAMMA's size at 1600 x 1000: the
+// price list opens on what the trader trades, the lists take the room.
+// Needs a tree written by `bench-prices --generate DIR` in
+// KVELAR_GAMMA_TREE; saves the screenshots where KVELAR_SCREENSHOTS says.
+void TestWindow::gammaScale()
+{
+    const QString game = qEnvironmentVariable("KVELAR_GAMMA_TREE");
+    if (game.isEmpty())
+        QSKIP("no generated tree given");
+    QString settings = "[Options]\r\nEdition=CoP\r\n[CoP]\r\nGamePath=" + game + "\r\n[Traders_CoP]\r\n";
+    for (int i = 0; i < 30; ++i)
+        settings += QString("Торговец %1=gamedata\\configs\\misc\\trade\\trade_gen_%1.ltx\r\n").arg(i);
+    delete m_form;
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", cp1251(settings));
+    m_form = new TForm1(*m_platform);
+    m_form->show();
+    m_form->resize(1600, 1000);
+    auto *ui = m_form->controls();
+    ui->BitBtn1->click();
+    ui->PageControl1->setCurrentWidget(m_form->findChild<QWidget *>("PricesSheet"));
+    QCoreApplication::processEvents();
+    auto *table = m_form->findChild<QTreeWidget *>("PricesTable");
+    int shown = 0;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        shown += table->topLevelItem(i)->isHidden() ? 0 : 1;
+    QVERIFY(shown > 1000);
+    QCOMPARE(m_form->findChild<QLabel *>("PricesShown")->text(), QString("%1 из %2").arg(shown).arg(table->topLevelItemCount()));
+    const QString shots = qEnvironmentVariable("KVELAR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QVERIFY(m_form->grab().save(shots + "/gamma-prices-1600x1000.png"));
+    }
+    QVERIFY2(table->height() > 600, qPrintable(QString::number(table->height())));
+    ui->PageControl1->setCurrentWidget(m_form->findChild<QWidget *>("CheckSheet"));
+    QSignalSpy done(m_form, &TForm1::checkFinished);
+    m_form->findChild<QPushButton *>("CheckButton")->click();
+    QVERIFY(done.wait(60000));
+    auto *findings = m_form->findChild<QTreeWidget *>("CheckList");
+    QVERIFY(findings->topLevelItemCount() > 100);
+    QVERIFY(findings->height() > 700);
+    if (!shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        QVERIFY(m_form->grab().save(shots + "/gamma-check-1600x1000.png"));
     }
 }
 

@@ -199,6 +199,14 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice)
     return list;
 }
 
+std::optional<quint32> rowPriceAt(const PriceRow &row, const PriceTerms &terms, int relation, bool buying)
+{
+    if (!row.cost || !(buying ? row.buy : row.sell))
+        return std::nullopt;
+    const PriceFactor &factor = buying ? row.buyFactor : row.sellFactor;
+    return enginePrice(*row.cost, factor.friendFactor, factor.enemyFactor, relation, buying, terms);
+}
+
 QString shortestText(float value)
 {
     char text[32];

@@ -85,6 +85,10 @@ PriceList priceList(const TradeModel &model, const PriceChoice &choice);
 // trader cannot trade it (no such item, no cost, a quest item).
 std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, const QString &item);
 
+// What a row's trader pays (`buying`) or asks at any relation (−1000…1000)
+// under the list's terms; none where the row has no such figure.
+std::optional<quint32> rowPriceAt(const PriceRow &row, const PriceTerms &terms, int relation, bool buying);
+
 // Runs work(i) for i in [0, count) on two threads, in no set order.
 void onTwoThreads(size_t count, const std::function<void(size_t)> &work);
 // The same, telling the work which of the two (0 or 1) runs it: for what

@@ -146,6 +146,26 @@
         <source>показано %1 из %2</source>
         <translation>%1 of %2 shown</translation>
     </message>
+    <message>
+        <source>Только этот файл</source>
+        <translation>This file only</translation>
+    </message>
+    <message>
+        <source>Только находки в файле выбранной строки</source>
+        <translation>Only the findings in the file of the chosen row</translation>
+    </message>
+    <message>
+        <source>Находки каждого кода; выбранный код оставляет только свои</source>
+        <translation>The findings of each code; a chosen code keeps only its own</translation>
+    </message>
+    <message>
+        <source>Выберите находку в списке.</source>
+        <translation>Choose a finding in the list.</translation>
+    </message>
+    <message>
+        <source>Все коды (%1)</source>
+        <translation>All codes (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Counts</name>
@@ -491,6 +511,10 @@ The fields are unchanged; a save leaves this offer alone.</translation>
         <source>Имени предмета [%1] «%2» нет ни в одной таблице строк (text\%3): игра покажет сам идентификатор.</source>
         <translation>The name of item [%1], “%2”, is in none of the string tables (text\%3): the game shows the id itself.</translation>
     </message>
+    <message>
+        <source> Файл читают торговцы: %1.</source>
+        <translation> The file is read by the traders: %1.</translation>
+    </message>
 </context>
 <context>
     <name>ModConflicts</name>
@@ -731,6 +755,54 @@ friend</translation>
     <message>
         <source>%1 из %2</source>
         <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Покупает:
+при %1</source>
+        <translation>Buys:
+at %1</translation>
+    </message>
+    <message>
+        <source>Продаёт:
+при %1</source>
+        <translation>Sells:
+at %1</translation>
+    </message>
+    <message>
+        <source>%1 — турист</source>
+        <translation>%1 — tourist</translation>
+    </message>
+    <message>
+        <source>%1 — мусорщик</source>
+        <translation>%1 — scavenger</translation>
+    </message>
+    <message>
+        <source>%1 — выживальщик</source>
+        <translation>%1 — survivalist</translation>
+    </message>
+    <message>
+        <source>Состояние предмета: от него зависят обе цены</source>
+        <translation>The item's condition: both prices depend on it</translation>
+    </message>
+    <message>
+        <source>Отношение торговца к игроку: от −1000 (враг) до +1000 (друг)</source>
+        <translation>The trader's relation to the player: from −1000 (enemy) to +1000 (friend)</translation>
+    </message>
+    <message>
+        <source>Состояние:</source>
+        <translation>Condition:</translation>
+    </message>
+    <message>
+        <source>Отношение:</source>
+        <translation>Relation:</translation>
+    </message>
+    <message>
+        <source>Сколько торговец платит при отношении, выбранном ползунком</source>
+        <translation>What the trader pays at the relation chosen with the slider</translation>
+    </message>
+    <message>
+        <source>Сколько торговец просит при отношении, выбранном ползунком</source>
+        <translation>What the trader asks at the relation chosen with the slider</translation>
     </message>
 </context>
 <context>
