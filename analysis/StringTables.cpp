@@ -8,7 +8,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QVarLengthArray>
+
+#include <list>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace Kvelar {
 namespace {
@@ -18,27 +29,67 @@ QString tablesText(const char *text)
     return QCoreApplication::translate("StringTables", text);
 }
 
+// work() on this thread and up to three more, for `count` things to do.
+void runOnHelpers(qsizetype count, const std::function<void()> &work)
+{
+    const unsigned helpers = count < 8 ? 0 : qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// The bytes as the game draws them: Windows-1251, one character a byte.
+const std::array<char16_t, 256> &cp1251Table()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString one = decodeText(QByteArrayView(&byte, 1), Encoding::Cp1251);
+            t[size_t(b)] = one.size() == 1 ? one[0].unicode() : u'\xFFFD';
+        }
+        return t;
+    }();
+    return table;
+}
+
+// TinyXML's blanks: the C locale's isspace.
+inline bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // TinyXML's reading of one file, as far as the string tables need it: the
 // direct <string id> children of the first root element and the first
 // <text> of each, texts condensed, entities read. A parse error leaves the
-// whole file out, as the game stops on it.
+// whole file out, as the game stops on it. It reads the bytes themselves
+// (the markup is ASCII): a text is found where it stands and decoded only
+// when asked for.
 class XmlReader
 {
 public:
-    explicit XmlReader(const QString &text) : m_s(text) {}
+    explicit XmlReader(QByteArrayView bytes, qsizetype from = 0)
+        : m_b(bytes.data()), m_end(bytes.data() + bytes.size()), m_p(m_b + from), m_lineAt(m_b)
+    {
+    }
 
     struct Found
     {
-        QString id, text;
+        QByteArrayView id; // as written, entities unread
         int line = 0;
+        qsizetype text = -1; // where the first <text>'s content starts; -1: none, or <text/>
         bool hasText = false;
+        bool emptyText = false;
     };
 
     bool read(QList<Found> &found)
     {
         if (!skipProlog())
             return fail(QT_TRANSLATE_NOOP("StringTables", "в файле нет корневого элемента"));
-        QString rootName;
+        QByteArrayView rootName;
         bool empty = false;
         if (!startTag(rootName, nullptr, empty))
             return false;
@@ -50,57 +101,120 @@ public:
                 return fail(QT_TRANSLATE_NOOP("StringTables", "корневой элемент не закрыт"));
             if (at("</"))
                 return endTag(rootName);
-            if (m_s[m_i] != QLatin1Char('<')) {
+            if (*m_p != '<') {
                 // Text among the strings: the parser keeps it, the tables do not look.
-                const qsizetype next = m_s.indexOf(QLatin1Char('<'), m_i);
-                m_i = next < 0 ? m_s.size() : next;
+                m_p = find('<');
                 continue;
             }
-            QString name;
-            QHash<QString, QString> attributes;
-            const int line = lineAt(m_i);
-            if (!startTag(name, &attributes, empty))
+            const int line = lineAt(m_p);
+            QByteArrayView name;
+            std::optional<QByteArrayView> id;
+            if (!startTag(name, &id, empty))
                 return false;
-            if (name != QLatin1String("string")) {
-                if (!empty && !skipContent(name))
+            if (name != "string") {
+                if (!empty && !content(name, nullptr, nullptr))
                     return false;
                 continue;
             }
-            Found f{attributes.value(QStringLiteral("id")), {}, line, false};
-            if (!empty && !stringContent(f))
+            FirstText first;
+            if (!empty && !content("string", nullptr, &first))
                 return false;
-            if (attributes.contains(QStringLiteral("id")))
-                found.append(f);
+            if (id)
+                found.append({*id, line, first.at, first.found, first.found && condensedEmpty(first.pieces)});
         }
+    }
+
+    // The text whose content starts here (a Found's `text`), condensed.
+    QString textHere()
+    {
+        Pieces pieces;
+        if (!content("text", &pieces, nullptr))
+            return {};
+        return condensed(pieces);
+    }
+
+    static QString attributeText(QByteArrayView raw)
+    {
+        const auto &table = cp1251Table();
+        // An entity's bytes outnumber its characters: the raw size is room enough.
+        QString out(raw.size() + 2, Qt::Uninitialized);
+        char16_t *o = reinterpret_cast<char16_t *>(out.data());
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '&') {
+                int written = 0;
+                if (const qsizetype taken = entity(raw.data() + i, raw.data() + raw.size(), o + n, written)) {
+                    n += written;
+                    i += taken - 1;
+                    continue;
+                }
+            }
+            o[n++] = table[uchar(raw[i])]; // an unknown '&' stays in an attribute
+        }
+        out.truncate(n);
+        return out;
     }
 
     QString error() const { return m_error; }
     int errorLine() const { return m_errorLine; }
 
 private:
-    bool atEnd() const { return m_i >= m_s.size(); }
-    bool at(const char *text) const { return QStringView(m_s).sliced(std::min(m_i, m_s.size())).startsWith(QLatin1String(text)); }
-    int lineAt(qsizetype at) const
+    // Pieces of an element's own text: plain (blanks condensed, entities
+    // read) or CDATA (as written).
+    struct Piece
+    {
+        QByteArrayView bytes;
+        bool cdata = false;
+    };
+    using Pieces = QVarLengthArray<Piece, 4>;
+    // The first <text> child of a <string>.
+    struct FirstText
+    {
+        bool found = false;
+        qsizetype at = -1;
+        Pieces pieces;
+    };
+
+    bool atEnd() const { return m_p >= m_end; }
+    bool at(const char *text) const
+    {
+        const size_t n = strlen(text);
+        return size_t(m_end - m_p) >= n && memcmp(m_p, text, n) == 0;
+    }
+    // The next `c` from here, or the end.
+    const char *find(char c) const
+    {
+        const void *hit = m_p < m_end ? memchr(m_p, c, size_t(m_end - m_p)) : nullptr;
+        return hit ? static_cast<const char *>(hit) : m_end;
+    }
+    const char *find(const char *text, const char *from) const
+    {
+        if (from >= m_end)
+            return nullptr;
+        const qsizetype hit = QByteArrayView(from, m_end - from).indexOf(QByteArrayView(text));
+        return hit < 0 ? nullptr : from + hit;
+    }
+    int lineAt(const char *at) const
     {
         // Lines counted as the reader goes, from the last place asked.
-        while (m_lineAt < at && m_lineAt < m_s.size()) {
-            if (m_s[m_lineAt] == QLatin1Char('\n'))
-                ++m_line;
-            ++m_lineAt;
+        at = std::min(at, m_end);
+        if (at > m_lineAt) {
+            m_line += int(std::count(m_lineAt, at, '\n'));
+            m_lineAt = at;
         }
         return m_line;
     }
     bool fail(const char *why)
     {
         m_error = tablesText(why);
-        m_errorLine = lineAt(std::min(m_i, m_s.size()));
+        m_errorLine = lineAt(m_p);
         return false;
     }
 
     void skipBlanks()
     {
-        while (!atEnd() && m_s[m_i].isSpace())
-            ++m_i;
+        while (m_p < m_end && isBlank(*m_p))
+            ++m_p;
     }
 
     // Comments, declarations and processing instructions.
@@ -109,11 +223,12 @@ private:
         for (;;) {
             skipBlanks();
             if (at("<!--")) {
-                const qsizetype end = m_s.indexOf(QLatin1String("-->"), m_i + 4);
-                m_i = end < 0 ? m_s.size() : end + 3;
+                const char *end = find("-->", m_p + 4);
+                m_p = end ? end + 3 : m_end;
             } else if (at("<?") || (at("<!") && !at("<![CDATA["))) {
-                const qsizetype end = m_s.indexOf(QLatin1Char('>'), m_i);
-                m_i = end < 0 ? m_s.size() : end + 1;
+                m_p = find('>');
+                if (m_p < m_end)
+                    ++m_p;
             } else {
                 return;
             }
@@ -123,224 +238,201 @@ private:
     bool skipProlog()
     {
         skipBlanksAndComments();
-        return !atEnd() && m_s[m_i] == QLatin1Char('<');
+        return !atEnd() && *m_p == '<';
     }
 
-    bool startTag(QString &name, QHash<QString, QString> *attributes, bool &empty)
+    // A start tag; `id`, where asked, gets the value of its id attribute as
+    // written (the last one, as a map of attributes keeps it).
+    bool startTag(QByteArrayView &name, std::optional<QByteArrayView> *id, bool &empty)
     {
-        ++m_i; // '<'
-        const qsizetype start = m_i;
-        while (!atEnd() && !m_s[m_i].isSpace() && m_s[m_i] != QLatin1Char('>') && m_s[m_i] != QLatin1Char('/'))
-            ++m_i;
-        name = m_s.mid(start, m_i - start);
+        ++m_p; // '<'
+        const char *start = m_p;
+        while (m_p < m_end && !isBlank(*m_p) && *m_p != '>' && *m_p != '/')
+            ++m_p;
+        name = QByteArrayView(start, m_p - start);
         if (name.isEmpty())
             return fail(QT_TRANSLATE_NOOP("StringTables", "элемент без имени"));
         for (;;) {
             skipBlanks();
             if (atEnd())
                 return fail(QT_TRANSLATE_NOOP("StringTables", "тег не закрыт"));
-            if (m_s[m_i] == QLatin1Char('>')) {
-                ++m_i;
+            if (*m_p == '>') {
+                ++m_p;
                 empty = false;
                 return true;
             }
             if (at("/>")) {
-                m_i += 2;
+                m_p += 2;
                 empty = true;
                 return true;
             }
-            const qsizetype at = m_i;
-            while (!atEnd() && m_s[m_i] != QLatin1Char('=') && !m_s[m_i].isSpace() && m_s[m_i] != QLatin1Char('>'))
-                ++m_i;
-            const QString attribute = m_s.mid(at, m_i - at);
+            const char *attribute = m_p;
+            while (m_p < m_end && *m_p != '=' && !isBlank(*m_p) && *m_p != '>')
+                ++m_p;
+            const QByteArrayView attributeName(attribute, m_p - attribute);
             skipBlanks();
-            if (atEnd() || m_s[m_i] != QLatin1Char('='))
+            if (atEnd() || *m_p != '=')
                 return fail(QT_TRANSLATE_NOOP("StringTables", "атрибут без значения"));
-            ++m_i;
+            ++m_p;
             skipBlanks();
-            if (atEnd() || (m_s[m_i] != QLatin1Char('"') && m_s[m_i] != QLatin1Char('\'')))
+            if (atEnd() || (*m_p != '"' && *m_p != '\''))
                 return fail(QT_TRANSLATE_NOOP("StringTables", "значение атрибута без кавычек"));
-            const QChar quote = m_s[m_i++];
-            const qsizetype end = m_s.indexOf(quote, m_i);
-            if (end < 0)
+            const char quote = *m_p++;
+            const char *end = find(quote);
+            if (end == m_end)
                 return fail(QT_TRANSLATE_NOOP("StringTables", "значение атрибута не закрыто"));
-            if (attributes)
-                attributes->insert(attribute, entities(m_s.mid(m_i, end - m_i), false));
-            m_i = end + 1;
+            if (id && attributeName == "id")
+                *id = QByteArrayView(m_p, end - m_p);
+            m_p = end + 1;
         }
     }
 
-    bool endTag(const QString &name)
+    bool endTag(QByteArrayView name)
     {
-        const qsizetype close = m_s.indexOf(QLatin1Char('>'), m_i);
-        if (close < 0 || m_s.mid(m_i + 2, close - m_i - 2).trimmed() != name)
+        const char *close = find('>');
+        if (close == m_end || QByteArrayView(m_p + 2, close - m_p - 2).trimmed() != name)
             return fail(QT_TRANSLATE_NOOP("StringTables", "закрывающий тег не того элемента"));
-        m_i = close + 1;
+        m_p = close + 1;
         return true;
     }
 
-    // Text, CDATA and child elements up to the end tag of `name`.
-    bool skipContent(const QString &name)
-    {
-        QString ignored;
-        return content(name, ignored, nullptr);
-    }
-
-    bool content(const QString &name, QString &text, QList<std::pair<QString, QString>> *children)
+    // Text, CDATA and child elements up to the end tag of `name`: this
+    // element's own text in `text`, where asked; the first <text> child in
+    // `first`, where asked. A child's children add nothing to it.
+    bool content(QByteArrayView name, Pieces *text, FirstText *first)
     {
         for (;;) {
             if (atEnd())
                 return fail(QT_TRANSLATE_NOOP("StringTables", "элемент не закрыт"));
             if (at("<![CDATA[")) {
-                const qsizetype end = m_s.indexOf(QLatin1String("]]>"), m_i + 9);
-                if (end < 0)
+                const char *end = find("]]>", m_p + 9);
+                if (!end)
                     return fail(QT_TRANSLATE_NOOP("StringTables", "CDATA не закрыт"));
-                text += QChar(0xE000) + m_s.mid(m_i + 9, end - m_i - 9) + QChar(0xE001); // kept as written
-                m_i = end + 3;
+                if (text)
+                    text->append({QByteArrayView(m_p + 9, end - m_p - 9), true});
+                m_p = end + 3;
             } else if (at("<!--")) {
                 skipBlanksAndComments();
             } else if (at("</")) {
                 return endTag(name);
-            } else if (m_s[m_i] == QLatin1Char('<')) {
-                QString child;
+            } else if (*m_p == '<') {
+                QByteArrayView child;
                 bool empty = false;
                 if (!startTag(child, nullptr, empty))
                     return false;
-                QString inner;
-                if (!empty && !content(child, inner, nullptr))
+                const bool firstText = first && !first->found && child == "text";
+                if (firstText) {
+                    first->found = true;
+                    first->at = empty ? -1 : m_p - m_b;
+                }
+                if (!empty && !content(child, firstText ? &first->pieces : nullptr, nullptr))
                     return false;
-                if (children)
-                    children->append({child, inner});
             } else {
-                const qsizetype next = m_s.indexOf(QLatin1Char('<'), m_i);
-                const qsizetype end = next < 0 ? m_s.size() : next;
-                text += m_s.mid(m_i, end - m_i);
-                m_i = end;
+                const char *next = find('<');
+                if (text)
+                    text->append({QByteArrayView(m_p, next - m_p), false});
+                m_p = next;
             }
         }
     }
 
-    bool stringContent(Found &f)
+    // One entity at `p` (a '&'), written at `out` (two characters at
+    // most); the bytes it took and, in `written`, the characters; 0 where
+    // it is none the parser knows.
+    static qsizetype entity(const char *p, const char *end, char16_t *out, int &written)
     {
-        QString ignored;
-        QList<std::pair<QString, QString>> children;
-        if (!content(QStringLiteral("string"), ignored, &children))
-            return false;
-        for (const auto &[name, inner] : children) {
-            if (name == QLatin1String("text")) {
-                f.text = condensed(inner);
-                f.hasText = true;
-                break;
+        const QByteArrayView rest(p, end - p);
+        static const std::pair<const char *, char16_t> named[] = {{"&amp;", u'&'}, {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
+        for (const auto &[entityName, ch] : named) {
+            if (rest.startsWith(QByteArrayView(entityName))) {
+                out[0] = ch;
+                written = 1;
+                return qsizetype(strlen(entityName));
             }
         }
-        return true;
+        if (rest.startsWith("&#")) {
+            const qsizetype semi = rest.indexOf(';');
+            if (semi > 2) {
+                bool ok = false;
+                const QByteArrayView digits = rest.sliced(2, semi - 2);
+                const uint code = digits.startsWith('x') ? digits.sliced(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+                if (ok) {
+                    const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                    written = int(std::min<qsizetype>(one.size(), 2));
+                    for (int i = 0; i < written; ++i)
+                        out[i] = one[i].unicode();
+                    return semi + 1;
+                }
+            }
+        }
+        written = 0;
+        return 0;
     }
 
     // Blanks and line breaks run into one space, the ends trimmed; CDATA
-    // as written; entities read.
-    static QString condensed(const QString &raw)
+    // as written; entities read, an unknown '&' dropped ("R&D" reads "RD").
+    static QString condensed(const Pieces &pieces)
     {
-        // One pass into a buffer of the raw text's size: it only shrinks.
-        QString out(raw.size(), Qt::Uninitialized);
-        QChar *o = out.data();
-        qsizetype n = 0, pieceStart = 0;
-        bool blank = false, cdata = false, hasEntity = false;
-        QString result;
-        const auto flushPiece = [&] {
-            // Entities are read in text outside CDATA only.
-            if (hasEntity) {
-                const QString piece = entities(QString(o + pieceStart, n - pieceStart), true);
-                n = pieceStart;
-                for (const QChar c : piece)
-                    o[n++] = c;
-            }
-            hasEntity = false;
-            pieceStart = n;
-        };
-        for (const QChar c : raw) {
-            if (c == QChar(0xE000)) {
-                flushPiece();
-                cdata = true;
-                if (blank && n > 0)
-                    o[n++] = QLatin1Char(' ');
-                blank = false;
-                continue;
-            }
-            if (c == QChar(0xE001)) {
-                cdata = false;
-                pieceStart = n;
-                continue;
-            }
-            if (cdata) {
-                o[n++] = c;
-                continue;
-            }
-            if (c.isSpace()) {
-                blank = true;
-                continue;
-            }
-            if (blank && n > 0)
-                o[n++] = QLatin1Char(' ');
-            blank = false;
-            if (c == QLatin1Char('&'))
-                hasEntity = true;
-            o[n++] = c;
-        }
-        flushPiece();
-        out.truncate(n);
-        return out;
-    }
-
-    static QString entities(const QString &raw, bool dropUnknown)
-    {
-        if (!raw.contains(QLatin1Char('&')))
-            return raw;
-        QString out(raw.size(), Qt::Uninitialized);
-        QChar *o = out.data();
+        const auto &table = cp1251Table();
+        qsizetype size = 0;
+        for (const Piece &piece : pieces)
+            size += piece.bytes.size() + 1;
+        // It only shrinks: a blank run is one space, an entity fewer characters than bytes.
+        QString out(size + 2, Qt::Uninitialized);
+        char16_t *o = reinterpret_cast<char16_t *>(out.data());
         qsizetype n = 0;
-        const QStringView view(raw);
-        static const std::pair<QLatin1String, char16_t> named[] = {{QLatin1String("&amp;"), u'&'}, {QLatin1String("&lt;"), u'<'},
-                                                                   {QLatin1String("&gt;"), u'>'}, {QLatin1String("&quot;"), u'"'},
-                                                                   {QLatin1String("&apos;"), u'\''}};
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] != QLatin1Char('&')) {
-                o[n++] = raw[i];
+        bool blank = false;
+        for (const Piece &piece : pieces) {
+            const char *p = piece.bytes.data(), *end = p + piece.bytes.size();
+            if (piece.cdata) {
+                if (blank && n > 0)
+                    o[n++] = u' ';
+                blank = false;
+                for (; p < end; ++p)
+                    o[n++] = table[uchar(*p)];
                 continue;
             }
-            const QStringView rest = view.sliced(i);
-            bool done = false;
-            for (const auto &[name, ch] : named) {
-                if (rest.startsWith(name)) {
-                    o[n++] = QChar(ch);
-                    i += name.size() - 1;
-                    done = true;
-                    break;
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (isBlank(c)) {
+                    blank = true;
+                    continue;
                 }
-            }
-            if (!done && rest.startsWith(QLatin1String("&#"))) {
-                const qsizetype semi = raw.indexOf(QLatin1Char(';'), i);
-                if (semi > i + 2) {
-                    bool ok = false;
-                    const QStringView digits = view.sliced(i + 2, semi - i - 2);
-                    const uint code = digits.startsWith(u'x') ? digits.sliced(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-                    if (ok) {
-                        for (const QChar c : QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1))
-                            o[n++] = c;
-                        i = semi;
-                        done = true;
+                if (blank && n > 0)
+                    o[n++] = u' ';
+                blank = false;
+                if (c == '&') {
+                    int written = 0;
+                    if (const qsizetype taken = entity(p, end, o + n, written)) {
+                        n += written;
+                        p += taken - 1;
                     }
+                    continue;
                 }
+                o[n++] = table[uchar(c)];
             }
-            if (!done && !dropUnknown)
-                o[n++] = raw[i]; // an unknown '&' is dropped from texts ("R&D" reads "RD")
         }
         out.truncate(n);
         return out;
     }
 
-    QString m_s;
-    qsizetype m_i = 0;
-    mutable qsizetype m_lineAt = 0;
+    // Whether the text would condense to nothing, without decoding it
+    // unless an entity makes it a question.
+    static bool condensedEmpty(const Pieces &pieces)
+    {
+        bool hasEntity = false;
+        for (const Piece &piece : pieces) {
+            for (const char c : piece.bytes) {
+                if (piece.cdata || (!isBlank(c) && c != '&'))
+                    return false;
+                hasEntity = hasEntity || c == '&';
+            }
+        }
+        return !hasEntity || condensed(pieces).isEmpty();
+    }
+
+    const char *m_b, *m_end, *m_p;
+    mutable const char *m_lineAt;
     mutable int m_line = 1;
     QString m_error;
     int m_errorLine = 0;
@@ -372,40 +464,107 @@ QByteArray expandIncludes(const QByteArray &bytes, const QString &configFolder, 
 
 } // namespace
 
-bool StringTables::addFile(const QString &path, const QByteArray &raw)
+// One file read and scanned, on whichever thread: its ids decoded, its
+// texts found where they stand.
+struct ScannedStringFile
 {
-    const int index = int(m_files.size());
-    m_files.append(path);
-    QByteArray bytes = raw;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (bytes.trimmed().isEmpty()) {
-        m_problems.append({path, 1, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой файл: игра остановится при запуске"))});
-        return false;
+    QByteArray bytes; // as the reader reads them (no BOM, includes in place)
+    // Each id as the game compares it, in Windows-1251: a view of `bytes`,
+    // or of `decodedIds` where entities are read.
+    std::vector<std::pair<QByteArrayView, StringTables::Text>> texts;
+    std::list<QByteArray> decodedIds;
+    QList<StringTables::Problem> problems;
+    bool ok = false;
+};
+
+namespace {
+
+
+ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index)
+{
+    ScannedStringFile out;
+    out.bytes = raw;
+    if (out.bytes.startsWith("\xEF\xBB\xBF"))
+        out.bytes.remove(0, 3);
+    if (out.bytes.trimmed().isEmpty()) {
+        out.problems.append({path, 1, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой файл: игра остановится при запуске"))});
+        out.bytes.clear();
+        return out;
     }
     // The game draws every byte as Windows-1251, whatever the file declares.
-    const QString text = decodeText(expandIncludes(bytes, QFileInfo(path).path().section(QLatin1Char('/'), 0, -3)), Encoding::Cp1251);
-    XmlReader reader(text);
+    if (out.bytes.contains("#include"))
+        out.bytes = expandIncludes(out.bytes, QFileInfo(path).path().section(QLatin1Char('/'), 0, -3));
+    XmlReader reader(out.bytes);
     QList<XmlReader::Found> found;
     if (!reader.read(found)) {
-        m_problems.append({path, reader.errorLine(),
-                           tablesText(QT_TRANSLATE_NOOP("StringTables", "%1: игра остановится при запуске, ни одна строка файла не прочтена")).arg(reader.error())});
-        return false;
+        out.problems.append({path, reader.errorLine(),
+                             tablesText(QT_TRANSLATE_NOOP("StringTables", "%1: игра остановится при запуске, ни одна строка файла не прочтена")).arg(reader.error())});
+        out.bytes.clear();
+        return out;
     }
-    for (const XmlReader::Found &f : found) {
+    out.texts.reserve(size_t(found.size()));
+    for (const XmlReader::Found &f : std::as_const(found)) {
         if (!f.hasText)
             continue;
-        if (f.text.isEmpty())
-            m_problems.append({path, f.line, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой <text> у «%1»: игра упадёт на нём")).arg(f.id)});
-        m_texts.insert(f.id, Text{f.text, index, f.line});
+        QByteArrayView id = f.id;
+        if (id.contains('&')) {
+            // An id no line of an ini can name (a character beyond the
+            // code page) is looked up by nobody.
+            const std::optional<QByteArray> decoded = encodeText(XmlReader::attributeText(id), Encoding::Cp1251);
+            if (!decoded)
+                continue;
+            id = out.decodedIds.emplace_back(*decoded);
+        }
+        if (f.emptyText)
+            out.problems.append({path, f.line, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой <text> у «%1»: игра упадёт на нём"))
+                                                   .arg(decodeText(id, Encoding::Cp1251))});
+        out.texts.emplace_back(id, StringTables::Text{index, f.line, f.emptyText ? -1 : f.text});
     }
-    return true;
+    out.ok = true;
+    return out;
+}
+
+} // namespace
+
+void StringTables::take(const QString &path, ScannedStringFile &&file)
+{
+    m_files.append(path);
+    m_bytes.append(std::move(file.bytes)); // the views stay valid: the bytes are shared, not copied
+    m_decodedIds.splice(m_decodedIds.end(), file.decodedIds);
+    m_problems.append(file.problems);
+    for (const auto &[id, text] : file.texts)
+        m_texts.insert(id, text); // the last of an id wins
+}
+
+bool StringTables::addFile(const QString &path, const QByteArray &bytes)
+{
+    ScannedStringFile file = scanFile(path, bytes, int(m_files.size()));
+    const bool ok = file.ok;
+    take(path, std::move(file));
+    return ok;
 }
 
 StringTables StringTables::load(const GameTree &system, int edition, Language language)
 {
+    return loadFrom(system.files().value(0), edition, language,
+                    [&] { return system.value(QStringLiteral("string_table"), QStringLiteral("files")).value; });
+}
+
+std::shared_future<StringTables> StringTables::loadLater(const QString &root, int edition, Language language)
+{
+    return std::async(std::launch::async, [root, edition, language] {
+               if (edition != 0)
+                   return loadFrom(root, edition, language, {});
+               // The first game's list of files is a value of its tree.
+               const GameTree system = GameTree::load(root);
+               return load(system, edition, language);
+           })
+        .share();
+}
+
+StringTables StringTables::loadFrom(const QString &root, int edition, Language language, const std::function<QString()> &listedFiles)
+{
     StringTables tables;
-    const QString root = system.files().value(0);
     if (root.isEmpty())
         return tables;
     const QString config = QFileInfo(nativeGamePath(root)).path();
@@ -426,7 +585,7 @@ StringTables StringTables::load(const GameTree &system, int edition, Language la
     QStringList files;
     if (edition == 0) {
         // The first game: the files named, in their order.
-        const QString listed = system.value(QStringLiteral("string_table"), QStringLiteral("files")).value;
+        const QString listed = listedFiles ? listedFiles() : QString();
         for (QString name : listed.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             name = name.trimmed();
             const QString path = resolveExistingPath(folder + QLatin1Char('/') + name + QStringLiteral(".xml"));
@@ -454,24 +613,59 @@ StringTables StringTables::load(const GameTree &system, int edition, Language la
         for (const auto &[lower, path] : found)
             files.append(path);
     }
-    for (const QString &path : std::as_const(files)) {
-        QByteArray bytes;
-        if (readRegularFile(path, bytes))
-            tables.addFile(path, bytes);
+    // Read and scanned on a few threads; taken in the engine's order. A
+    // file that does not read is no file of the tables: the indexes count
+    // the files that do.
+    std::vector<std::optional<QByteArray>> raw(size_t(files.size()));
+    std::atomic<size_t> next{0};
+    runOnHelpers(files.size(), [&] {
+        for (size_t i; (i = next++) < raw.size();) {
+            QByteArray bytes;
+            if (readRegularFile(files[qsizetype(i)], bytes))
+                raw[i] = std::move(bytes);
+        }
+    });
+    std::vector<int> indexOf(raw.size(), -1);
+    for (size_t i = 0, index = 0; i < raw.size(); ++i)
+        indexOf[i] = raw[i] ? int(index++) : -1;
+    std::vector<std::optional<ScannedStringFile>> scanned(raw.size());
+    next = 0;
+    runOnHelpers(files.size(), [&] {
+        for (size_t i; (i = next++) < raw.size();) {
+            if (raw[i])
+                scanned[i] = scanFile(files[qsizetype(i)], *raw[i], indexOf[i]);
+            raw[i].reset();
+        }
+    });
+    qsizetype count = 0;
+    for (const std::optional<ScannedStringFile> &file : scanned)
+        count += file ? file->texts.size() : 0;
+    tables.m_texts.reserve(count);
+    for (size_t i = 0; i < scanned.size(); ++i) {
+        if (scanned[i])
+            tables.take(files[qsizetype(i)], std::move(*scanned[i]));
     }
     return tables;
 }
 
 const StringTables::Text *StringTables::find(const QString &id) const
 {
-    const auto it = m_texts.constFind(id);
+    // An ini's value is Windows-1251 as the tables are: compared as bytes.
+    const std::optional<QByteArray> bytes = encodeText(id, Encoding::Cp1251);
+    if (!bytes)
+        return nullptr;
+    const auto it = m_texts.constFind(QByteArrayView(*bytes));
     return it == m_texts.cend() ? nullptr : &*it;
 }
 
 QString StringTables::text(const QString &id) const
 {
     const Text *found = find(id);
-    return found ? found->text : id;
+    if (!found)
+        return id;
+    if (found->at < 0)
+        return {};
+    return XmlReader(m_bytes.value(found->file), found->at).textHere();
 }
 
 QString StringTables::nameOf(const GameTree &system, const QString &item) const

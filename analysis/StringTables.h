@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <list>
+#include <future>
+
 namespace Kvelar {
 
 class GameTree;
@@ -21,9 +25,9 @@ class StringTables
 public:
     struct Text
     {
-        QString text;
         int file = -1; // in files()
         int line = 0;
+        qsizetype at = -1; // where its <text>'s content starts in the file; -1: an empty text
     };
     struct Problem
     {
@@ -36,6 +40,10 @@ public:
     // its root's folder) for `language`: that language's folder where the
     // tree has it, else the other one. `edition` 0 reads the listed files.
     static StringTables load(const GameTree &system, int edition, Language language);
+    // The same tables of the tree rooted at `root`, read on threads of their
+    // own while the caller reads the tree (the later editions' tables need
+    // only its folder, the first game's its [string_table] list).
+    static std::shared_future<StringTables> loadLater(const QString &root, int edition, Language language);
 
     // "rus", "eng"; empty when the tree has neither.
     QString folder() const { return m_folder; }
@@ -44,6 +52,8 @@ public:
     int size() const { return int(m_texts.size()); }
     const Text *find(const QString &id) const;
     // The text of an id as the game shows it: the id itself where it has none.
+    // Decoded when asked: a tree's tables hold tens of thousands of texts,
+    // of which a modder's lists show a few thousand.
     QString text(const QString &id) const;
     // An item's name as lists and the inventory show it (its inv_name, an
     // id looked up as the ini keeps it, quotes and all); empty where the
@@ -55,9 +65,14 @@ public:
     bool addFile(const QString &path, const QByteArray &bytes);
 
 private:
+    static StringTables loadFrom(const QString &root, int edition, Language language, const std::function<QString()> &listedFiles);
+    void take(const QString &path, struct ScannedStringFile &&file);
+
     QString m_folder;
     QStringList m_files;
-    QHash<QString, Text> m_texts;
+    QList<QByteArray> m_bytes; // each file's, where its texts are read from
+    QHash<QByteArrayView, Text> m_texts; // keys: views of m_bytes and m_decodedIds
+    std::list<QByteArray> m_decodedIds;
     QList<Problem> m_problems;
 };
 

@@ -86,6 +86,7 @@ void AnalysisPage::BitBtn1Click()
 
     // The editor reads the tree as the game loads it from the same root.
     m_treeRoot = analysis.startFile();
+    m_editor.startNames(m_treeRoot, m_analysisEdition);
     m_analysedGame = gameFolderOf(m_state.GamePath);
     m_trees.clear();
     m_editor.forgetTrees();

@@ -103,12 +103,22 @@ void EditorPage::showAddonChoice()
     m_addonEdit->setVisible(dltx);
 }
 
+void EditorPage::startNames(const QString &root, int edition)
+{
+    m_pendingNamesRoot = root;
+    m_pendingNames = StringTables::loadLater(root, edition, currentLanguage());
+}
+
 void EditorPage::showNames()
 {
     auto names = std::make_shared<QHash<QString, QString>>();
     m_stringTables.reset();
+    std::shared_future<StringTables> pending;
+    std::swap(pending, m_pendingNames);
     if (const GameTree *tree = currentTree()) {
-        auto tables = std::make_shared<StringTables>(StringTables::load(*tree, m_analysisEdition, currentLanguage()));
+        auto tables = std::make_shared<StringTables>(pending.valid() && m_pendingNamesRoot == m_treeRoot
+                                                         ? pending.get()
+                                                         : StringTables::load(*tree, m_analysisEdition, currentLanguage()));
         if (tables->size() > 0) {
             for (const QString &item : ui->CheckListBox1->texts()) {
                 const QString name = tables->nameOf(*tree, item);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "analysis/StringTables.h"
+
+#include <future>
+
 #include "app/Page.h"
 #include "editor/GameTreeCache.h"
 #include "editor/TradeOffers.h"
@@ -63,10 +67,14 @@ public:
     // After an analysis: the addon choice is offered where the tree is
     // read by DLTX rules, hidden elsewhere.
     void showAddonChoice();
-    // The game's names of the catalogue's items, after an analysis.
+    // The game's names of the catalogue's items, after an analysis; the
+    // tables are read beside the analysis from its start.
+    void startNames(const QString &root, int edition);
     void showNames();
 
 private:
+    std::shared_future<Kvelar::StringTables> m_pendingNames; // read since the analysis started
+    QString m_pendingNamesRoot;
     // The chosen trader's file: the entry picked in the trader choice, else
     // the file the sale list was read from.
     QString currentTraderFile() const;

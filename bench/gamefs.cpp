@@ -171,11 +171,27 @@ int work(const QString &what, const QString &game)
         return code == 1 ? 0 : 1;
     }
     if (what == QLatin1String("tables")) {
+        // Alone, on this thread's time.
         const GameTree tree = GameTree::load(game + "/gamedata/configs/system.ltx");
         timer.restart();
         const StringTables tables = StringTables::load(tree, 2, Language::English);
         printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(tables.size()) + " ids", base, {});
         return tables.size() > 0 ? 0 : 1;
+    }
+    if (what == QLatin1String("analysis-names")) {
+        // As the window and `analyze` take them: read beside the analysis,
+        // then the names of a catalogue's worth of items looked up.
+        const auto pending = StringTables::loadLater(game + "/gamedata/configs/system.ltx", 2, Language::English);
+        WorkingState state;
+        state.GamePath = game;
+        AnalysisReport report;
+        ModAnalysis(state, report).run(2);
+        const StringTables &tables = pending.get();
+        qsizetype named = 0;
+        for (int i = 0; i < 5000; ++i)
+            named += tables.text(QStringLiteral("st_gen_%1").arg(i * 7)).size();
+        printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(tables.size()) + " ids", base, {});
+        return named > 0 && !report.processed.isEmpty() ? 0 : 1;
     }
     if (what == QLatin1String("mount")) {
         const auto fs = mountGameFolder(game);
@@ -299,10 +315,15 @@ int main(int argc, char *argv[])
     Figures tables = runWorker({"--work", "tables", dir + "/unpacked"}, 1);
     for (int i = 0; i < 4; ++i)
         tables.time = std::min(tables.time, runWorker({"--work", "tables", dir + "/unpacked"}, 1).time);
-    out << QString("  its string tables (500 files, %1): %2 ms, %3 % of the analysis (bound 20 %)\n")
+    Figures named = runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1);
+    for (int i = 0; i < 4; ++i)
+        named.time = std::min(named.time, runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1).time);
+    out << QString("  its string tables (500 files, %1, 7.7 MB): read alone %2 ms; read beside the analysis and 5000 names looked up: "
+                   "%3 ms, %4 % more than the analysis (bound 20 %)\n")
                .arg(tables.count)
                .arg(tables.time / 1e6, 0, 'f', 1)
-               .arg(100.0 * double(tables.time) / double(unpacked.time), 0, 'f', 0);
+               .arg(named.time / 1e6, 0, 'f', 1)
+               .arg(100.0 * (double(named.time) / double(unpacked.time) - 1), 0, 'f', 0);
     Figures merged = runWorker({"--work", "analysis", dir + "/merged"}, 1);
     Figures instance = runWorker({"--work", "analysis", dir + "/instance"}, 1);
     for (int i = 0; i < 4; ++i) {

@@ -80,14 +80,10 @@ struct CheckContext
         EffectiveKey key;
     };
     std::optional<std::vector<TradeLine>> supplyLines;
-    // The string tables of the request's language, read the first time a rule asks.
-    std::optional<StringTables> names;
-    const StringTables &tables()
-    {
-        if (!names)
-            names = StringTables::load(tree, request.edition, request.language);
-        return *names;
-    }
+    // The string tables of the request's language, read beside the tree
+    // from the check's start.
+    std::shared_future<StringTables> names;
+    const StringTables &tables() const { return names.get(); }
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -717,6 +713,7 @@ CheckReport runModCheck(const CheckRequest &request)
 {
     CheckReport report;
     const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
+    const std::shared_future<StringTables> names = StringTables::loadLater(root, request.edition, request.language);
     const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
         report.error = Texts::FileOpenError() + QDir::toNativeSeparators(root);
@@ -727,7 +724,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, {}};
+    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names};
     {
         // The tree is only read from here on: what the rules need of it is
         // gathered on two threads, the folder walk on one of them, the

@@ -46,15 +46,17 @@ int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString game = line.game;
     const int edition = line.edition;
 
+    // What the game calls each item, in the language of --lang: read
+    // beside the analysis.
+    const QString root = nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx);
+    const std::shared_future<StringTables> tables = StringTables::loadLater(root, edition, currentLanguage());
     WorkingState state;
     state.GamePath = game;
     AnalysisReport report;
     ModAnalysis(state, report).run(edition);
 
-    // What the game calls each item, in the language of --lang.
-    const GameTree system = GameTree::load(nativeGamePath(game + ModAnalysis::ConfigFolder(edition) + Texts::SystemLtx),
-                                           RulesChoice::ByTree, quotedValuesOf(edition));
-    const StringTables names = StringTables::load(system, edition, currentLanguage());
+    const GameTree system = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(edition));
+    const StringTables &names = tables.get();
     QJsonArray items;
     for (int i = 0; i < report.items.size(); ++i)
         items.append(QJsonObject{{"name", report.items[i]}, {"display_name", names.nameOf(system, report.items[i])},

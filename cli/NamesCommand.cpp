@@ -55,12 +55,13 @@ int runNames(const QStringList &args, QTextStream &out, QTextStream &err)
     if (const int code = line.parse(withoutItems, {}, 0, out, err); code >= 0)
         return code;
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
+    const std::shared_future<StringTables> pending = StringTables::loadLater(root, line.edition, currentLanguage());
     const GameTree system = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(line.edition));
     if (!system.ok()) {
         err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 1;
     }
-    const StringTables tables = StringTables::load(system, line.edition, currentLanguage());
+    const StringTables &tables = pending.get();
     for (const StringTables::Problem &p : tables.problems())
         err << "warning: " << shownGamePath(p.file, line.game) << ':' << p.line << ": " << p.message << '\n';
     if (items.isEmpty()) {

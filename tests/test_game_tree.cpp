@@ -476,6 +476,12 @@ void TestGameTree::stringTables_data()
     QTest::newRow("a wrong end tag") << head + "<string id=\"a\"><text>one</txet></string></string_table>" << "a" << "a" << false;
     QTest::newRow("an end tag missing") << head + "<string id=\"a\"><text>one</text>" << "a" << "a" << false;
     QTest::newRow("an empty file") << QByteArray("\r\n") << "a" << "a" << false;
+    QTest::newRow("an id written with entities") << head + "<string id=\"&#1040;&amp;b\"><text>one</text></string></string_table>"
+                                                 << QStringLiteral("А&b") << "one" << true;
+    QTest::newRow("an id beyond the code page: no ini names it") << head + "<string id=\"&#20013;\"><text>one</text></string></string_table>"
+                                                                 << QStringLiteral("中") << QStringLiteral("中") << true;
+    QTest::newRow("a text with a comment and CDATA, read when asked")
+        << head + "<string id=\"a\"><text> x <!-- no --> y <![CDATA[ z ]]></text></string></string_table>" << "a" << "x y  z " << true;
 }
 
 // One file as the engine's parser reads it.
@@ -514,6 +520,11 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(english.problems().size(), 1);
     QVERIFY(english.problems()[0].file.endsWith("broken.xml"));
     QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QStringLiteral("Первый"));
+    // Read beside the tree, the same tables.
+    const StringTables later = StringTables::loadLater(cop + "system.ltx", 2, Language::English).get();
+    QCOMPARE(later.size(), english.size());
+    QCOMPARE(later.nameOf(tree, "wpn_a"), QString("second"));
+    QCOMPARE(later.files(), english.files());
     QDir(cop + "text/rus").removeRecursively();
     QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QString("second")); // no Russian tables: the English
 
@@ -527,6 +538,7 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(listed.nameOf(first, "wpn_a"), QString("one")); // the files' order, not their names'
     QCOMPARE(listed.files().size(), 2);
     QCOMPARE(listed.problems().size(), 1); // "absent" stops the game
+    QCOMPARE(StringTables::loadLater(soc + "system.ltx", 0, Language::English).get().nameOf(first, "wpn_a"), QString("one"));
 }
 
 QTEST_GUILESS_MAIN(TestGameTree)
