@@ -173,6 +173,11 @@ public:
     QList<const TreeBlock *> overridesOf(const QString &name) const;
     // The parents the game resolves for a section, overrides applied.
     QStringList parentsOf(const QString &name) const;
+    // Whether a section (its name lower-cased) is written here as in
+    // `other` by its own lines: the same blocks (definition and overrides,
+    // in order), each of the same kind with the same parents and the same
+    // key lines as bytes, wherever they stand. Its parents are not looked at.
+    bool sameOwnLines(const QString &lowerName, const GameTree &other) const;
 
     // The key's value as the game uses it: own value, then the overrides
     // in load order, else the parents' values, the last parent first.

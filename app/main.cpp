@@ -1,6 +1,7 @@
 #include "app/QtPlatform.h"
 #include "app/TForm1.h"
 
+#include "core/Allocator.h"
 #include "core/Language.h"
 #include "settings/SettingsModel.h"
 
@@ -10,6 +11,7 @@ using namespace Kvelar;
 
 int main(int argc, char *argv[])
 {
+    tuneAllocatorForThreads();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kvelar"));
     QtPlatform platform;

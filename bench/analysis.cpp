@@ -7,6 +7,7 @@
 //   bench-analysis --generate DIR        only writes the trees (DIR/plain, DIR/commented, DIR/gamma)
 #include "analysis/AnalysisReport.h"
 #include "bench/BenchCommon.h"
+#include "core/Allocator.h"
 #include "bench/GammaTree.h"
 #include "analysis/GameTree.h"
 #include "check/ModCheck.h"
@@ -191,6 +192,7 @@ void measure(QTextStream &out, const QString &label, const QString &game, int ed
 
 int main(int argc, char *argv[])
 {
+    Kvelar::tuneAllocatorForThreads(); // as the programs measured do
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--work"))

@@ -9,6 +9,7 @@
 // against the files it gives merged into one folder.
 //   bench-gamefs --generate DIR   only writes them (DIR/unpacked, DIR/installed, DIR/instance, DIR/merged)
 #include "bench/BenchCommon.h"
+#include "core/Allocator.h"
 #include "bench/GammaTree.h"
 #include "analysis/AnalysisReport.h"
 #include "analysis/ModAnalysis.h"
@@ -262,6 +263,7 @@ void decoders(QTextStream &out, const QString &installed)
 
 int main(int argc, char *argv[])
 {
+    Kvelar::tuneAllocatorForThreads(); // as the programs measured do
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QLatin1String("--work"))
         return work(app.arguments().value(2), app.arguments().value(3));

@@ -7,6 +7,7 @@
 //   bench-prices GAME_DIR   a real tree of Anomaly's layout (gamedata/configs/misc/trade/trade_*.ltx)
 //   bench-prices --generate DIR   only writes the generated tree
 #include "bench/BenchCommon.h"
+#include "core/Allocator.h"
 #include "bench/GammaTree.h"
 #include "analysis/GameTree.h"
 #include "trade/Prices.h"
@@ -172,6 +173,7 @@ void report(QTextStream &out, const char *label, const Figures &f, double timeBo
 
 int main(int argc, char *argv[])
 {
+    Kvelar::tuneAllocatorForThreads(); // as the programs measured do
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QLatin1String("--work"))
         return work(app.arguments().value(2), app.arguments().value(3));

@@ -4,6 +4,7 @@
 //                              and wrongly cased includes in a folder of 20 000 files
 #include "analysis/AnalysisReport.h"
 #include "bench/BenchCommon.h"
+#include "core/Allocator.h"
 #include "analysis/ModAnalysis.h"
 #include "core/TIniFile.h"
 #include "core/WorkingState.h"
@@ -103,6 +104,7 @@ void wrongCaseFolder(QTextStream &out, const QString &root)
 
 int main(int argc, char *argv[])
 {
+    Kvelar::tuneAllocatorForThreads(); // as the programs measured do
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--work"))

@@ -20,8 +20,20 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <future>
+#include <utility>
+
 namespace Kvelar::Cli {
 namespace {
+
+// Two trees read side by side: neither waits for the other.
+std::pair<GameTree, GameTree> loadBoth(const QString &first, RulesChoice firstRules, const QString &second, RulesChoice secondRules,
+                                       QuotedValues quotes)
+{
+    auto other = std::async(std::launch::async, [&] { return GameTree::load(first, firstRules, quotes); });
+    GameTree tree = GameTree::load(second, secondRules, quotes);
+    return {other.get(), std::move(tree)};
+}
 
 const char *const kUsage = "usage: kvelar-cli diff --base BASE --game DIR --edition soc|cs|cop [--trader FILE]... [--json]\n";
 
@@ -74,8 +86,7 @@ int runDiff(const QStringList &args, QTextStream &out, QTextStream &err)
     QJsonArray sections;
     bool different = false;
     for (const auto &[baseRoot, modRoot] : roots) {
-        const GameTree before = GameTree::load(baseRoot, RulesChoice::ByTree, quotes);
-        const GameTree after = GameTree::load(modRoot, RulesChoice::ByTree, quotes);
+        const auto [before, after] = loadBoth(baseRoot, RulesChoice::ByTree, modRoot, RulesChoice::ByTree, quotes);
         for (const GameTree *tree : {&before, &after}) {
             if (!tree->ok()) {
                 err << Texts::FileOpenError() << QDir::toNativeSeparators(tree == &before ? baseRoot : modRoot) << '\n';
@@ -212,8 +223,8 @@ int runDltxify(const QStringList &args, QTextStream &out, QTextStream &err)
     QList<std::pair<QString, QByteArray>> written;
     for (const auto &[relative, unused] : roots) {
         Q_UNUSED(unused);
-        const GameTree before = GameTree::load(joinGamePath(baseFolder, relative), RulesChoice::ByTree, quotes);
-        const GameTree after = GameTree::load(joinGamePath(game, relative), RulesChoice::ByTree, quotes);
+        const auto [before, after] =
+            loadBoth(joinGamePath(baseFolder, relative), RulesChoice::ByTree, joinGamePath(game, relative), RulesChoice::ByTree, quotes);
         if (!before.ok() || !after.ok()) {
             err << Texts::FileOpenError() << QDir::toNativeSeparators(relative) << '\n';
             return 1;
@@ -250,8 +261,8 @@ int runDltxify(const QStringList &args, QTextStream &out, QTextStream &err)
     bool same = true;
     for (const auto &[relative, unused] : roots) {
         Q_UNUSED(unused);
-        const GameTree after = GameTree::load(joinGamePath(game, relative), RulesChoice::ByTree, quotes);
-        const GameTree proven = GameTree::load(joinGamePath(proof.path(), relative), RulesChoice::Dltx, quotes);
+        const auto [after, proven] =
+            loadBoth(joinGamePath(game, relative), RulesChoice::ByTree, joinGamePath(proof.path(), relative), RulesChoice::Dltx, quotes);
         for (const SectionChange &c : diffTrees(after, proven)) {
             same = false;
             out << "differs: [" << c.section << ']';

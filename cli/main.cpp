@@ -1,12 +1,14 @@
 // kvelar-cli: the command-line companion, on the same code as the window.
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "core/Allocator.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
+    Kvelar::tuneAllocatorForThreads();
     QCoreApplication app(argc, argv);
     // A console of Windows is written as Unicode, anything else as UTF-8.
     const std::unique_ptr<QIODevice> outConsole = Kvelar::Cli::consoleDevice(1);

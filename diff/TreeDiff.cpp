@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 namespace Kvelar {
 namespace {
 
@@ -39,7 +41,27 @@ QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
     QList<SectionChange> changes;
     const QStringList modSections = sectionsOf(mod);
     const QSet<QString> inMod(modSections.cbegin(), modSections.cend());
+    // A section written as in the base, whose parents are too, reads as in
+    // the base: most of a mod's tree is, and is passed over without
+    // working out a value.
+    QHash<QString, bool> untouched;
+    const std::function<bool(const QString &, int)> asInBase = [&](const QString &name, int depth) {
+        if (const auto known = untouched.constFind(name); known != untouched.cend())
+            return *known;
+        bool same = depth < 64 && mod.sameOwnLines(name, base);
+        untouched.insert(name, false); // a parent cycle is no proof
+        if (same) {
+            const QStringList parents = mod.parentsOf(name);
+            same = parents == base.parentsOf(name);
+            for (qsizetype i = 0; same && i < parents.size(); ++i)
+                same = asInBase(parents[i], depth + 1);
+        }
+        untouched.insert(name, same);
+        return same;
+    };
     for (const QString &name : modSections) {
+        if (asInBase(name, 0))
+            continue;
         SectionChange change{name, SectionChange::Changed, {}, mod.parentsOf(name), {}};
         if (!base.section(name)) {
             change.change = SectionChange::Added;

@@ -79,6 +79,37 @@ QList<const TreeBlock *> GameTree::overridesOf(const QString &name) const
     return list;
 }
 
+bool GameTree::sameOwnLines(const QString &lowerName, const GameTree &other) const
+{
+    const SectionKey key = keyOf(lowerName);
+    const auto mine = m_sections.constFind(key);
+    const auto theirs = other.m_sections.constFind(key);
+    if (mine == m_sections.cend() || theirs == other.m_sections.cend() || (mine->defined < 0) != (theirs->defined < 0)
+        || mine->overrides.size() != theirs->overrides.size())
+        return false;
+    const auto sameBlock = [&](int a, int b) {
+        const TreeBlock &x = m_blocks[size_t(a)], &y = other.m_blocks[size_t(b)];
+        if (x.kind != y.kind || x.keyCount != y.keyCount || x.parents != y.parents || x.removedParents != y.removedParents)
+            return false;
+        const ParsedTreeFile &fx = *m_parsed[size_t(x.file)], &fy = *other.m_parsed[size_t(y.file)];
+        for (quint32 k = 0; k < x.keyCount; ++k) {
+            const TreeKey &kx = fx.keys[x.firstKey + k], &ky = fy.keys[y.firstKey + k];
+            const size_t size = size_t(kx.nameSize) + kx.valueSize;
+            if (kx.op != ky.op || kx.nameSize != ky.nameSize || kx.valueSize != ky.valueSize
+                || memcmp(fx.text.constData() + kx.textAt, fy.text.constData() + ky.textAt, size) != 0)
+                return false;
+        }
+        return true;
+    };
+    if (mine->defined >= 0 && !sameBlock(mine->defined, theirs->defined))
+        return false;
+    for (qsizetype i = 0; i < mine->overrides.size(); ++i) {
+        if (!sameBlock(mine->overrides[i], theirs->overrides[i]))
+            return false;
+    }
+    return true;
+}
+
 QStringList GameTree::parentsOf(const QString &name) const
 {
     return parentsLower(name.toLower());
