@@ -37,6 +37,14 @@ void TestDiff::changes_data()
     QTest::newRow("an added include") << base << base + "#include \"more.ltx\"\r\n+more.ltx=[d]\r\nw = 1\r\n" << QStringList{"d added; w - -> 1"};
     QTest::newRow("a changed list, DLTX") << base + "[l]\r\nammo = a, b\r\n" << base + "[l]\r\nammo = a, b\r\n+mod_system_fix.ltx=![l]\r\n>ammo = c\r\n"
                                           << QStringList{"l changed; ammo a,b -> a,b,c"};
+    // A section whose own lines are as in the base still changes with its parent.
+    QTest::newRow("a parent's key: its child reads it too") << base << QByteArray(base).replace("x = 1", "x = 5")
+                                                            << QStringList{"p changed; x 1 -> 5", "a changed; x 1 -> 5"};
+    QTest::newRow("a parent's DLTX override: its child too") << base << base + "+mod_system_fix.ltx=![p]\r\nx = 6\r\n"
+                                                             << QStringList{"p changed; x 1 -> 6", "a changed; x 1 -> 6"};
+    QTest::newRow("the same lines further down: nothing") << base << "; a header\r\n\r\n" + base << QStringList();
+    QTest::newRow("keys in another order: nothing") << base << QByteArray(base).replace("cost = 10 ; price\r\nslot = 1", "slot = 1\r\ncost = 10")
+                                                    << QStringList();
 }
 
 // Each change as the game ends with it, and nothing else.
