@@ -11,7 +11,7 @@ namespace Kvelar {
 void tuneAllocatorForThreads()
 {
 #if defined(__GLIBC__)
-    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TOP_PAD, 8 << 20);
 #endif
 }
 
