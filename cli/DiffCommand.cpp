@@ -18,8 +18,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTextStream>
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
@@ -145,7 +147,9 @@ const char *const kDltxHelp =
     "Writes the DLTX addon that, installed over BASE, gives the game the values of\n"
     "the mod in DIR: OUTDIR/gamedata/configs/mod_system_NAME.ltx with the changed\n"
     "sections as overrides, and mod_trade_<trader>_NAME.ltx beside each trade file\n"
-    "named that differs. What DLTX cannot say is listed on stderr. Then it loads\n"
+    "named that differs. What DLTX cannot say is listed on stderr; a section it\n"
+    "cannot bring to the mod's values is written as an overwrite of the files\n"
+    "that hold it (the mod's own). Then it loads\n"
     "BASE with the addon as the game would and says \"same\", or lists what still\n"
     "differs. Nothing outside OUTDIR is written.\n"
     "Exit codes: 0 same, 1 differs or a tree cannot be read, 2 bad arguments.\n";
@@ -219,61 +223,112 @@ int runDltxify(const QStringList &args, QTextStream &out, QTextStream &err)
         roots.append({QDir::fromNativeSeparators(shownGamePath(file, game)), {}});
     const QuotedValues quotes = quotedValuesOf(line.edition);
 
-    // The addon, root by root.
+    // The base as the addon will find it: its configuration, with the files
+    // the addon must overwrite (none at first). Each round writes the addon
+    // against it and proves it; a section DLTX cannot bring to the mod's
+    // values is taken whole: the mod's files that hold it overwrite the
+    // base's, and the next round says the rest in DLTX.
+    QTemporaryDir stage;
+    if (!stage.isValid() || !copyConfiguration(baseFolder, config, stage.path(), err))
+        return 1;
+    QMap<QString, QByteArray> overwrites; // game-relative file: its bytes
+    QMap<QString, QStringList> overwriteFor; // the sections that took it
     QList<std::pair<QString, QByteArray>> written;
-    for (const auto &[relative, unused] : roots) {
-        Q_UNUSED(unused);
-        const auto [before, after] =
-            loadBoth(joinGamePath(baseFolder, relative), RulesChoice::ByTree, joinGamePath(game, relative), RulesChoice::ByTree, quotes);
-        if (!before.ok() || !after.ok()) {
-            err << Texts::FileOpenError() << QDir::toNativeSeparators(relative) << '\n';
-            return 1;
-        }
-        const QList<SectionChange> changes = diffTrees(before, after);
-        if (changes.isEmpty())
-            continue;
-        QStringList unsaid;
-        written.append({addonFileBeside(relative, addon), dltxFile(changes, addon, &unsaid)});
-        for (const QString &u : std::as_const(unsaid))
-            err << "cannot be said in DLTX: " << u << '\n';
-    }
-    for (const auto &[file, bytes] : std::as_const(written)) {
-        const QString target = QDir(outDir).filePath(file);
+    QStringList unsaid, differing;
+    const auto put = [&](const QString &folder, const QString &file, const QByteArray &bytes) {
+        const QString target = QDir(folder).filePath(file);
         QDir().mkpath(QFileInfo(target).path());
         QFile f(target);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-            err << "cannot write " << QDir::toNativeSeparators(target) << '\n';
-            return 1;
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    for (int round = 0; round < 4; ++round) {
+        written.clear();
+        unsaid.clear();
+        differing.clear();
+        for (const auto &[relative, unused] : roots) {
+            Q_UNUSED(unused);
+            const auto [before, after] =
+                loadBoth(joinGamePath(stage.path(), relative), RulesChoice::ByTree, joinGamePath(game, relative), RulesChoice::ByTree, quotes);
+            if (!before.ok() || !after.ok()) {
+                err << Texts::FileOpenError() << QDir::toNativeSeparators(relative) << '\n';
+                return 1;
+            }
+            const QList<SectionChange> changes = diffTrees(before, after);
+            if (!changes.isEmpty())
+                written.append({addonFileBeside(relative, addon), dltxFile(changes, addon, &unsaid)});
         }
-        out << "wrote " << QDir::toNativeSeparators(target) << '\n';
+        // The proof: the staged base with the addon, as the game loads it, against the mod.
+        for (const auto &[file, bytes] : std::as_const(written)) {
+            if (!put(stage.path(), file, bytes))
+                return 1;
+        }
+        QMap<QString, QByteArray> more;
+        for (const auto &[relative, unused] : roots) {
+            Q_UNUSED(unused);
+            const auto [after, proven] = loadBoth(joinGamePath(game, relative), RulesChoice::ByTree, joinGamePath(stage.path(), relative),
+                                                  RulesChoice::Dltx, quotes);
+            for (const SectionChange &c : diffTrees(after, proven)) {
+                QString line = QStringLiteral("differs: [") + c.section + QLatin1Char(']');
+                for (const KeyChange &k : c.keys)
+                    line += QStringLiteral(" %1 (mod %2, addon %3)").arg(k.key, k.old.value_or(QStringLiteral("-")), k.now.value_or(QStringLiteral("-")));
+                differing << line;
+                // Every file of either tree that holds a block of it: the
+                // mod's bytes, or nothing where the mod has no such file.
+                const auto take = [&](const GameTree &tree, const QString &folder) {
+                    std::vector<const TreeBlock *> blocks;
+                    if (const TreeBlock *defined = tree.section(c.section))
+                        blocks.push_back(defined);
+                    for (const TreeBlock *o : tree.overridesOf(c.section))
+                        blocks.push_back(o);
+                    for (const TreeBlock *b : blocks) {
+                        const QString file = QDir::fromNativeSeparators(shownGamePath(tree.files().value(b->file), folder));
+                        if (overwrites.contains(file) || more.contains(file) || !file.startsWith(configRelative + QLatin1Char('/')))
+                            continue;
+                        if (written.end() != std::find_if(written.begin(), written.end(), [&](const auto &w) { return w.first == file; }))
+                            continue; // the addon's own
+                        QByteArray bytes, staged;
+                        if (!readRegularFile(resolveExistingPath(joinGamePath(game, file)), bytes))
+                            bytes = QStringLiteral("; emptied by the addon %1: the mod has no such file\r\n").arg(addon).toUtf8();
+                        if (readRegularFile(QDir(stage.path()).filePath(file), staged) && staged == bytes)
+                            continue; // as the mod has it already
+                        more.insert(file, bytes);
+                        overwriteFor[file].append(c.section);
+                    }
+                };
+                take(after, game);
+                take(proven, stage.path());
+            }
+        }
+        for (const auto &[file, bytes] : std::as_const(written))
+            QFile::remove(QDir(stage.path()).filePath(file));
+        if (differing.isEmpty() || more.isEmpty())
+            break;
+        for (auto it = more.cbegin(); it != more.cend(); ++it) {
+            if (!put(stage.path(), it.key(), it.value()))
+                return 1;
+            overwrites.insert(it.key(), it.value());
+        }
     }
 
-    // The proof: the base with the addon, as the game loads it, against the mod.
-    QTemporaryDir proof;
-    if (!proof.isValid() || !copyConfiguration(baseFolder, config, proof.path(), err))
-        return 1;
+    for (const QString &u : std::as_const(unsaid))
+        err << "cannot be said in DLTX: " << u << '\n';
+    for (auto it = overwriteFor.cbegin(); it != overwriteFor.cend(); ++it)
+        err << "cannot be said in DLTX: [" << it.value().join(QStringLiteral("], [")) << "]; written as an overwrite of "
+            << QDir::toNativeSeparators(it.key()) << '\n';
+    for (auto it = overwrites.cbegin(); it != overwrites.cend(); ++it)
+        written.append({it.key(), it.value()});
     for (const auto &[file, bytes] : std::as_const(written)) {
-        QFile f(proof.filePath(file));
-        QDir().mkpath(QFileInfo(f.fileName()).path());
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        if (!put(outDir, file, bytes)) {
+            err << "cannot write " << QDir::toNativeSeparators(QDir(outDir).filePath(file)) << '\n';
             return 1;
-    }
-    bool same = true;
-    for (const auto &[relative, unused] : roots) {
-        Q_UNUSED(unused);
-        const auto [after, proven] =
-            loadBoth(joinGamePath(game, relative), RulesChoice::ByTree, joinGamePath(proof.path(), relative), RulesChoice::Dltx, quotes);
-        for (const SectionChange &c : diffTrees(after, proven)) {
-            same = false;
-            out << "differs: [" << c.section << ']';
-            for (const KeyChange &k : c.keys)
-                out << ' ' << k.key << " (mod " << k.old.value_or(QStringLiteral("-")) << ", addon " << k.now.value_or(QStringLiteral("-")) << ')';
-            out << '\n';
         }
+        out << "wrote " << QDir::toNativeSeparators(QDir(outDir).filePath(file)) << '\n';
     }
-    if (same)
+    for (const QString &line : std::as_const(differing))
+        out << line << '\n';
+    if (differing.isEmpty())
         out << "same\n";
-    return same ? 0 : 1;
+    return differing.isEmpty() ? 0 : 1;
 }
 
 } // namespace Kvelar::Cli

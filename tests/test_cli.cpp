@@ -48,6 +48,7 @@ private slots:
     void mo2UnderWine();
     void conflicts();
     void diffAndDltxify();
+    void dltxifyOverwrite();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -504,6 +505,34 @@ void TestCli::diffAndDltxify()
     QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_my_port.ltx"),
              QByteArray("; Kvelar addon: my_port\r\n; what the mod changes, as DLTX overrides of its base\r\n\r\n![wpn_ak74]\r\ncost = 9500\r\n"
                         "\r\n[wpn_demo_new]:wpn_demo_base\r\ncost = 777\r\n"));
+    QCOMPARE(readBytes(out + "/gamedata/configs/misc/mod_trade_sidorovich_my_port.ltx"),
+             QByteArray("; Kvelar addon: my_port\r\n; what the mod changes, as DLTX overrides of its base\r\n\r\n![sidorovich_generic_buy]\r\n"
+                        "wpn_pm = 9,0.9\r\n"));
+}
+
+// A section the base deletes in a mod file of its own, which the mod brings
+// back: no DLTX line can (a deletion is applied after everything), so the
+// mod's version of that file is written as an overwrite, and only it.
+void TestCli::dltxifyOverwrite()
+{
+    const QString base = m_dir->filePath("base"), mod = m_dir->filePath("mod"), out = m_dir->filePath("addon");
+    for (const QString &game : {base, mod}) {
+        writeBytes(game + "/gamedata/configs/system.ltx", "[x]\r\nk = 1\r\n[y]\r\nk = 1\r\n[z]\r\nk = 1\r\n");
+        writeBytes(game + "/gamedata/configs/mod_system_del.ltx", game == base ? "!![x]\r\n![y]\r\nk = 2\r\n" : "![y]\r\nk = 2\r\n");
+    }
+    writeBytes(mod + "/gamedata/configs/mod_system_more.ltx", "![z]\r\nk = 3\r\n");
+    const CliResult dltx = cli({"dltxify", "--base", base, "--game", mod, "--edition", "cop", "--addon", "back", "--out", out});
+    QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
+    QCOMPARE(dltx.err, QDir::toNativeSeparators("cannot be said in DLTX: [x]; written as an overwrite of gamedata/configs/mod_system_del.ltx\n"));
+    QStringList files;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(out).relativeFilePath(it.next());
+    files.sort();
+    QCOMPARE(files, (QStringList{"gamedata/configs/mod_system_back.ltx", "gamedata/configs/mod_system_del.ltx"}));
+    QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_del.ltx"), QByteArray("![y]\r\nk = 2\r\n"));
+    QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_back.ltx"),
+             QByteArray("; Kvelar addon: back\r\n; what the mod changes, as DLTX overrides of its base\r\n\r\n![z]\r\nk = 3\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
