@@ -173,7 +173,11 @@ QByteArray dltxFile(const QList<SectionChange> &changes, const QString &addon, Q
                     header << p;
             }
         }
+        // An override with nothing to say (its changes all come from a
+        // parent, which says them) is left out.
+        const qsizetype headerAt = text.size();
         line(QStringLiteral("![%1]").arg(c.section) + (header.isEmpty() ? QString() : QLatin1Char(':') + header.join(QLatin1Char(','))));
+        const qsizetype bodyAt = text.size();
         for (const KeyChange &k : c.keys) {
             if (unsayable(k.key) && unsaid)
                 unsaid->append(QStringLiteral("[%1] %2: a key whose name DLTX reads as an operation").arg(c.section, k.key));
@@ -196,6 +200,8 @@ QByteArray dltxFile(const QList<SectionChange> &changes, const QString &addon, Q
             }
             line(k.key + QStringLiteral(" = ") + *k.now);
         }
+        if (text.size() == bodyAt && header.isEmpty())
+            text.truncate(headerAt - 2); // and the blank line before it
     }
     return encodeAddon(text);
 }

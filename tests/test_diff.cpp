@@ -22,29 +22,31 @@ void TestDiff::changes_data()
     QTest::addColumn<QByteArray>("base");  // system.ltx of the base
     QTest::addColumn<QByteArray>("mod");   // of the mod; "+name=bytes" lines add files
     QTest::addColumn<QStringList>("diff"); // "section change; key old -> new" per change
+    QTest::addColumn<QByteArray>("addon"); // the addon's lines after its two of comment
     const QByteArray base = "[p]\r\nx = 1\r\n[q]\r\ny = 2\r\n[a]:p\r\ncost = 10 ; price\r\nslot = 1\r\n[b]\r\nk = v\r\n";
-    QTest::newRow("nothing: a comment and spacing") << base << QByteArray(base).replace("cost = 10 ; price", "cost\t=10 ; a new comment") << QStringList();
+    QTest::newRow("nothing: a comment and spacing") << base << QByteArray(base).replace("cost = 10 ; price", "cost\t=10 ; a new comment") << QStringList() << QByteArray("");
     QTest::newRow("a changed key") << base << QByteArray(base).replace("cost = 10", "cost = 12")
-                                   << QStringList{"a changed; cost 10 -> 12"};
+                                   << QStringList{"a changed; cost 10 -> 12"} << QByteArray("\r\n![a]\r\ncost = 12\r\n");
     QTest::newRow("an added key") << base << QByteArray(base).replace("slot = 1", "slot = 1\r\nquest_item = true")
-                                  << QStringList{"a changed; quest_item - -> true"};
-    QTest::newRow("a removed key") << base << QByteArray(base).replace("slot = 1\r\n", "") << QStringList{"a changed; slot 1 -> -"};
-    QTest::newRow("a new section") << base << base + "[c]:p\r\nz = 3\r\n" << QStringList{"c added; z - -> 3"};
-    QTest::newRow("a removed section") << base << QByteArray(base).replace("[b]\r\nk = v\r\n", "") << QStringList{"b removed; k v -> -"};
+                                  << QStringList{"a changed; quest_item - -> true"} << QByteArray("\r\n![a]\r\nquest_item = true\r\n");
+    QTest::newRow("a removed key") << base << QByteArray(base).replace("slot = 1\r\n", "") << QStringList{"a changed; slot 1 -> -"} << QByteArray("\r\n![a]\r\n!slot\r\n");
+    QTest::newRow("a new section") << base << base + "[c]:p\r\nz = 3\r\n" << QStringList{"c added; z - -> 3"} << QByteArray("\r\n[c]:p\r\nz = 3\r\n");
+    QTest::newRow("a removed section") << base << QByteArray(base).replace("[b]\r\nk = v\r\n", "") << QStringList{"b removed; k v -> -"} << QByteArray("\r\n!![b]\r\n");
     QTest::newRow("a changed parent") << base << QByteArray(base).replace("[a]:p", "[a]:q")
-                                      << QStringList{"a changed; parents p -> q; y - -> 2; x 1 -> -"}; // the mod's keys, then the lost ones
-    QTest::newRow("a DLTX override") << base << base + "+mod_system_fix.ltx=![a]\r\ncost = 20\r\n" << QStringList{"a changed; cost 10 -> 20"};
-    QTest::newRow("an added include") << base << base + "#include \"more.ltx\"\r\n+more.ltx=[d]\r\nw = 1\r\n" << QStringList{"d added; w - -> 1"};
+                                      << QStringList{"a changed; parents p -> q; y - -> 2; x 1 -> -"} // the mod's keys, then the lost ones
+                                      << QByteArray("\r\n![a]:!p,q\r\n");
+    QTest::newRow("a DLTX override") << base << base + "+mod_system_fix.ltx=![a]\r\ncost = 20\r\n" << QStringList{"a changed; cost 10 -> 20"} << QByteArray("\r\n![a]\r\ncost = 20\r\n");
+    QTest::newRow("an added include") << base << base + "#include \"more.ltx\"\r\n+more.ltx=[d]\r\nw = 1\r\n" << QStringList{"d added; w - -> 1"} << QByteArray("\r\n[d]\r\nw = 1\r\n");
     QTest::newRow("a changed list, DLTX") << base + "[l]\r\nammo = a, b\r\n" << base + "[l]\r\nammo = a, b\r\n+mod_system_fix.ltx=![l]\r\n>ammo = c\r\n"
-                                          << QStringList{"l changed; ammo a,b -> a,b,c"};
+                                          << QStringList{"l changed; ammo a,b -> a,b,c"} << QByteArray("\r\n![l]\r\nammo = a,b,c\r\n");
     // A section whose own lines are as in the base still changes with its parent.
     QTest::newRow("a parent's key: its child reads it too") << base << QByteArray(base).replace("x = 1", "x = 5")
-                                                            << QStringList{"p changed; x 1 -> 5", "a changed; x 1 -> 5"};
+                                                            << QStringList{"p changed; x 1 -> 5", "a changed; x 1 -> 5"} << QByteArray("\r\n![p]\r\nx = 5\r\n");
     QTest::newRow("a parent's DLTX override: its child too") << base << base + "+mod_system_fix.ltx=![p]\r\nx = 6\r\n"
-                                                             << QStringList{"p changed; x 1 -> 6", "a changed; x 1 -> 6"};
-    QTest::newRow("the same lines further down: nothing") << base << "; a header\r\n\r\n" + base << QStringList();
+                                                             << QStringList{"p changed; x 1 -> 6", "a changed; x 1 -> 6"} << QByteArray("\r\n![p]\r\nx = 6\r\n");
+    QTest::newRow("the same lines further down: nothing") << base << "; a header\r\n\r\n" + base << QStringList() << QByteArray("");
     QTest::newRow("keys in another order: nothing") << base << QByteArray(base).replace("cost = 10 ; price\r\nslot = 1", "slot = 1\r\ncost = 10")
-                                                    << QStringList();
+                                                    << QStringList() << QByteArray("");
 }
 
 // Each change as the game ends with it, and nothing else.
@@ -53,6 +55,7 @@ void TestDiff::changes()
     QFETCH(QByteArray, base);
     QFETCH(QByteArray, mod);
     QFETCH(QStringList, diff);
+    QFETCH(QByteArray, addon);
     QTemporaryDir dir;
     writeBytes(dir.filePath("base/system.ltx"), base);
     QByteArray system;
@@ -82,7 +85,9 @@ void TestDiff::changes()
     QStringList unsaid;
     const QList<SectionChange> changes = diffTrees(before, after);
     writeBytes(dir.filePath("proof/system.ltx"), base);
-    writeBytes(dir.filePath("proof/mod_system_port.ltx"), dltxFile(changes, "port", &unsaid));
+    const QByteArray written = dltxFile(changes, "port", &unsaid);
+    QCOMPARE(written, "; Kvelar addon: port\r\n; what the mod changes, as DLTX overrides of its base\r\n" + addon);
+    writeBytes(dir.filePath("proof/mod_system_port.ltx"), written);
     const GameTree proven = GameTree::load(dir.filePath("proof/system.ltx"), RulesChoice::Dltx);
     QStringList left;
     for (const SectionChange &c : diffTrees(after, proven))
