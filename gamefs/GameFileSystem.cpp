@@ -13,6 +13,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace Kvelar {
 namespace {
@@ -189,15 +192,45 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
     QList<Entry> entries;
     QHash<QString, int> byName; // lower-cased name -> entry
     const QString lowerRelative = relative.toLower();
+    // Each layer's folder, then their listings and stamps: an instance's
+    // hundreds of mods are listed on a few threads side by side.
+    struct Listing
+    {
+        QString real;
+        QList<DiskEntry> entries;
+        QString stamp;
+    };
+    std::vector<Listing> listings(m_layers.size());
+    std::vector<int> present;
     for (int layer = int(m_layers.size()) - 1; layer >= 0; --layer) {
-        const QString real = layerFolder(layer, relative);
-        if (real.isEmpty())
-            continue;
+        listings[size_t(layer)].real = layerFolder(layer, relative);
+        if (!listings[size_t(layer)].real.isEmpty())
+            present.push_back(layer);
+    }
+    {
+        std::atomic<size_t> next{0};
+        const auto list = [&] {
+            for (size_t i; (i = next++) < present.size();) {
+                Listing &l = listings[size_t(present[i])];
+                l.entries = listDiskFolder(l.real);
+                l.stamp = stampOf(l.real);
+            }
+        };
+        const unsigned helpers = present.size() < 32 ? 0 : qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back(list);
+        list();
+        for (std::thread &t : threads)
+            t.join();
+    }
+    for (const int layer : present) {
+        const QString &real = listings[size_t(layer)].real;
         // Names and kinds as the folder lists them: no file is looked at
         // one by one (a mod's textures cost nothing).
         QList<Entry> own;
         bool ignored = false;
-        for (const DiskEntry &listed : listDiskFolder(real)) {
+        for (const DiskEntry &listed : std::as_const(listings[size_t(layer)].entries)) {
             if (listed.name == QLatin1String(".xrignore")) {
                 ignored = true;
                 break;
@@ -210,7 +243,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
         m_wholeListings.insert(layerKey + lowerRelative);
         if (ignored)
             continue;
-        m_stamps.append({real, stampOf(real)});
+        m_stamps.append({real, listings[size_t(layer)].stamp});
         for (Entry &entry : own) {
             const QString lower = entry.name.toLower();
             if (entry.folder)
