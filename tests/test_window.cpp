@@ -410,6 +410,7 @@ void TestWindow::windowGrows()
 // Size, place and the maximised state come back from the settings file.
 void TestWindow::windowStateKept()
 {
+    const QSize designedList = m_form->controls()->CheckListBox1->size();
     delete m_form;
     writeBytes(m_platform->exeDir + "/Kvelar.ini", "[Window]\r\nGeometry=40,30,1200,900\r\nMaximized=0\r\n");
     m_form = new TForm1(*m_platform);
@@ -418,6 +419,27 @@ void TestWindow::windowStateKept()
     m_form->resize(1000, 700);
     m_form->close();
     QVERIFY(QString::fromUtf8(readBytes(m_platform->exeDir + "/Kvelar.ini")).contains(",1000,700"));
+
+    // Maximised: the whole screen, the lists grown, nothing off the page;
+    // the size to come back to is kept beside the state.
+    delete m_form;
+    writeBytes(m_platform->exeDir + "/Kvelar.ini", "[Window]\r\nGeometry=40,30,900,700\r\nMaximized=1\r\n");
+    m_form = new TForm1(*m_platform);
+    m_form->show();
+    QCoreApplication::processEvents();
+    QVERIFY(m_form->isMaximized());
+    auto *ui = m_form->controls();
+    const QSize screen = m_form->screen()->availableGeometry().size();
+    QVERIFY2(screen.width() > 670 && screen.height() > 537, "the test screen is larger than the designed window");
+    QVERIFY(m_form->width() > 670 && m_form->height() > 537);
+    QVERIFY(ui->CheckListBox1->width() > designedList.width() && ui->CheckListBox1->height() > designedList.height());
+    const QRect room(QPoint(0, 0), ui->PageControl1->size());
+    for (QWidget *child : ui->TabSheet2->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(room.contains(child->geometry()), qPrintable(child->objectName()));
+    m_form->close();
+    const QString kept = QString::fromUtf8(readBytes(m_platform->exeDir + "/Kvelar.ini"));
+    QVERIFY(kept.contains("Maximized=1"));
+    QVERIFY(kept.contains(",900,700"));
 }
 
 // Every header of the price tables shows its whole text.
