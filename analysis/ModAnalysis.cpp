@@ -1,4 +1,5 @@
 #include "analysis/ModAnalysis.h"
+#include "core/Threads.h"
 #include "gamefs/GameFileSystem.h"
 
 #include "core/Editions.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 
 #include <atomic>
-#include <thread>
 
 namespace Kvelar {
 namespace {
@@ -230,13 +230,7 @@ std::vector<ModAnalysis::LevelFile> ModAnalysis::readLevel(int first, int last)
             }
         }
     };
-    const unsigned helpers = files.size() < 4 ? 0 : qBound(0u, std::thread::hardware_concurrency(), 4u) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
+    runOnHelpers(qsizetype(files.size()), 4, work);
     return files;
 }
 

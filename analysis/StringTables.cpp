@@ -3,6 +3,7 @@
 #include "analysis/GameTree.h"
 #include "core/GamePaths.h"
 #include "core/TextCodec.h"
+#include "core/Threads.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace Kvelar {
@@ -29,17 +29,6 @@ QString tablesText(const char *text)
     return QCoreApplication::translate("StringTables", text);
 }
 
-// work() on this thread and up to three more, for `count` things to do.
-void runOnHelpers(qsizetype count, const std::function<void()> &work)
-{
-    const unsigned helpers = count < 8 ? 0 : qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &t : threads)
-        t.join();
-}
 
 // The bytes as the game draws them: Windows-1251, one character a byte.
 const std::array<char16_t, 256> &cp1251Table()
@@ -618,7 +607,7 @@ StringTables StringTables::loadFrom(const QString &root, int edition, Language l
     // the files that do.
     std::vector<std::optional<QByteArray>> raw(size_t(files.size()));
     std::atomic<size_t> next{0};
-    runOnHelpers(files.size(), [&] {
+    runOnHelpers(files.size(), 8, [&] {
         for (size_t i; (i = next++) < raw.size();) {
             QByteArray bytes;
             if (readRegularFile(files[qsizetype(i)], bytes))
@@ -630,7 +619,7 @@ StringTables StringTables::loadFrom(const QString &root, int edition, Language l
         indexOf[i] = raw[i] ? int(index++) : -1;
     std::vector<std::optional<ScannedStringFile>> scanned(raw.size());
     next = 0;
-    runOnHelpers(files.size(), [&] {
+    runOnHelpers(files.size(), 8, [&] {
         for (size_t i; (i = next++) < raw.size();) {
             if (raw[i])
                 scanned[i] = scanFile(files[qsizetype(i)], *raw[i], indexOf[i]);

@@ -1,6 +1,7 @@
 #include "gamefs/GameFileSystem.h"
 
 #include "core/GamePaths.h"
+#include "core/Threads.h"
 #include "gamefs/Archive.h"
 #include "gamefs/Mo2Instance.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace Kvelar {
@@ -216,13 +216,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
                 l.stamp = stampOf(l.real);
             }
         };
-        const unsigned helpers = present.size() < 32 ? 0 : qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
-        std::vector<std::thread> threads;
-        for (unsigned i = 0; i < helpers; ++i)
-            threads.emplace_back(list);
-        list();
-        for (std::thread &t : threads)
-            t.join();
+        runOnHelpers(qsizetype(present.size()), 32, list);
     }
     for (const int layer : present) {
         const QString &real = listings[size_t(layer)].real;

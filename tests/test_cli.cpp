@@ -497,10 +497,8 @@ void TestCli::diffAndDltxify()
     const CliResult dltx = cli(QStringList{"dltxify", "--base", base, "--game", mod, "--edition", "cop", "--addon", "my_port", "--out", out} + trader);
     QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
     QStringList files;
-    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(out).relativeFilePath(it.next());
-    files.sort();
+    for (const QString &file : filesBelow({out}).keys())
+        files << QDir(out).relativeFilePath(file);
     QCOMPARE(files, (QStringList{"gamedata/configs/misc/mod_trade_sidorovich_my_port.ltx", "gamedata/configs/mod_system_my_port.ltx"}));
     QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_my_port.ltx"),
              QByteArray("; Kvelar addon: my_port\r\n; what the mod changes, as DLTX overrides of its base\r\n\r\n![wpn_ak74]\r\ncost = 9500\r\n"
@@ -525,10 +523,8 @@ void TestCli::dltxifyOverwrite()
     QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
     QCOMPARE(dltx.err, QDir::toNativeSeparators("cannot be said in DLTX: [x]; written as an overwrite of gamedata/configs/mod_system_del.ltx\n"));
     QStringList files;
-    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(out).relativeFilePath(it.next());
-    files.sort();
+    for (const QString &file : filesBelow({out}).keys())
+        files << QDir(out).relativeFilePath(file);
     QCOMPARE(files, (QStringList{"gamedata/configs/mod_system_back.ltx", "gamedata/configs/mod_system_del.ltx"}));
     QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_del.ltx"), QByteArray("![y]\r\nk = 2\r\n"));
     QCOMPARE(readBytes(out + "/gamedata/configs/mod_system_back.ltx"),
