@@ -541,14 +541,10 @@ StringTables StringTables::load(const GameTree &system, int edition, Language la
 
 std::shared_future<StringTables> StringTables::loadLater(const QString &root, int edition, Language language)
 {
-    return std::async(std::launch::async, [root, edition, language] {
-               if (edition != 0)
-                   return loadFrom(root, edition, language, {});
-               // The first game's list of files is a value of its tree.
-               const GameTree system = GameTree::load(root);
-               return load(system, edition, language);
-           })
-        .share();
+    // The first game's files are named by a value of its tree: read with it.
+    if (edition == 0)
+        return {};
+    return std::async(std::launch::async, [root, edition, language] { return loadFrom(root, edition, language, {}); }).share();
 }
 
 StringTables StringTables::loadFrom(const QString &root, int edition, Language language, const std::function<QString()> &listedFiles)

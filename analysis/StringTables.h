@@ -41,8 +41,9 @@ public:
     // tree has it, else the other one. `edition` 0 reads the listed files.
     static StringTables load(const GameTree &system, int edition, Language language);
     // The same tables of the tree rooted at `root`, read on threads of their
-    // own while the caller reads the tree (the later editions' tables need
-    // only its folder, the first game's its [string_table] list).
+    // own while the caller reads the tree: the later editions' need only its
+    // folder. For the first game, whose [string_table] names the files, no
+    // future (valid() false): load() them with the tree.
     static std::shared_future<StringTables> loadLater(const QString &root, int edition, Language language);
 
     // "rus", "eng"; empty when the tree has neither.

@@ -116,7 +116,7 @@ void EditorPage::showNames()
     std::shared_future<StringTables> pending;
     std::swap(pending, m_pendingNames);
     if (const GameTree *tree = currentTree()) {
-        auto tables = std::make_shared<StringTables>(pending.valid() && m_pendingNamesRoot == m_treeRoot
+        auto tables = std::make_shared<StringTables>(pending.valid() && m_pendingNamesRoot == m_treeRoot // none for the first game
                                                          ? pending.get()
                                                          : StringTables::load(*tree, m_analysisEdition, currentLanguage()));
         if (tables->size() > 0) {

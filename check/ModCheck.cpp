@@ -81,9 +81,15 @@ struct CheckContext
     };
     std::optional<std::vector<TradeLine>> supplyLines;
     // The string tables of the request's language, read beside the tree
-    // from the check's start.
-    std::shared_future<StringTables> names;
-    const StringTables &tables() const { return names.get(); }
+    // from the check's start (the first game's with the tree, when asked).
+    std::shared_future<StringTables> pendingNames;
+    std::optional<StringTables> names;
+    const StringTables &tables()
+    {
+        if (!names)
+            names = pendingNames.valid() ? pendingNames.get() : StringTables::load(tree, request.edition, request.language);
+        return *names;
+    }
 
     bool vanilla() const { return tree.rules() == TreeRules::Vanilla; }
     bool callOfPripyat() const { return request.edition == 2; }
@@ -724,7 +730,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names};
+    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names, {}};
     {
         // The tree is only read from here on: what the rules need of it is
         // gathered on two threads, the folder walk on one of them, the

@@ -56,7 +56,7 @@ int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
     ModAnalysis(state, report).run(edition);
 
     const GameTree system = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(edition));
-    const StringTables &names = tables.get();
+    const StringTables names = tables.valid() ? tables.get() : StringTables::load(system, edition, currentLanguage());
     QJsonArray items;
     for (int i = 0; i < report.items.size(); ++i)
         items.append(QJsonObject{{"name", report.items[i]}, {"display_name", names.nameOf(system, report.items[i])},

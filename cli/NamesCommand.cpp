@@ -61,7 +61,7 @@ int runNames(const QStringList &args, QTextStream &out, QTextStream &err)
         err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 1;
     }
-    const StringTables &tables = pending.get();
+    const StringTables tables = pending.valid() ? pending.get() : StringTables::load(system, line.edition, currentLanguage());
     for (const StringTables::Problem &p : tables.problems())
         err << "warning: " << shownGamePath(p.file, line.game) << ':' << p.line << ": " << p.message << '\n';
     if (items.isEmpty()) {

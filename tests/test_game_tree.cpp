@@ -538,7 +538,7 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(listed.nameOf(first, "wpn_a"), QString("one")); // the files' order, not their names'
     QCOMPARE(listed.files().size(), 2);
     QCOMPARE(listed.problems().size(), 1); // "absent" stops the game
-    QCOMPARE(StringTables::loadLater(soc + "system.ltx", 0, Language::English).get().nameOf(first, "wpn_a"), QString("one"));
+    QVERIFY(!StringTables::loadLater(soc + "system.ltx", 0, Language::English).valid()); // read with the tree
 }
 
 QTEST_GUILESS_MAIN(TestGameTree)
