@@ -1442,7 +1442,7 @@ void TestEditor::realTreeInstalled()
 
     struct Seen
     {
-        QStringList catalogue, findings;
+        QStringList catalogue, findings, names;
         int processed = 0, missing = 0;
     };
     const auto open = [&](const QString &game) {
@@ -1454,6 +1454,8 @@ void TestEditor::realTreeInstalled()
         ui->BitBtn1->click();
         Seen seen;
         seen.catalogue = ui->CheckListBox1->texts();
+        for (const char *item : {"wpn_ak74", "af_medusa"}) // the string tables are archive members too
+            seen.names << ui->CheckListBox1->displayName(row(ui->CheckListBox1, item));
         seen.processed = ui->ListBox1->count();
         seen.missing = ui->ListBox2->count();
         m_form->findChild<QPushButton *>("CheckButton")->click();
@@ -1469,6 +1471,8 @@ void TestEditor::realTreeInstalled()
     QCOMPARE(packed.processed, plain.processed);
     QCOMPARE(packed.missing, plain.missing);
     QCOMPARE(packed.findings, plain.findings);
+    QCOMPARE(plain.names, (QStringList{"Akm 74/2", "Jellyfish"}));
+    QCOMPARE(packed.names, plain.names);
     QVERIFY(ui->ListBox1->texts().join('\n').contains("(gamedata.db0)"));
 
     // A price whose file is in the archive only, and an offer in a loose file.
@@ -1530,6 +1534,7 @@ void TestEditor::realTreeMo2()
     ui->BitBtn1->click();
     QVERIFY(ui->CheckListBox1->count() > 100);
     QVERIFY(ui->ListBox1->texts().join('\n').contains("(mods/Ak Fix)"));
+    QCOMPARE(ui->CheckListBox1->displayName(row(ui->CheckListBox1, "wpn_ak74")), QString("Akm 74/2")); // the game's tables under the mods
     auto *pages = ui->PageControl1;
     const int modsTab = pages->indexOf(m_form->findChild<QWidget *>("ModsSheet"));
     QVERIFY(pages->isTabVisible(modsTab));
