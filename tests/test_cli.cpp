@@ -494,7 +494,9 @@ void TestCli::diffAndDltxify()
     QCOMPARE(changed, (QStringList{"wpn_ak74 changed cost 9500", "wpn_demo_new added cost 777", "sidorovich_generic_buy changed wpn_pm 9,0.9"}));
     QCOMPARE(cli({"diff", "--base", base, "--game", base, "--edition", "cop"}).code, 0);
 
+    const auto trees = filesBelow({base, mod});
     const CliResult dltx = cli(QStringList{"dltxify", "--base", base, "--game", mod, "--edition", "cop", "--addon", "my_port", "--out", out} + trader);
+    QCOMPARE(filesBelow({base, mod}), trees);
     QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
     QStringList files;
     for (const QString &file : filesBelow({out}).keys())
@@ -519,7 +521,9 @@ void TestCli::dltxifyOverwrite()
         writeBytes(game + "/gamedata/configs/mod_system_del.ltx", game == base ? "!![x]\r\n![y]\r\nk = 2\r\n" : "![y]\r\nk = 2\r\n");
     }
     writeBytes(mod + "/gamedata/configs/mod_system_more.ltx", "![z]\r\nk = 3\r\n");
+    const auto trees = filesBelow({base, mod});
     const CliResult dltx = cli({"dltxify", "--base", base, "--game", mod, "--edition", "cop", "--addon", "back", "--out", out});
+    QCOMPARE(filesBelow({base, mod}), trees); // the overwrite is written under --out alone
     QVERIFY2(dltx.code == 0 && dltx.out.endsWith("same\n"), qPrintable(dltx.out + dltx.err));
     QCOMPARE(dltx.err, QDir::toNativeSeparators("cannot be said in DLTX: [x]; written as an overwrite of gamedata/configs/mod_system_del.ltx\n"));
     QStringList files;
