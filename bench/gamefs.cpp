@@ -52,6 +52,16 @@ void stringTables(const QString &game)
     }
 }
 
+// A worker run `runs` times, with the best time of them; `reads` plain
+// reads of its files beside the first.
+Figures bestOf(const QStringList &arguments, int runs, int reads = 1)
+{
+    Figures f = runWorker(arguments, reads);
+    for (int i = 1; i < runs; ++i)
+        f.time = std::min(f.time, runWorker(arguments, 1).time);
+    return f;
+}
+
 void generate(const QString &dir)
 {
     const QString unpacked = dir + "/unpacked", installed = dir + "/installed";
@@ -283,9 +293,7 @@ int main(int argc, char *argv[])
         unpacked.time = std::min(unpacked.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
         installed.time = std::min(installed.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
     }
-    Figures mount = runWorker({"--work", "mount", dir + "/installed"}, 1);
-    for (int i = 0; i < 4; ++i)
-        mount.time = std::min(mount.time, runWorker({"--work", "mount", dir + "/installed"}, 1).time);
+    const Figures mount = bestOf({"--work", "mount", dir + "/installed"}, 5);
     out << "the window's analysis of a GAMMA-sized tree (" << unpacked.count << ")\n";
     out << QString("  unpacked: %1 ms, %2 MB peak\n").arg(unpacked.time / 1e6, 0, 'f', 1).arg(unpacked.peak, 0, 'f', 1);
     out << QString("  installed (3 archives, one of 2 GB, and fsgame.ltx): %1 ms, %2 MB peak: %3 x the unpacked (bound 1.5)\n")
@@ -307,19 +315,13 @@ int main(int argc, char *argv[])
             writeFile(dir + "/changed" + file.mid(dir.size() + QStringLiteral("/unpacked").size()), bytes);
         }
     }
-    Figures diff = runWorker({"--work", "diff", dir}, 3);
-    for (int i = 0; i < 2; ++i)
-        diff.time = std::min(diff.time, runWorker({"--work", "diff", dir}, 1).time);
+    const Figures diff = bestOf({"--work", "diff", dir}, 3, 3);
     out << QString("kvelar-cli diff of the tree and a copy with one file in 97 changed (%1): %2 ms, %3 x one read of both trees' files (bound 3)\n")
                .arg(diff.count)
                .arg(diff.time / 1e6, 0, 'f', 1)
                .arg(double(diff.time) / double(diff.floor), 0, 'f', 1);
-    Figures tables = runWorker({"--work", "tables", dir + "/unpacked"}, 1);
-    for (int i = 0; i < 4; ++i)
-        tables.time = std::min(tables.time, runWorker({"--work", "tables", dir + "/unpacked"}, 1).time);
-    Figures named = runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1);
-    for (int i = 0; i < 4; ++i)
-        named.time = std::min(named.time, runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1).time);
+    const Figures tables = bestOf({"--work", "tables", dir + "/unpacked"}, 5);
+    const Figures named = bestOf({"--work", "analysis-names", dir + "/unpacked"}, 5);
     out << QString("  its string tables (500 files, %1, 7.7 MB): read alone %2 ms; read beside the analysis and 5000 names looked up: "
                    "%3 ms, %4 % more than the analysis (bound 20 %)\n")
                .arg(tables.count)
