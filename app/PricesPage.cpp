@@ -48,10 +48,16 @@ bool isFigure(int column)
     return (column >= CostColumn && column < StockColumn) || column == BuyAtColumn || column == SellAtColumn;
 }
 
+// A relation as the slider shows it: "+500", "0", "−1000".
+QString signedRelation(int relation)
+{
+    return relation > 0 ? u'+' + QString::number(relation) : QString::number(relation).replace(u'-', QChar(0x2212));
+}
+
 // A header of the slider's columns: "Покупает:\nпри +500".
 QString relationHeader(bool buying, int relation)
 {
-    const QString at = relation > 0 ? u'+' + QString::number(relation) : QString::number(relation).replace(u'-', QChar(0x2212));
+    const QString at = signedRelation(relation);
     return buying ? QCoreApplication::translate("PricesPage", "Покупает:\nпри %1").arg(at)
                   : QCoreApplication::translate("PricesPage", "Продаёт:\nпри %1").arg(at);
 }
@@ -170,7 +176,7 @@ PricesPage::PricesPage(Ui::TForm1 *controls, Platform &platform, WindowShared &s
     m_relationText = new QLabel;
     m_relationText->setObjectName(QStringLiteral("PricesRelationValue"));
     m_relationText->setMinimumWidth(QFontMetrics(m_relationText->font()).horizontalAdvance(QStringLiteral("−1000")) + 4);
-    m_relationText->setText(QStringLiteral("+500"));
+    m_relationText->setText(signedRelation(m_relation->value()));
     m_economy->hide(); // until a tree that prices as Anomaly does
     m_economyLabel->hide();
     termsRow->addWidget(new QLabel(QCoreApplication::translate("PricesPage", "Состояние:")));
@@ -468,7 +474,7 @@ void PricesPage::RelationChange()
 void PricesPage::showRelation()
 {
     const int relation = m_relation->value();
-    m_relationText->setText(relation > 0 ? u'+' + QString::number(relation) : QString::number(relation).replace(u'-', QChar(0x2212)));
+    m_relationText->setText(signedRelation(relation));
     m_table->headerItem()->setText(BuyAtColumn, relationHeader(true, relation));
     m_table->headerItem()->setText(SellAtColumn, relationHeader(false, relation));
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
