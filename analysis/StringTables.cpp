@@ -636,10 +636,20 @@ StringTables StringTables::loadFrom(const QString &root, int edition, Language l
 const StringTables::Text *StringTables::find(const QString &id) const
 {
     // An ini's value is Windows-1251 as the tables are: compared as bytes.
-    const std::optional<QByteArray> bytes = encodeText(id, Encoding::Cp1251);
-    if (!bytes)
-        return nullptr;
-    const auto it = m_texts.constFind(QByteArrayView(*bytes));
+    // Ids are ASCII as a rule: those need no conversion of their own.
+    QVarLengthArray<char, 128> ascii(id.size());
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const char16_t c = id[i].unicode();
+        if (c >= 0x80) {
+            const std::optional<QByteArray> bytes = encodeText(id, Encoding::Cp1251);
+            if (!bytes)
+                return nullptr;
+            const auto it = m_texts.constFind(QByteArrayView(*bytes));
+            return it == m_texts.cend() ? nullptr : &*it;
+        }
+        ascii[i] = char(c);
+    }
+    const auto it = m_texts.constFind(QByteArrayView(ascii.data(), ascii.size()));
     return it == m_texts.cend() ? nullptr : &*it;
 }
 
@@ -650,7 +660,7 @@ QString StringTables::text(const QString &id) const
         return id;
     if (found->at < 0)
         return {};
-    return XmlReader(m_bytes.value(found->file), found->at).textHere();
+    return XmlReader(m_bytes.at(found->file), found->at).textHere(); // no copy: helpers read the same file at once
 }
 
 QString StringTables::nameOf(const GameTree &system, const QString &item) const
@@ -659,6 +669,36 @@ QString StringTables::nameOf(const GameTree &system, const QString &item) const
     if (!name.found || name.value.isEmpty())
         return {};
     return text(name.value);
+}
+
+QStringList StringTables::texts(const QStringList &ids) const
+{
+    QStringList out(ids.size());
+    QString *at = out.data(); // detached here, once: the helpers write their own rows
+    std::atomic<qsizetype> next{0};
+    runOnHelpers(ids.size(), 1024, [&] {
+        constexpr qsizetype step = 64;
+        for (qsizetype from; (from = next.fetch_add(step)) < ids.size();) {
+            for (qsizetype i = from; i < std::min(from + step, ids.size()); ++i)
+                at[i] = text(ids[i]);
+        }
+    });
+    return out;
+}
+
+QStringList StringTables::namesOf(const GameTree &system, const QStringList &items) const
+{
+    QStringList out(items.size());
+    QString *at = out.data();
+    std::atomic<qsizetype> next{0};
+    runOnHelpers(items.size(), 1024, [&] {
+        constexpr qsizetype step = 64;
+        for (qsizetype from; (from = next.fetch_add(step)) < items.size();) {
+            for (qsizetype i = from; i < std::min(from + step, items.size()); ++i)
+                at[i] = nameOf(system, items[i]);
+        }
+    });
+    return out;
 }
 
 } // namespace Kvelar

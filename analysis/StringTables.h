@@ -60,6 +60,11 @@ public:
     // id looked up as the ini keeps it, quotes and all); empty where the
     // item has no inv_name.
     QString nameOf(const GameTree &system, const QString &item) const;
+    // text() and nameOf() of a whole list at once, on a few threads: a
+    // catalogue's worth of names is a few thousand lookups into tables of
+    // megabytes, each waiting on memory.
+    QStringList texts(const QStringList &ids) const;
+    QStringList namesOf(const GameTree &system, const QStringList &items) const;
 
     // Adds the ids of one file's bytes (for tests); false, with a problem,
     // where the engine's parser would stop.

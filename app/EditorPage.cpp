@@ -120,10 +120,11 @@ void EditorPage::showNames()
                                                          ? pending.get()
                                                          : StringTables::load(*tree, m_analysisEdition, currentLanguage()));
         if (tables->size() > 0) {
-            for (const QString &item : ui->CheckListBox1->texts()) {
-                const QString name = tables->nameOf(*tree, item);
-                if (!name.isEmpty())
-                    names->insert(item, name);
+            const QStringList items = ui->CheckListBox1->texts();
+            const QStringList found = tables->namesOf(*tree, items);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (!found[i].isEmpty())
+                    names->insert(items[i], found[i]);
             }
             m_stringTables = tables;
         }

@@ -425,6 +425,13 @@ void PricesPage::showPrices()
     const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     QList<QTreeWidgetItem *> rows;
     rows.reserve(m_prices.rows.size());
+    QStringList names;
+    if (m_stringTables) {
+        QStringList items;
+        for (const PriceRow &row : std::as_const(m_prices.rows))
+            items.append(row.item);
+        names = m_stringTables->namesOf(*t.system, items);
+    }
     for (qsizetype i = 0; i < m_prices.rows.size(); ++i) {
         const PriceRow &row = m_prices.rows[i];
         auto *item = new PriceItem;
@@ -432,7 +439,7 @@ void PricesPage::showPrices()
         for (int c = 0; c < Columns; ++c)
             item->setText(c, cells.value(c) == QLatin1String("-") ? QStringLiteral("—") : cells.value(c));
         if (m_stringTables)
-            item->setText(NameColumn, m_stringTables->nameOf(*t.system, row.item));
+            item->setText(NameColumn, names[i]);
         item->setData(ItemColumn, Qt::UserRole, int(i)); // its place in m_prices
         item->setData(CostColumn, Qt::UserRole, row.cost ? qint64(*row.cost) : -1);
         for (int c = 0; c < 3; ++c) {

@@ -198,9 +198,12 @@ int work(const QString &what, const QString &game)
         AnalysisReport report;
         ModAnalysis(state, report).run(2);
         const StringTables &tables = pending.get();
-        qsizetype named = 0;
+        QStringList ids;
         for (int i = 0; i < 5000; ++i)
-            named += tables.text(QStringLiteral("st_gen_%1").arg(i * 7)).size();
+            ids.append(QStringLiteral("st_gen_%1").arg(i * 7));
+        qsizetype named = 0;
+        for (const QString &name : tables.texts(ids)) // as the window asks for its lists' names
+            named += name.size();
         printFigures(timer.nsecsElapsed(), peakMegabytes(), QString::number(tables.size()) + " ids", base, {});
         return named > 0 && !report.processed.isEmpty() ? 0 : 1;
     }

@@ -58,8 +58,9 @@ int runAnalyze(const QStringList &args, QTextStream &out, QTextStream &err)
     const GameTree system = GameTree::load(root, RulesChoice::ByTree, quotedValuesOf(edition));
     const StringTables names = tables.valid() ? tables.get() : StringTables::load(system, edition, currentLanguage());
     QJsonArray items;
+    const QStringList displayNames = names.namesOf(system, report.items);
     for (int i = 0; i < report.items.size(); ++i)
-        items.append(QJsonObject{{"name", report.items[i]}, {"display_name", names.nameOf(system, report.items[i])},
+        items.append(QJsonObject{{"name", report.items[i]}, {"display_name", displayNames[i]},
                                  {"file", state.ItemCatalogue[size_t(i)].IFName}});
     const QJsonObject json{
         {"processed", QJsonArray::fromStringList(report.processed)},

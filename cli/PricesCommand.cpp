@@ -81,7 +81,12 @@ QStringList tradeFilesOf(const QString &configFolder)
 QJsonObject listJson(const QString &traderFile, const GameTree &system, float condition, const PriceList &list, const StringTables &names)
 {
     QJsonArray items;
-    for (const PriceRow &row : list.rows) {
+    QStringList rowItems;
+    for (const PriceRow &row : list.rows)
+        rowItems.append(row.item);
+    const QStringList displayNames = names.namesOf(system, rowItems);
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        const PriceRow &row = list.rows[i];
         const auto prices = [](const std::optional<std::array<quint32, 3>> &p) {
             return p ? QJsonValue(QJsonArray{qint64((*p)[0]), qint64((*p)[1]), qint64((*p)[2])}) : QJsonValue();
         };
@@ -90,7 +95,7 @@ QJsonObject listJson(const QString &traderFile, const GameTree &system, float co
             stock.append(QJsonObject{{"section", entry.section}, {"count", entry.count},
                                      {"probability", shortest(entry.probability)}});
         items.append(QJsonObject{{"item", row.item},
-                                 {"display_name", names.nameOf(system, row.item)},
+                                 {"display_name", displayNames[i]},
                                  {"cost", row.cost ? QJsonValue(qint64(*row.cost)) : QJsonValue()},
                                  {"buy", prices(row.buy)},
                                  {"sell", prices(row.sell)},

@@ -519,6 +519,17 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(english.nameOf(tree, "wpn_d"), QString());
     QCOMPARE(english.problems().size(), 1);
     QVERIFY(english.problems()[0].file.endsWith("broken.xml"));
+    // A list's names at once (on helpers, past a thousand), each in its row.
+    QStringList items;
+    for (int i = 0; i < 700; ++i)
+        items << "wpn_d" << "wpn_c" << "wpn_b" << "wpn_a" << "no_such_item";
+    const QStringList names = english.namesOf(tree, items);
+    QCOMPARE(names.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); i += 499)
+        QCOMPARE(names[i], english.nameOf(tree, items[i]));
+    QCOMPARE(names.mid(0, 5), QStringList({"", "st_missing", "quoted", "second", ""}));
+    QCOMPARE(names.mid(names.size() - 5), names.mid(0, 5));
+    QCOMPARE(english.texts({"st_a", "\"st_b\"", "st_none"}), QStringList({"second", "quoted", "st_none"}));
     QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QStringLiteral("Первый"));
     // Read beside the tree, the same tables.
     const StringTables later = StringTables::loadLater(cop + "system.ltx", 2, Language::English).get();
