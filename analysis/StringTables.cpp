@@ -461,6 +461,7 @@ struct ScannedStringFile
     // Each id as the game compares it, in Windows-1251: a view of `bytes`,
     // or of `decodedIds` where entities are read.
     std::vector<std::pair<QByteArrayView, StringTables::Text>> texts;
+    std::vector<quint8> shards; // of each of texts
     std::list<QByteArray> decodedIds;
     QList<StringTables::Problem> problems;
     bool ok = false;
@@ -468,6 +469,11 @@ struct ScannedStringFile
 
 namespace {
 
+// Which of the tables an id is kept in.
+int shardOf(QByteArrayView id)
+{
+    return int(qHash(id, 0) % 16);
+}
 
 ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index)
 {
@@ -508,6 +514,7 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
             out.problems.append({path, f.line, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой <text> у «%1»: игра упадёт на нём"))
                                                    .arg(decodeText(id, Encoding::Cp1251))});
         out.texts.emplace_back(id, StringTables::Text{index, f.line, f.emptyText ? -1 : f.text});
+        out.shards.push_back(quint8(shardOf(id)));
     }
     out.ok = true;
     return out;
@@ -515,22 +522,29 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
 
 } // namespace
 
-void StringTables::take(const QString &path, ScannedStringFile &&file)
+void StringTables::keep(const QString &path, ScannedStringFile &file)
 {
     m_files.append(path);
-    m_bytes.append(std::move(file.bytes)); // the views stay valid: the bytes are shared, not copied
+    m_bytes.append(file.bytes); // shared, not copied: the views stay valid
     m_decodedIds.splice(m_decodedIds.end(), file.decodedIds);
     m_problems.append(file.problems);
-    for (const auto &[id, text] : file.texts)
-        m_texts.insert(id, text); // the last of an id wins
+}
+
+int StringTables::size() const
+{
+    qsizetype count = 0;
+    for (const auto &shard : m_texts)
+        count += shard.size();
+    return int(count);
 }
 
 bool StringTables::addFile(const QString &path, const QByteArray &bytes)
 {
     ScannedStringFile file = scanFile(path, bytes, int(m_files.size()));
-    const bool ok = file.ok;
-    take(path, std::move(file));
-    return ok;
+    keep(path, file);
+    for (const auto &[id, text] : file.texts)
+        m_texts[size_t(shardOf(id))].insert(id, text); // the last of an id wins
+    return file.ok;
 }
 
 StringTables StringTables::load(const GameTree &system, int edition, Language language)
@@ -598,38 +612,47 @@ StringTables StringTables::loadFrom(const QString &root, int edition, Language l
         for (const auto &[lower, path] : found)
             files.append(path);
     }
-    // Read and scanned on a few threads; taken in the engine's order. A
-    // file that does not read is no file of the tables: the indexes count
-    // the files that do.
-    std::vector<std::optional<QByteArray>> raw(size_t(files.size()));
+    // Each file read and scanned on a few threads, then kept in the
+    // engine's order. A file that does not read is no file of the tables:
+    // the indexes count the files that do.
+    std::vector<std::optional<ScannedStringFile>> scanned(size_t(files.size()));
     std::atomic<size_t> next{0};
     runOnHelpers(files.size(), 8, [&] {
-        for (size_t i; (i = next++) < raw.size();) {
+        for (size_t i; (i = next++) < scanned.size();) {
             QByteArray bytes;
             if (readRegularFile(files[qsizetype(i)], bytes))
-                raw[i] = std::move(bytes);
+                scanned[i] = scanFile(files[qsizetype(i)], bytes, -1);
         }
     });
-    std::vector<int> indexOf(raw.size(), -1);
-    for (size_t i = 0, index = 0; i < raw.size(); ++i)
-        indexOf[i] = raw[i] ? int(index++) : -1;
-    std::vector<std::optional<ScannedStringFile>> scanned(raw.size());
-    next = 0;
-    runOnHelpers(files.size(), 8, [&] {
-        for (size_t i; (i = next++) < raw.size();) {
-            if (raw[i])
-                scanned[i] = scanFile(files[qsizetype(i)], *raw[i], indexOf[i]);
-            raw[i].reset();
-        }
-    });
+    std::vector<int> indexOf(scanned.size(), -1);
     qsizetype count = 0;
-    for (const std::optional<ScannedStringFile> &file : scanned)
-        count += file ? file->texts.size() : 0;
-    tables.m_texts.reserve(count);
     for (size_t i = 0; i < scanned.size(); ++i) {
-        if (scanned[i])
-            tables.take(files[qsizetype(i)], std::move(*scanned[i]));
+        if (scanned[i]) {
+            count += qsizetype(scanned[i]->texts.size());
+            indexOf[i] = int(tables.m_files.size());
+            tables.keep(files[qsizetype(i)], *scanned[i]);
+        }
     }
+    // The ids, each table filled by one thread in the files' order.
+    std::atomic<int> nextShard{0};
+    runOnHelpers(count, 4096, [&] {
+        for (int shard; (shard = nextShard++) < int(tables.m_texts.size());) {
+            QHash<QByteArrayView, Text> &texts = tables.m_texts[size_t(shard)];
+            texts.reserve(count / qsizetype(tables.m_texts.size()) + count / 64);
+            for (size_t i = 0; i < scanned.size(); ++i) {
+                if (!scanned[i])
+                    continue;
+                const ScannedStringFile &file = *scanned[i];
+                for (size_t t = 0; t < file.texts.size(); ++t) {
+                    if (file.shards[t] != shard)
+                        continue;
+                    Text text = file.texts[t].second;
+                    text.file = indexOf[i];
+                    texts.insert(file.texts[t].first, text);
+                }
+            }
+        }
+    });
     return tables;
 }
 
@@ -644,13 +667,18 @@ const StringTables::Text *StringTables::find(const QString &id) const
             const std::optional<QByteArray> bytes = encodeText(id, Encoding::Cp1251);
             if (!bytes)
                 return nullptr;
-            const auto it = m_texts.constFind(QByteArrayView(*bytes));
-            return it == m_texts.cend() ? nullptr : &*it;
+            return findBytes(*bytes);
         }
         ascii[i] = char(c);
     }
-    const auto it = m_texts.constFind(QByteArrayView(ascii.data(), ascii.size()));
-    return it == m_texts.cend() ? nullptr : &*it;
+    return findBytes(QByteArrayView(ascii.data(), ascii.size()));
+}
+
+const StringTables::Text *StringTables::findBytes(QByteArrayView id) const
+{
+    const QHash<QByteArrayView, Text> &texts = m_texts[size_t(shardOf(id))];
+    const auto it = texts.constFind(id);
+    return it == texts.cend() ? nullptr : &*it;
 }
 
 QString StringTables::text(const QString &id) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <list>
 #include <future>
@@ -50,7 +51,7 @@ public:
     QString folder() const { return m_folder; }
     const QStringList &files() const { return m_files; }
     const QList<Problem> &problems() const { return m_problems; }
-    int size() const { return int(m_texts.size()); }
+    int size() const;
     const Text *find(const QString &id) const;
     // The text of an id as the game shows it: the id itself where it has none.
     // Decoded when asked: a tree's tables hold tens of thousands of texts,
@@ -72,12 +73,16 @@ public:
 
 private:
     static StringTables loadFrom(const QString &root, int edition, Language language, const std::function<QString()> &listedFiles);
-    void take(const QString &path, struct ScannedStringFile &&file);
+    void keep(const QString &path, struct ScannedStringFile &file);
+    const Text *findBytes(QByteArrayView id) const;
+
 
     QString m_folder;
     QStringList m_files;
     QList<QByteArray> m_bytes; // each file's, where its texts are read from
-    QHash<QByteArrayView, Text> m_texts; // keys: views of m_bytes and m_decodedIds
+    // The ids in a few tables of their own, by a hash of the id: filled
+    // side by side, each in the files' order (the last of an id wins).
+    std::array<QHash<QByteArrayView, Text>, 16> m_texts; // keys: views of m_bytes and m_decodedIds
     std::list<QByteArray> m_decodedIds;
     QList<Problem> m_problems;
 };

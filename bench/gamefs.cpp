@@ -290,11 +290,15 @@ int main(int argc, char *argv[])
     generate(dir);
     generateInstance(dir);
     QTextStream out(stdout);
+    // Each figure the best of seven, the runs taken in turns so that a slow
+    // spell of the machine falls on all of them alike; disk caches are warm.
     Figures unpacked = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
     Figures installed = runWorker({"--work", "analysis", dir + "/installed"}, 1);
-    for (int i = 0; i < 4; ++i) { // the best of five each: disk caches are warm for both
+    Figures named = runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1);
+    for (int i = 0; i < 6; ++i) {
         unpacked.time = std::min(unpacked.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
         installed.time = std::min(installed.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
+        named.time = std::min(named.time, runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1).time);
     }
     const Figures mount = bestOf({"--work", "mount", dir + "/installed"}, 5);
     out << "the window's analysis of a GAMMA-sized tree (" << unpacked.count << ")\n";
@@ -324,7 +328,6 @@ int main(int argc, char *argv[])
                .arg(diff.time / 1e6, 0, 'f', 1)
                .arg(double(diff.time) / double(diff.floor), 0, 'f', 1);
     const Figures tables = bestOf({"--work", "tables", dir + "/unpacked"}, 5);
-    const Figures named = bestOf({"--work", "analysis-names", dir + "/unpacked"}, 5);
     out << QString("  its string tables (500 files, %1, 7.7 MB): read alone %2 ms; read beside the analysis and 5000 names looked up: "
                    "%3 ms, %4 % more than the analysis (bound 20 %)\n")
                .arg(tables.count)
@@ -333,7 +336,7 @@ int main(int argc, char *argv[])
                .arg(100.0 * (double(named.time) / double(unpacked.time) - 1), 0, 'f', 0);
     Figures merged = runWorker({"--work", "analysis", dir + "/merged"}, 1);
     Figures instance = runWorker({"--work", "analysis", dir + "/instance"}, 1);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         merged.time = std::min(merged.time, runWorker({"--work", "analysis", dir + "/merged"}, 1).time);
         instance.time = std::min(instance.time, runWorker({"--work", "analysis", dir + "/instance"}, 1).time);
     }
