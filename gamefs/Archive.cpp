@@ -91,10 +91,24 @@ QByteArray crypt(const QByteArray &bytes, const Key &key, bool decrypt)
 
 // The file table's entries, each within the archive; nullopt (the reason in
 // `error`) when the table is not one.
-std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64 fileSize, QString *error)
+// Whether a raw name holds "config" in any letter case, or "..".
+bool mayBeConfiguration(QByteArrayView name)
+{
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '.' && name[i + 1] == '.')
+            return true;
+        if (i + 6 <= name.size() && (name[i] | 0x20) == 'c' && (name[i + 1] | 0x20) == 'o' && (name[i + 2] | 0x20) == 'n'
+            && (name[i + 3] | 0x20) == 'f' && (name[i + 4] | 0x20) == 'i' && (name[i + 5] | 0x20) == 'g')
+            return true;
+    }
+    return false;
+}
+
+std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64 fileSize, Archive::Keep keep, QString *error)
 {
     QList<Archive::Member> members;
-    members.reserve(table.size() / 40); // an entry is some 40 bytes
+    if (keep == Archive::Keep::All)
+        members.reserve(table.size() / 40); // an entry is some 40 bytes
     qsizetype at = 0;
     while (at < table.size()) {
         if (table.size() - at < 2) {
@@ -112,11 +126,18 @@ std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64
         m.size = u32At(table, at);
         m.packedSize = u32At(table, at + 4);
         m.crc = u32At(table, at + 8);
-        const QByteArray name = table.mid(at + 12, n - 16);
+        const QByteArrayView name = QByteArrayView(table).sliced(at + 12, n - 16);
         m.offset = u32At(table, at + 12 + n - 16);
         at += n;
         if (name.endsWith('\\') || name.isEmpty())
             continue; // a folder
+        if (keep == Archive::Keep::Configuration && !mayBeConfiguration(name)) {
+            if (qint64(m.offset) + m.packedSize > fileSize) {
+                *error = QCoreApplication::translate("Archive", "файл «%1» лежит за концом архива").arg(decodeText(name, Encoding::Cp1251).replace(QLatin1Char('\\'), QLatin1Char('/')));
+                return std::nullopt;
+            }
+            continue;
+        }
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char ch) { return quint8(ch) < 0x80; });
         m.name = (ascii ? QString::fromLatin1(name) : decodeText(name, Encoding::Cp1251)).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (qint64(m.offset) + m.packedSize > fileSize) {
@@ -141,7 +162,7 @@ bool Archive::readAt(qint64 offset, qint64 size, QByteArray &bytes) const
     return bytes.size() == size;
 }
 
-std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
+std::unique_ptr<Archive> Archive::open(const QString &path, QString *error, Keep keep)
 {
     std::unique_ptr<Archive> archive(new Archive);
     archive->m_path = path;
@@ -223,7 +244,7 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error)
         QByteArray plain = bytes;
         if (tablePacked && !lzhufDecode(bytes, plain, why))
             return false;
-        auto members = parseTable(plain, archive->m_fileSize, why);
+        auto members = parseTable(plain, archive->m_fileSize, keep, why);
         if (!members)
             return false;
         archive->m_members = std::move(*members);

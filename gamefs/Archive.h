@@ -26,9 +26,15 @@ public:
         bool stored() const { return size == packedSize; }
     };
 
+    // Which members open() keeps of the table (every entry is checked all
+    // the same): all, or those whose name could lead into the game's
+    // configuration (a name holding "config" or ".."), which spares the
+    // tens of thousands of names of a textures archive.
+    enum class Keep { All, Configuration };
+
     // Null with the reason in `error` when the archive cannot be opened or
     // its table cannot be read; its bytes are only read, never written.
-    static std::unique_ptr<Archive> open(const QString &path, QString *error);
+    static std::unique_ptr<Archive> open(const QString &path, QString *error, Keep keep = Keep::All);
 
     QString path() const { return m_path; }
     // False: the header says auto_load = false, and the game skips it.

@@ -305,7 +305,7 @@ void GameFileSystem::registerArchive(const Entry &entry, const QString &relative
     Source s{layerOrigin.isEmpty() ? relative : layerOrigin + QLatin1Char('/') + relative, true, 0, {}, entry.layer};
     m_stamps.append({entry.real, stampOf(entry.real)});
     QString error;
-    std::unique_ptr<Archive> archive = Archive::open(entry.real, &error);
+    std::unique_ptr<Archive> archive = Archive::open(entry.real, &error, Archive::Keep::Configuration);
     if (!archive)
         s.error = error;
     m_sources.append(s);

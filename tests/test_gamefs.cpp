@@ -190,11 +190,21 @@ void TestGameFs::archiveForms()
     options.entryPoint = entryPoint;
     options.key = key;
     writeBytes(path("game/gamedata.db0"), packArchive({{"config/system.ltx", system, compress},
-                                                       {"config/weapons/w_ak74.ltx", weapon, compress}}, options));
+                                                       {"config/weapons/w_ak74.ltx", weapon, compress},
+                                                       {"textures/act/act_stalker.dds", "DDS", compress},
+                                                       {"textures/../CONFIG/odd.ltx", "[odd]", compress}}, options));
     QString error;
+    // Opened for the configuration, the textures' names are passed over;
+    // whatever may lead into it is kept, in any letter case.
+    const auto configuration = Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::Configuration);
+    QVERIFY2(configuration, qPrintable(error));
+    QStringList kept;
+    for (const Archive::Member &m : configuration->members())
+        kept.append(m.name);
+    QCOMPARE(kept, QStringList({"config/system.ltx", "config/weapons/w_ak74.ltx", "textures/../CONFIG/odd.ltx"}));
     const auto archive = Archive::open(path("game/gamedata.db0"), &error);
     QVERIFY2(archive, qPrintable(error));
-    QCOMPARE(archive->members().size(), 2);
+    QCOMPARE(archive->members().size(), 4);
     QCOMPARE(archive->members()[1].name, QString("config/weapons/w_ak74.ltx"));
     QCOMPARE(archive->members()[0].stored(), !compress);
     QCOMPARE(archive->tableKey().isEmpty(), key == TableKey::None);
