@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QVarLengthArray>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -461,7 +463,7 @@ struct ScannedStringFile
     // Each id as the game compares it, in Windows-1251: a view of `bytes`,
     // or of `decodedIds` where entities are read.
     std::vector<std::pair<QByteArrayView, StringTables::Text>> texts;
-    std::vector<quint8> shards; // of each of texts
+    std::vector<quint64> hashes; // of each of texts' ids, made while its bytes are at hand
     std::list<QByteArray> decodedIds;
     QList<StringTables::Problem> problems;
     bool ok = false;
@@ -469,10 +471,10 @@ struct ScannedStringFile
 
 namespace {
 
-// Which of the tables an id is kept in.
-int shardOf(QByteArrayView id)
+// An id's place in the tables, the same on every run.
+quint64 idHash(QByteArrayView id)
 {
-    return int(qHash(id, 0) % 16);
+    return quint64(qHash(id, 0));
 }
 
 ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index)
@@ -514,7 +516,7 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
             out.problems.append({path, f.line, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой <text> у «%1»: игра упадёт на нём"))
                                                    .arg(decodeText(id, Encoding::Cp1251))});
         out.texts.emplace_back(id, StringTables::Text{index, f.line, f.emptyText ? -1 : f.text});
-        out.shards.push_back(quint8(shardOf(id)));
+        out.hashes.push_back(idHash(id));
     }
     out.ok = true;
     return out;
@@ -530,20 +532,43 @@ void StringTables::keep(const QString &path, ScannedStringFile &file)
     m_problems.append(file.problems);
 }
 
-int StringTables::size() const
+void StringTables::insert(quint64 hash, QByteArrayView id, const Text &text)
 {
-    qsizetype count = 0;
-    for (const auto &shard : m_texts)
-        count += shard.size();
-    return int(count);
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        // Twice the room, each entry placed again by its hash.
+        std::vector<Slot> grown(std::max<size_t>(1024, m_slots.size() * 2));
+        const size_t mask = grown.size() - 1;
+        for (const Slot &slot : m_slots) {
+            if (!slot.entry)
+                continue;
+            size_t at = size_t(slot.hash) & mask;
+            while (grown[at].entry)
+                at = (at + 1) & mask;
+            grown[at] = slot;
+        }
+        m_slots = std::move(grown);
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        Slot &slot = m_slots[at];
+        if (!slot.entry) {
+            m_entries.push_back({id, text});
+            slot = {hash, quint32(m_entries.size())};
+            return;
+        }
+        if (slot.hash == hash && m_entries[slot.entry - 1].id == id) {
+            m_entries[slot.entry - 1] = {id, text}; // the last of an id wins
+            return;
+        }
+    }
 }
 
 bool StringTables::addFile(const QString &path, const QByteArray &bytes)
 {
     ScannedStringFile file = scanFile(path, bytes, int(m_files.size()));
     keep(path, file);
-    for (const auto &[id, text] : file.texts)
-        m_texts[size_t(shardOf(id))].insert(id, text); // the last of an id wins
+    for (size_t i = 0; i < file.texts.size(); ++i)
+        insert(file.hashes[i], file.texts[i].first, file.texts[i].second);
     return file.ok;
 }
 
@@ -633,26 +658,19 @@ StringTables StringTables::loadFrom(const QString &root, int edition, Language l
             tables.keep(files[qsizetype(i)], *scanned[i]);
         }
     }
-    // The ids, each table filled by one thread in the files' order.
-    std::atomic<int> nextShard{0};
-    runOnHelpers(count, 4096, [&] {
-        for (int shard; (shard = nextShard++) < int(tables.m_texts.size());) {
-            QHash<QByteArrayView, Text> &texts = tables.m_texts[size_t(shard)];
-            texts.reserve(count / qsizetype(tables.m_texts.size()) + count / 64);
-            for (size_t i = 0; i < scanned.size(); ++i) {
-                if (!scanned[i])
-                    continue;
-                const ScannedStringFile &file = *scanned[i];
-                for (size_t t = 0; t < file.texts.size(); ++t) {
-                    if (file.shards[t] != shard)
-                        continue;
-                    Text text = file.texts[t].second;
-                    text.file = indexOf[i];
-                    texts.insert(file.texts[t].first, text);
-                }
-            }
+    // The ids in the files' order: the last of an id wins.
+    tables.m_entries.reserve(size_t(count));
+    tables.m_slots.resize(std::bit_ceil(size_t(count) * 2 + 2));
+    for (size_t i = 0; i < scanned.size(); ++i) {
+        if (!scanned[i])
+            continue;
+        const ScannedStringFile &file = *scanned[i];
+        for (size_t t = 0; t < file.texts.size(); ++t) {
+            Text text = file.texts[t].second;
+            text.file = indexOf[i];
+            tables.insert(file.hashes[t], file.texts[t].first, text);
         }
-    });
+    }
     return tables;
 }
 
@@ -676,9 +694,17 @@ const StringTables::Text *StringTables::find(const QString &id) const
 
 const StringTables::Text *StringTables::findBytes(QByteArrayView id) const
 {
-    const QHash<QByteArrayView, Text> &texts = m_texts[size_t(shardOf(id))];
-    const auto it = texts.constFind(id);
-    return it == texts.cend() ? nullptr : &*it;
+    if (m_slots.empty())
+        return nullptr;
+    const quint64 hash = idHash(id);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        const Slot &slot = m_slots[at];
+        if (!slot.entry)
+            return nullptr;
+        if (slot.hash == hash && m_entries[slot.entry - 1].id == id)
+            return &m_entries[slot.entry - 1].text;
+    }
 }
 
 QString StringTables::text(const QString &id) const

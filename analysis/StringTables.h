@@ -2,12 +2,10 @@
 
 #include "core/Language.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <list>
 #include <future>
@@ -51,7 +49,7 @@ public:
     QString folder() const { return m_folder; }
     const QStringList &files() const { return m_files; }
     const QList<Problem> &problems() const { return m_problems; }
-    int size() const;
+    int size() const { return int(m_entries.size()); }
     const Text *find(const QString &id) const;
     // The text of an id as the game shows it: the id itself where it has none.
     // Decoded when asked: a tree's tables hold tens of thousands of texts,
@@ -80,9 +78,22 @@ private:
     QString m_folder;
     QStringList m_files;
     QList<QByteArray> m_bytes; // each file's, where its texts are read from
-    // The ids in a few tables of their own, by a hash of the id: filled
-    // side by side, each in the files' order (the last of an id wins).
-    std::array<QHash<QByteArrayView, Text>, 16> m_texts; // keys: views of m_bytes and m_decodedIds
+    // Each id once, with its text (the last of an id wins), in an open
+    // table whose slots hold the ids' hashes: made and searched without
+    // reading an id's bytes but for the one it finds.
+    struct Entry
+    {
+        QByteArrayView id; // a view of m_bytes or m_decodedIds
+        Text text;
+    };
+    struct Slot
+    {
+        quint64 hash = 0;
+        quint32 entry = 0; // in m_entries, plus one; 0: free
+    };
+    void insert(quint64 hash, QByteArrayView id, const Text &text);
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
     std::list<QByteArray> m_decodedIds;
     QList<Problem> m_problems;
 };

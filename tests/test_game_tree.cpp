@@ -530,6 +530,19 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(names.mid(0, 5), QStringList({"", "st_missing", "quoted", "second", ""}));
     QCOMPARE(names.mid(names.size() - 5), names.mid(0, 5));
     QCOMPARE(english.texts({"st_a", "\"st_b\"", "st_none"}), QStringList({"second", "quoted", "st_none"}));
+    // Thousands of ids, the table growing under them; a later file's id wins.
+    StringTables many;
+    QByteArray big = head, again = head;
+    for (int i = 0; i < 3000; ++i)
+        big += "<string id=\"id_" + QByteArray::number(i) + "\"><text>t" + QByteArray::number(i) + "</text></string>";
+    for (int i = 0; i < 3000; i += 1000)
+        again += "<string id=\"id_" + QByteArray::number(i) + "\"><text>later</text></string>";
+    QVERIFY(many.addFile("big.xml", big + "</string_table>"));
+    QVERIFY(many.addFile("later.xml", again + "</string_table>"));
+    QCOMPARE(many.size(), 3000);
+    QCOMPARE(many.texts({"id_0", "id_1", "id_1999", "id_2000", "id_2999", "id_3000"}),
+             QStringList({"later", "t1", "t1999", "later", "t2999", "id_3000"}));
+    QCOMPARE(many.find("id_1000")->file, 1);
     QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QStringLiteral("Первый"));
     // Read beside the tree, the same tables.
     const StringTables later = StringTables::loadLater(cop + "system.ltx", 2, Language::English).get();
