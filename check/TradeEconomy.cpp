@@ -412,7 +412,7 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             }
         }
     }
-    onTwoWorkers(models.size(), [&](size_t i, int worker) {
+    onWorkers(models.size(), [&](size_t i, int worker) {
         Trader &t = models[i];
         t.model.emplace(*trees[i], system, edition, caches[size_t(worker)]);
         Context own{system, edition, found[i], {}};

@@ -221,7 +221,7 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
     // The traders share what the system tree says of their items, one cache a worker.
     std::vector<PriceList> lists(trees.size());
     const WorkerItems items = workerItems(system);
-    onTwoWorkers(trees.size(), [&](size_t i, int worker) {
+    onWorkers(trees.size(), [&](size_t i, int worker) {
         lists[i] = priceList(TradeModel(trees[i], system, line.edition, items[size_t(worker)]), choice);
     });
 

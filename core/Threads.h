@@ -12,4 +12,11 @@ namespace Kvelar {
 // its own and returns when none is left.
 void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work);
 
+// How many threads onWorkers() runs at most: the cores, up to four.
+int workerCount();
+// Runs work(i, worker) for i in [0, count) on up to workerCount() threads
+// (this one among them), in no set order; `worker` (0 …) tells which runs
+// it, for what each keeps of its own, such as a cache.
+void onWorkers(size_t count, const std::function<void(size_t i, int worker)> &work);
+
 } // namespace Kvelar

@@ -285,37 +285,19 @@ std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, 
     return row;
 }
 
-void onTwoThreads(size_t count, const std::function<void(size_t)> &work)
-{
-    onTwoWorkers(count, [&](size_t i, int) { work(i); });
-}
-
-void onTwoWorkers(size_t count, const std::function<void(size_t, int)> &work)
-{
-    std::atomic<size_t> next{0};
-    const auto take = [&](int worker) {
-        for (size_t i; (i = next++) < count;)
-            work(i, worker);
-    };
-    if (count < 2) {
-        take(0);
-        return;
-    }
-    std::thread helper(take, 1);
-    take(0);
-    helper.join();
-}
-
 std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes)
 {
     std::vector<GameTree> trees(size_t(files.size()));
-    onTwoThreads(trees.size(), [&](size_t i) { trees[i] = GameTree::load(files[qsizetype(i)], rules, quotes); });
+    onWorkers(trees.size(), [&](size_t i, int) { trees[i] = GameTree::load(files[qsizetype(i)], rules, quotes); });
     return trees;
 }
 
 WorkerItems workerItems(const GameTree &system)
 {
-    return {std::make_shared<TradeItems>(system), std::make_shared<TradeItems>(system)};
+    WorkerItems items;
+    for (int i = 0; i < workerCount(); ++i)
+        items.push_back(std::make_shared<TradeItems>(system));
+    return items;
 }
 
 std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition)
@@ -327,7 +309,7 @@ std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &t
                                           const WorkerItems &items)
 {
     std::vector<PriceList> lists(trades.size());
-    onTwoWorkers(trades.size(), [&](size_t i, int worker) {
+    onWorkers(trades.size(), [&](size_t i, int worker) {
         lists[i] = priceList(TradeModel(*trades[i], system, edition, items[size_t(worker)]), {});
     });
     return lists;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Threads.h"
 #include "trade/TradeModel.h"
 
 #include <QList>
@@ -89,23 +90,18 @@ std::optional<PriceRow> itemRow(const TradeModel &model, const PriceList &list, 
 // under the list's terms; none where the row has no such figure.
 std::optional<quint32> rowPriceAt(const PriceRow &row, const PriceTerms &terms, int relation, bool buying);
 
-// Runs work(i) for i in [0, count) on two threads, in no set order.
-void onTwoThreads(size_t count, const std::function<void(size_t)> &work);
-// The same, telling the work which of the two (0 or 1) runs it: for what
-// each keeps of its own, such as a cache of items.
-void onTwoWorkers(size_t count, const std::function<void(size_t, int worker)> &work);
-
 // Loads trade files as the game's scripts open them, each a tree of its own
-// (by `rules`), on two threads; an unreadable file gives a tree with ok()
+// (by `rules`), on a few threads; an unreadable file gives a tree with ok()
 // false.
 std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes);
 
-// One cache of the system tree's items for each of onTwoWorkers' workers:
-// each looks an item up once, and no two threads share a cache.
-using WorkerItems = std::array<std::shared_ptr<TradeItems>, 2>;
+// One cache of the system tree's items for each of onWorkers' workers
+// (core/Threads.h): each looks an item up once, and no two threads share a
+// cache.
+using WorkerItems = std::vector<std::shared_ptr<TradeItems>>;
 WorkerItems workerItems(const GameTree &system);
 
-// The price list of each trade tree at its fallback branches, on two
+// The price list of each trade tree at its fallback branches, on a few
 // threads; each thread looks the system tree's items up once (in `items`,
 // for callers that go on with the same items).
 std::vector<PriceList> fallbackPriceLists(const std::vector<const GameTree *> &trades, const GameTree &system, int edition);
