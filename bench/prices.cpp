@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <future>
 #include <utility>
 
 using namespace Kvelar;
@@ -120,9 +121,14 @@ int work(const QString &job, const QString &game)
             const CheckReport report = runModCheck({game, 2, traders, RulesChoice::ByTree, {}});
             what = QString::number(report.findings.size()) + " findings";
         } else if (job == QLatin1String("prices")) {
-            // The system tree once, every trade tree, every trader's list.
+            // The system tree once and every trade tree beside it, as
+            // kvelar-cli prices --all reads them; every trader's list.
+            const RulesChoice foreseen = foreseenTradeRules(configs + "system.ltx", RulesChoice::ByTree);
+            auto pending = std::async(std::launch::async, [&] { return loadTradeTrees(traders, foreseen, QuotedValues::SpanLines); });
             const GameTree system = GameTree::load(configs + "system.ltx");
-            const std::vector<GameTree> trades = loadTradeTrees(traders, RulesChoice::Dltx, QuotedValues::SpanLines);
+            std::vector<GameTree> trades = pending.get();
+            if (tradeRulesOf(system) != foreseen)
+                trades = loadTradeTrees(traders, tradeRulesOf(system), QuotedValues::SpanLines);
             std::vector<const GameTree *> trees;
             for (const GameTree &trade : trades)
                 trees.push_back(&trade);

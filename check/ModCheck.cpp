@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <limits>
 
@@ -635,25 +636,33 @@ void tradedItemWithoutCost(CheckContext &c)
 void supplyValues(CheckContext &c)
 {
     forTradeLines(c, true, [&](const GameTree &t, const EffectiveKey &key) {
-        const QStringList fields = key.value.value.split(QLatin1Char(','));
-        const QString file = c.fileOf(t, key.value.file);
-        const int line = key.value.line;
+        // The first two fields of "COUNT, PROBABILITY[, …]", read in place.
+        const QStringView value(key.value.value);
+        const qsizetype comma = value.indexOf(QLatin1Char(','));
+        const QStringView countText = comma < 0 ? value : value.first(comma);
+        QStringView probabilityText;
+        if (comma >= 0) {
+            probabilityText = value.sliced(comma + 1);
+            if (const qsizetype next = probabilityText.indexOf(QLatin1Char(',')); next >= 0)
+                probabilityText.truncate(next);
+        }
         const auto never = [&](const QString &why) {
-            c.add(Severity::Warning, "supply-never-stocked", file, line,
+            c.add(Severity::Warning, "supply-never-stocked", c.fileOf(t, key.value.file), key.value.line,
                   QCoreApplication::translate("ModCheck", "Предмет «%1» никогда не появится у торговца: %2.").arg(key.key, why));
         };
         bool countOk = false, probabilityOk = false;
-        const int count = fields.value(0).toInt(&countOk);
-        const double probability = fields.value(1).toDouble(&probabilityOk);
+        const int count = countText.toInt(&countOk);
+        const double probability = probabilityText.toDouble(&probabilityOk);
         if (countOk && count == 0)
             never(QCoreApplication::translate("ModCheck", "количество 0"));
-        else if (fields.size() < 2 && c.vanilla() && c.callOfPripyat())
+        else if (comma < 0 && c.vanilla() && c.callOfPripyat())
             never(QCoreApplication::translate("ModCheck", "вероятность не задана, а «Зов Припяти» читает её как 0"));
         else if (probabilityOk && probability == 0)
             never(QCoreApplication::translate("ModCheck", "вероятность 0"));
         if (probabilityOk && probability > 1)
-            c.add(Severity::Warning, "supply-probability-above-one", file, line,
-                  QCoreApplication::translate("ModCheck", "Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.").arg(fields.value(1), key.key));
+            c.add(Severity::Warning, "supply-probability-above-one", c.fileOf(t, key.value.file), key.value.line,
+                  QCoreApplication::translate("ModCheck", "Вероятность %1 у предмета «%2» больше 1: он будет завозиться всегда.")
+                      .arg(probabilityText.toString(), key.key));
     });
 }
 
@@ -720,6 +729,12 @@ CheckReport runModCheck(const CheckRequest &request)
     CheckReport report;
     const QString root = nativeGamePath(request.gamePath + ModAnalysis::ConfigFolder(request.edition) + Texts::SystemLtx);
     const std::shared_future<StringTables> names = StringTables::loadLater(root, request.edition, request.language);
+    // A trade file is its own tree, read by the system tree's rules: read
+    // beside it, by the rules it foresees.
+    const RulesChoice foreseen = foreseenTradeRules(root, request.rules);
+    auto pendingTrades = std::async(std::launch::async, [&] {
+        return loadTradeTrees(request.traderFiles, foreseen, quotedValuesOf(request.edition));
+    });
     const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
         report.error = Texts::FileOpenError() + QDir::toNativeSeparators(root);
@@ -752,9 +767,9 @@ CheckReport runModCheck(const CheckRequest &request)
         gather();
         helper.join();
     }
-    // A trade file is its own tree, read by the system tree's rules.
-    const RulesChoice traderRules = tree.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
-    std::vector<GameTree> traderTrees = loadTradeTrees(request.traderFiles, traderRules, quotedValuesOf(request.edition));
+    std::vector<GameTree> traderTrees = pendingTrades.get();
+    if (tradeRulesOf(tree) != foreseen)
+        traderTrees = loadTradeTrees(request.traderFiles, tradeRulesOf(tree), quotedValuesOf(request.edition));
     for (qsizetype i = 0; i < request.traderFiles.size(); ++i) {
         const QString &file = request.traderFiles[i];
         GameTree &trader = traderTrees[size_t(i)];

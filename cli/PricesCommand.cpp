@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <future>
+
 
 namespace Kvelar::Cli {
 namespace {
@@ -178,24 +180,34 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
                                                                       : RulesChoice::Vanilla;
     const QuotedValues quotes = quotedValuesOf(line.edition);
     const QString root = nativeGamePath(line.game + ModAnalysis::ConfigFolder(line.edition) + Texts::SystemLtx);
-    const GameTree system = GameTree::load(root, rulesChoice, quotes);
-    if (!system.ok()) {
-        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
-        return 2;
-    }
-    const auto given = line.traderFiles(parser.values(trader), err);
-    if (!given)
-        return 2;
-    QStringList traderFiles = *given;
-    if (parser.isSet(all)) {
+    // The trade files are known before the system tree is read: read beside
+    // it. What is wrong with them is told after what is wrong with the tree.
+    QString traderErrors;
+    QTextStream traderErr(&traderErrors);
+    const auto given = line.traderFiles(parser.values(trader), traderErr);
+    traderErr.flush();
+    QStringList traderFiles = given ? *given : QStringList();
+    if (given && parser.isSet(all)) {
         for (const QString &file : tradeFilesOf(QFileInfo(root).absolutePath())) {
             if (!traderFiles.contains(file))
                 traderFiles.append(file);
         }
     }
     // Each trade file is its own tree, read by the system tree's rules.
-    const std::vector<GameTree> trees =
-        loadTradeTrees(traderFiles, system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla, quotes);
+    const RulesChoice foreseen = foreseenTradeRules(root, rulesChoice);
+    auto pending = std::async(std::launch::async, [&] { return loadTradeTrees(traderFiles, foreseen, quotes); });
+    const GameTree system = GameTree::load(root, rulesChoice, quotes);
+    std::vector<GameTree> trees = pending.get();
+    if (!system.ok()) {
+        err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
+        return 2;
+    }
+    if (!given) {
+        err << traderErrors;
+        return 2;
+    }
+    if (tradeRulesOf(system) != foreseen)
+        trees = loadTradeTrees(traderFiles, tradeRulesOf(system), quotes);
     for (size_t i = 0; i < trees.size(); ++i) {
         if (!trees[i].ok()) {
             err << Texts::FileOpenError() << traderFiles[qsizetype(i)] << '\n';

@@ -60,6 +60,7 @@ private slots:
     void tradeTree();
     void commandLine();
     void severalTraders();
+    void foreseenRules();
     void realTree();
     void page();
     void pageTerms();
@@ -331,6 +332,31 @@ void TestPrices::commandLine()
         QVERIFY(!r.err.isEmpty());
     }
     QCOMPARE(cli({"prices", "--game", kDltx, "--edition", "cop", "--trader", kDltx + "/none.ltx"}).code, 2);
+}
+
+// The trade files are read beside the system tree by the rules foreseen
+// from the mod files beside system.ltx; a tree that turns out DLTX by
+// other marks (here a wildcard include) has them read again by its rules.
+void TestPrices::foreseenRules()
+{
+    QTemporaryDir dir;
+    const QString configs = dir.filePath("game/gamedata/configs/");
+    writeBytes(configs + "system.ltx", "#include \"items\\*.ltx\"\r\n[trade]\r\n");
+    writeBytes(configs + "items/a.ltx", "[wpn_a]\r\ncost = 1000\r\n");
+    const QString trade = configs + "misc/trade_x.ltx";
+    writeBytes(trade, "[trader]\r\nbuy_condition = buy\r\nsell_condition = sell\r\n[buy]\r\nwpn_a = 0.5, 0.5\r\n[sell]\r\nwpn_a = 1, 1\r\n");
+    writeBytes(configs + "misc/mod_trade_x_mine.ltx", "![sell]\r\nwpn_a = 2, 2\r\n");
+    const QStringList base{"prices", "--game", dir.filePath("game"), "--edition", "cop", "--trader", trade, "--csv"};
+    const CliResult byTree = cli(base), dltx = cli(base + QStringList{"--rules", "dltx"}), vanilla = cli(base + QStringList{"--rules", "vanilla"});
+    QCOMPARE(byTree.code, 0);
+    QCOMPARE(byTree.out, dltx.out);
+    QVERIFY(byTree.out != vanilla.out); // the mod file's factor 2 read, not the file's 1
+    const CheckReport check = runModCheck({dir.filePath("game"), 2, {trade}, RulesChoice::ByTree, {}});
+    const CheckReport checkDltx = runModCheck({dir.filePath("game"), 2, {trade}, RulesChoice::Dltx, {}});
+    QCOMPARE(check.rules, TreeRules::Dltx);
+    QCOMPARE(check.findings.size(), checkDltx.findings.size());
+    for (qsizetype i = 0; i < check.findings.size(); ++i)
+        QCOMPARE(check.findings[i].message, checkDltx.findings[i].message);
 }
 
 // Several traders in one run, in each output form: each trader's part is

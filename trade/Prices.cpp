@@ -1,5 +1,8 @@
 #include "trade/Prices.h"
 
+#include "analysis/TreeFiles.h"
+#include "core/GamePaths.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -290,6 +293,19 @@ std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules
     std::vector<GameTree> trees(size_t(files.size()));
     onWorkers(trees.size(), [&](size_t i, int) { trees[i] = GameTree::load(files[qsizetype(i)], rules, quotes); });
     return trees;
+}
+
+RulesChoice tradeRulesOf(const GameTree &system)
+{
+    return system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
+}
+
+RulesChoice foreseenTradeRules(const QString &root, RulesChoice rules)
+{
+    if (rules != RulesChoice::ByTree)
+        return rules;
+    const QString resolved = resolveExistingPath(nativeGamePath(root));
+    return !resolved.isEmpty() && !modFilesOf(resolved).isEmpty() ? RulesChoice::Dltx : RulesChoice::Vanilla;
 }
 
 WorkerItems workerItems(const GameTree &system)

@@ -94,6 +94,13 @@ std::optional<quint32> rowPriceAt(const PriceRow &row, const PriceTerms &terms, 
 // (by `rules`), on a few threads; an unreadable file gives a tree with ok()
 // false.
 std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes);
+// The rules trade files are read by: the system tree's as read.
+RulesChoice tradeRulesOf(const GameTree &system);
+// The same foreseen before the system tree rooted at `root` is read by
+// `rules`, so that the trade files are read beside it: forced rules are
+// theirs too; by the tree, DLTX where mod files stand beside the root.
+// Where tradeRulesOf() the tree as read differs, they are read again.
+RulesChoice foreseenTradeRules(const QString &root, RulesChoice rules);
 
 // One cache of the system tree's items for each of onWorkers' workers
 // (core/Threads.h): each looks an item up once, and no two threads share a
