@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <future>
@@ -64,16 +63,32 @@ double shortest(float value)
 
 // Every trade file of a configuration folder: a trade*.ltx file (as every
 // edition and Anomaly name them) that has a [trader] section, in path order.
+// Whether a line of the bytes starts, after blanks, with "[trader]" in any
+// letter case.
+bool hasTraderHeader(QByteArrayView bytes)
+{
+    bool lineStart = true;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\n' || c == '\r') {
+            lineStart = true;
+        } else if (lineStart && c != ' ' && c != '\t') {
+            if (c == '[' && bytes.sliced(at, std::min<qsizetype>(8, bytes.size() - at)).compare("[trader]", Qt::CaseInsensitive) == 0)
+                return true;
+            lineStart = false;
+        }
+    }
+    return false;
+}
+
 QStringList tradeFilesOf(const QString &configFolder)
 {
     QStringList files;
     QDirIterator it(configFolder, {QStringLiteral("trade*.ltx")}, QDir::Files, QDirIterator::Subdirectories);
-    static const QRegularExpression header(QStringLiteral("(^|[\r\n])[ \t]*\\[trader\\]"),
-                                           QRegularExpression::CaseInsensitiveOption);
     while (it.hasNext()) {
         const QString path = it.next();
         QByteArray bytes;
-        if (readRegularFile(path, bytes) && header.match(QString::fromLatin1(bytes)).hasMatch())
+        if (readRegularFile(path, bytes) && hasTraderHeader(bytes))
             files.append(path);
     }
     files.sort(Qt::CaseInsensitive);

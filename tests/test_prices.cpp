@@ -357,6 +357,15 @@ void TestPrices::foreseenRules()
     QCOMPARE(check.findings.size(), checkDltx.findings.size());
     for (qsizetype i = 0; i < check.findings.size(); ++i)
         QCOMPARE(check.findings[i].message, checkDltx.findings[i].message);
+
+    // --all: the trade files with a [trader] line, in any letter case, after blanks; not a comment's.
+    writeBytes(configs + "misc/trade_presets.ltx", "[x]\r\nwpn_a = 1, 1 ; [trader]\r\n;[trader]\r\n");
+    writeBytes(configs + "misc/trade_y.ltx", "; y\r\n\t [Trader] ; upper\r\nbuy_condition = buy\r\nsell_condition = buy\r\n[buy]\r\n");
+    const CliResult all = cli({"prices", "--game", dir.filePath("game"), "--edition", "cop", "--all"}); // a heading a trader
+    QCOMPARE(all.code, 0);
+    QVERIFY(all.out.contains("trade_x.ltx"));
+    QVERIFY(all.out.contains("trade_y.ltx"));
+    QVERIFY(!all.out.contains("trade_presets.ltx"));
 }
 
 // Several traders in one run, in each output form: each trader's part is
