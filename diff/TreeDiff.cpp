@@ -2,11 +2,14 @@
 
 #include "analysis/GameTree.h"
 #include "core/TextCodec.h"
+#include "core/Threads.h"
 
 #include <QHash>
 #include <QSet>
 
-#include <functional>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace Kvelar {
 namespace {
@@ -36,88 +39,110 @@ QStringList sectionsOf(const GameTree &tree)
 
 } // namespace
 
+namespace {
+
+// Whether a section reads as in the base: written as there, its parents
+// too. Most of a mod's tree is, and is passed over without working out a
+// value. `untouched` remembers the sections judged.
+bool asInBase(const GameTree &base, const GameTree &mod, const QString &name, int depth, QHash<QString, bool> &untouched)
+{
+    if (const auto known = untouched.constFind(name); known != untouched.cend())
+        return *known;
+    bool same = depth < 64 && mod.sameOwnLines(name, base);
+    untouched.insert(name, false); // a parent cycle is no proof
+    if (same) {
+        const QStringList parents = mod.parentsOf(name);
+        same = parents == base.parentsOf(name);
+        for (qsizetype i = 0; same && i < parents.size(); ++i)
+            same = asInBase(base, mod, parents[i], depth + 1, untouched);
+    }
+    untouched.insert(name, same);
+    return same;
+}
+
+// What changed in a section of the mod; none where it reads as in the base.
+std::optional<SectionChange> changeOf(const GameTree &base, const GameTree &mod, const QString &name, QHash<QString, bool> &untouched)
+{
+    if (asInBase(base, mod, name, 0, untouched))
+        return std::nullopt;
+    SectionChange change{name, SectionChange::Changed, {}, mod.parentsOf(name), {}};
+    if (!base.section(name)) {
+        change.change = SectionChange::Added;
+        // Its own keys: the parents give the rest.
+        for (const EffectiveKey &k : mod.effectiveKeys(name))
+            if (k.value.from == name)
+                change.keys.append({k.key, std::nullopt, k.value.value, mod.files().value(k.value.file), k.value.line, k.value.from, {}});
+        return change;
+    }
+    change.oldParents = base.parentsOf(name);
+    // Compared as bytes first: only a key that differs is made text.
+    const std::vector<EffectiveLine> nowLines = mod.effectiveLines(name);
+    const std::vector<EffectiveLine> beforeLines = base.effectiveLines(name);
+    bool same = !change.parentsChanged() && nowLines.size() == beforeLines.size();
+    if (same) {
+        QByteArray a, b;
+        for (size_t i = 0; i < nowLines.size() && same; ++i) {
+            const EffectiveLine &x = nowLines[i], &y = beforeLines[i];
+            if (x.name != y.name || x.spot.computed || y.spot.computed) {
+                same = false;
+                break;
+            }
+            a.resize(x.spot.raw.size());
+            b.resize(y.spot.raw.size());
+            a.resize(storeText(x.spot.raw, a.data()));
+            b.resize(storeText(y.spot.raw, b.data()));
+            same = a == b;
+        }
+    }
+    if (same)
+        return std::nullopt;
+    QHash<QString, QString> before, beforeFrom;
+    QStringList beforeOrder;
+    for (const EffectiveKey &k : base.effectiveKeys(name)) {
+        if (!before.contains(k.key))
+            beforeOrder.append(k.key);
+        before.insert(k.key, k.value.value);
+        beforeFrom.insert(k.key, k.value.from);
+    }
+    QSet<QString> seen;
+    for (const EffectiveKey &k : mod.effectiveKeys(name)) {
+        seen.insert(k.key);
+        const auto old = before.constFind(k.key);
+        if (old != before.cend() && *old == k.value.value)
+            continue;
+        change.keys.append({k.key, old == before.cend() ? std::nullopt : std::optional<QString>(*old), k.value.value,
+                            mod.files().value(k.value.file), k.value.line, k.value.from, beforeFrom.value(k.key)});
+    }
+    for (const QString &key : std::as_const(beforeOrder)) {
+        if (!seen.contains(key))
+            change.keys.append({key, before.value(key), std::nullopt, {}, 0, {}, beforeFrom.value(key)});
+    }
+    if (change.keys.isEmpty() && !change.parentsChanged())
+        return std::nullopt;
+    return change;
+}
+
+} // namespace
+
 QList<SectionChange> diffTrees(const GameTree &base, const GameTree &mod)
 {
-    QList<SectionChange> changes;
     const QStringList modSections = sectionsOf(mod);
+    // In slices on a few threads, each worker remembering what it judged;
+    // the changes in the mod's order.
+    constexpr qsizetype Slice = 1024;
+    std::vector<QList<SectionChange>> found(size_t((modSections.size() + Slice - 1) / Slice));
+    std::vector<QHash<QString, bool>> untouched(static_cast<size_t>(workerCount()));
+    onWorkers(found.size(), [&](size_t slice, int worker) {
+        const qsizetype from = qsizetype(slice) * Slice, to = std::min(modSections.size(), from + Slice);
+        for (qsizetype i = from; i < to; ++i) {
+            if (std::optional<SectionChange> change = changeOf(base, mod, modSections[i], untouched[size_t(worker)]))
+                found[slice].append(std::move(*change));
+        }
+    });
+    QList<SectionChange> changes;
+    for (QList<SectionChange> &part : found)
+        changes.append(std::move(part));
     const QSet<QString> inMod(modSections.cbegin(), modSections.cend());
-    // A section written as in the base, whose parents are too, reads as in
-    // the base: most of a mod's tree is, and is passed over without
-    // working out a value.
-    QHash<QString, bool> untouched;
-    const std::function<bool(const QString &, int)> asInBase = [&](const QString &name, int depth) {
-        if (const auto known = untouched.constFind(name); known != untouched.cend())
-            return *known;
-        bool same = depth < 64 && mod.sameOwnLines(name, base);
-        untouched.insert(name, false); // a parent cycle is no proof
-        if (same) {
-            const QStringList parents = mod.parentsOf(name);
-            same = parents == base.parentsOf(name);
-            for (qsizetype i = 0; same && i < parents.size(); ++i)
-                same = asInBase(parents[i], depth + 1);
-        }
-        untouched.insert(name, same);
-        return same;
-    };
-    for (const QString &name : modSections) {
-        if (asInBase(name, 0))
-            continue;
-        SectionChange change{name, SectionChange::Changed, {}, mod.parentsOf(name), {}};
-        if (!base.section(name)) {
-            change.change = SectionChange::Added;
-            // Its own keys: the parents give the rest.
-            for (const EffectiveKey &k : mod.effectiveKeys(name))
-                if (k.value.from == name)
-                    change.keys.append({k.key, std::nullopt, k.value.value, mod.files().value(k.value.file), k.value.line, k.value.from, {}});
-            changes.append(change);
-            continue;
-        }
-        change.oldParents = base.parentsOf(name);
-        // Compared as bytes first: only a key that differs is made text.
-        const std::vector<EffectiveLine> nowLines = mod.effectiveLines(name);
-        const std::vector<EffectiveLine> beforeLines = base.effectiveLines(name);
-        bool same = !change.parentsChanged() && nowLines.size() == beforeLines.size();
-        if (same) {
-            QByteArray a, b;
-            for (size_t i = 0; i < nowLines.size() && same; ++i) {
-                const EffectiveLine &x = nowLines[i], &y = beforeLines[i];
-                if (x.name != y.name || x.spot.computed || y.spot.computed) {
-                    same = false;
-                    break;
-                }
-                a.resize(x.spot.raw.size());
-                b.resize(y.spot.raw.size());
-                a.resize(storeText(x.spot.raw, a.data()));
-                b.resize(storeText(y.spot.raw, b.data()));
-                same = a == b;
-            }
-        }
-        if (same)
-            continue;
-        QHash<QString, QString> before, beforeFrom;
-        QStringList beforeOrder;
-        for (const EffectiveKey &k : base.effectiveKeys(name)) {
-            if (!before.contains(k.key))
-                beforeOrder.append(k.key);
-            before.insert(k.key, k.value.value);
-            beforeFrom.insert(k.key, k.value.from);
-        }
-        QSet<QString> seen;
-        for (const EffectiveKey &k : mod.effectiveKeys(name)) {
-            seen.insert(k.key);
-            const auto old = before.constFind(k.key);
-            if (old != before.cend() && *old == k.value.value)
-                continue;
-            change.keys.append({k.key, old == before.cend() ? std::nullopt : std::optional<QString>(*old), k.value.value,
-                                mod.files().value(k.value.file), k.value.line, k.value.from, beforeFrom.value(k.key)});
-        }
-        for (const QString &key : std::as_const(beforeOrder)) {
-            if (!seen.contains(key))
-                change.keys.append({key, before.value(key), std::nullopt, {}, 0, {}, beforeFrom.value(key)});
-        }
-        if (!change.keys.isEmpty() || change.parentsChanged())
-            changes.append(change);
-    }
     for (const QString &name : sectionsOf(base)) {
         if (inMod.contains(name))
             continue;
