@@ -2,10 +2,86 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace Kvelar {
+namespace {
+
+// Helper threads made once and kept: a thread costs more to start (a
+// fraction of a millisecond, more under Wine) than many of the jobs it runs,
+// and a tree's reading runs a job at each level of its includes. A job asks
+// for a few helpers; those free take it, and more are made while none is.
+class Pool
+{
+public:
+    static Pool &instance()
+    {
+        // Never destroyed: its threads wait for work until the process ends.
+        static Pool *pool = new Pool;
+        return *pool;
+    }
+
+    // Runs run(0) on this thread and run(1 …) on up to `helpers` helpers;
+    // returns once every helper that took the job is done with it. run()
+    // takes its things from a counter of its own: what no helper has taken
+    // by the time this thread is done is left undone, as nothing is left.
+    void run(int helpers, const std::function<void(int)> &run)
+    {
+        Job job{&run};
+        {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < helpers; ++i)
+                m_queue.push_back(&job);
+            for (int i = m_idle; i < helpers && m_threads < MaxThreads; ++i) {
+                ++m_threads;
+                ++m_idle; // counted as it starts waiting
+                std::thread([this] { loop(); }).detach();
+            }
+        }
+        m_wake.notify_all();
+        run(0);
+        std::unique_lock lock(m_mutex);
+        m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), &job), m_queue.end());
+        m_done.wait(lock, [&] { return job.finished == job.started; });
+    }
+
+private:
+    static constexpr int MaxThreads = 32;
+
+    struct Job
+    {
+        const std::function<void(int)> *run;
+        int started = 0, finished = 0; // by helpers, under the mutex
+    };
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_queue.empty(); });
+            Job *job = m_queue.front();
+            m_queue.pop_front();
+            --m_idle;
+            const int worker = ++job->started;
+            lock.unlock();
+            (*job->run)(worker);
+            lock.lock();
+            ++job->finished;
+            ++m_idle;
+            m_done.notify_all(); // the job may end with this: not touched again
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<Job *> m_queue;
+    int m_threads = 0, m_idle = 0;
+};
+
+} // namespace
 
 int workerCount()
 {
@@ -15,27 +91,24 @@ int workerCount()
 void onWorkers(size_t count, const std::function<void(size_t, int)> &work)
 {
     std::atomic<size_t> next{0};
-    const auto take = [&](int worker) {
+    const std::function<void(int)> take = [&](int worker) {
         for (size_t i; (i = next++) < count;)
             work(i, worker);
     };
-    std::vector<std::thread> helpers;
-    for (int w = 1; w < std::min<int>(workerCount(), int(std::min<size_t>(count, 64))); ++w)
-        helpers.emplace_back(take, w);
-    take(0);
-    for (std::thread &helper : helpers)
-        helper.join();
+    const int helpers = std::min<int>(workerCount(), int(std::min<size_t>(count, 64))) - 1;
+    if (helpers <= 0)
+        take(0);
+    else
+        Pool::instance().run(helpers, take);
 }
 
 void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work)
 {
-    const unsigned helpers = count < enough ? 0 : unsigned(workerCount()) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
+    const int helpers = count < enough ? 0 : workerCount() - 1;
+    if (helpers <= 0)
+        work();
+    else
+        Pool::instance().run(helpers, [&](int) { work(); });
 }
 
 } // namespace Kvelar
