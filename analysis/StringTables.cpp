@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,17 @@ const std::array<char16_t, 256> &cp1251Table()
         return t;
     }();
     return table;
+}
+
+// A text that reads as it stands, read: each byte as the game draws it.
+QString textAsItStands(QByteArrayView bytes)
+{
+    const auto &table = cp1251Table();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        o[i] = table[uchar(bytes[i])];
+    return out;
 }
 
 // TinyXML's blanks: the C locale's isspace.
@@ -74,6 +86,8 @@ public:
         qsizetype text = -1; // where the first <text>'s content starts; -1: none, or <text/>
         bool hasText = false;
         bool emptyText = false;
+        qsizetype plainAt = -1; // a text that reads as it stands: where, and its size
+        int plainSize = -1;
     };
 
     bool read(QList<Found> &found)
@@ -110,8 +124,13 @@ public:
             FirstText first;
             if (!empty && !content("string", nullptr, &first))
                 return false;
-            if (id)
-                found.append({*id, line, first.at, first.found, first.found && condensedEmpty(first.pieces)});
+            if (id) {
+                Found &f = found.emplaceBack(Found{*id, line, first.at, first.found, first.found && condensedEmpty(first.pieces)});
+                if (first.found && first.pieces.size() == 1 && readsAsItStands(first.pieces.front())) {
+                    f.plainAt = first.pieces.front().bytes.data() - m_b;
+                    f.plainSize = int(first.pieces.front().bytes.size());
+                }
+            }
         }
     }
 
@@ -360,6 +379,22 @@ private:
         return 0;
     }
 
+    // Whether a piece of text condenses to itself: no blank but single
+    // spaces between characters, no entity.
+    static bool readsAsItStands(const Piece &piece)
+    {
+        const QByteArrayView b = piece.bytes;
+        if (piece.cdata || b.isEmpty() || b.size() > std::numeric_limits<int>::max() || isBlank(b.front()) || isBlank(b.back()))
+            return false;
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            const char c = b[i];
+            if (c == '&' || (c >= '\t' && c <= '\r') || (c == ' ' && b[i + 1] == ' '))
+                return false;
+        }
+        return true;
+    }
+
+
     // Blanks and line breaks run into one space, the ends trimmed; CDATA
     // as written; entities read, an unknown '&' dropped ("R&D" reads "RD").
     static QString condensed(const Pieces &pieces)
@@ -515,7 +550,12 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
         if (f.emptyText)
             out.problems.append({path, f.line, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой <text> у «%1»: игра упадёт на нём"))
                                                    .arg(decodeText(id, Encoding::Cp1251))});
-        out.texts.emplace_back(id, StringTables::Text{index, f.line, f.emptyText ? -1 : f.text});
+        if (f.emptyText)
+            out.texts.emplace_back(id, StringTables::Text{index, f.line, -1});
+        else if (f.plainSize >= 0)
+            out.texts.emplace_back(id, StringTables::Text{index, f.line, f.plainAt, f.plainSize});
+        else
+            out.texts.emplace_back(id, StringTables::Text{index, f.line, f.text});
         out.hashes.push_back(idHash(id));
     }
     out.ok = true;
@@ -714,7 +754,10 @@ QString StringTables::text(const QString &id) const
         return id;
     if (found->at < 0)
         return {};
-    return XmlReader(m_bytes.at(found->file), found->at).textHere(); // no copy: helpers read the same file at once
+    const QByteArray &bytes = m_bytes.at(found->file); // no copy: helpers read the same file at once
+    if (found->plainSize >= 0)
+        return textAsItStands(QByteArrayView(bytes).sliced(found->at, found->plainSize));
+    return XmlReader(bytes, found->at).textHere();
 }
 
 QString StringTables::nameOf(const GameTree &system, const QString &item) const

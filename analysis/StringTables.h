@@ -27,6 +27,10 @@ public:
         int file = -1; // in files()
         int line = 0;
         qsizetype at = -1; // where its <text>'s content starts in the file; -1: an empty text
+        // A text that reads as it stands (one run of characters, single
+        // spaces, no entity): its length from `at`, which is where it
+        // starts; -1: read from the markup when asked.
+        int plainSize = -1;
     };
     struct Problem
     {

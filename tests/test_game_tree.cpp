@@ -480,6 +480,11 @@ void TestGameTree::stringTables_data()
                                                  << QStringLiteral("А&b") << "one" << true;
     QTest::newRow("an id beyond the code page: no ini names it") << head + "<string id=\"&#20013;\"><text>one</text></string></string_table>"
                                                                  << QStringLiteral("中") << QStringLiteral("中") << true;
+    QTest::newRow("single spaces: as it stands") << head + "<string id=\"a\"><text>Akm 74/2</text></string></string_table>" << "a" << "Akm 74/2" << true;
+    QTest::newRow("two spaces run into one") << head + "<string id=\"a\"><text>a  b</text></string></string_table>" << "a" << "a b" << true;
+    QTest::newRow("a tab is a blank") << head + "<string id=\"a\"><text>a\tb </text></string></string_table>" << "a" << "a b" << true;
+    QTest::newRow("a comment before the text") << head + "<string id=\"a\"><text><!-- c -->Akm</text></string></string_table>" << "a" << "Akm" << true;
+    QTest::newRow("an element inside") << head + "<string id=\"a\"><text>a<b/>c</text></string></string_table>" << "a" << "ac" << true;
     QTest::newRow("a text with a comment and CDATA, read when asked")
         << head + "<string id=\"a\"><text> x <!-- no --> y <![CDATA[ z ]]></text></string></string_table>" << "a" << "x y  z " << true;
 }
