@@ -107,7 +107,7 @@ int runFiles(const QStringList &args, QTextStream &out, QTextStream &err)
     if (fs) {
         for (const GameFileSystem::File &file : fs->filesBelow(QStringLiteral("gamedata"))) {
             if (file.path.toLower().startsWith(QLatin1String("gamedata/config")))
-                files.append({file.path, fs->sources()[file.source].origin, file.size});
+                files.append({file.path, fs->sources()[file.source].origin, file.size >= 0 ? file.size : QFileInfo(file.real).size()});
         }
         for (const GameFileSystem::Source &source : fs->sources()) {
             QJsonObject s{{"origin", source.origin}, {"kind", source.archive ? "archive" : "folder"}, {"files", source.files}};

@@ -50,7 +50,9 @@ struct DiskEntry
     QString name;
     bool folder = false;
 };
-QList<DiskEntry> listDiskFolder(const QString &folder);
+// `stamp`, when given, gets the folder's diskFileStamp(), looked at through
+// the listing's own handle where the system allows.
+QList<DiskEntry> listDiskFolder(const QString &folder, QString *stamp = nullptr);
 
 // A text that changes when the file or folder at `path` changes (its size,
 // its time of change); empty when there is nothing there. Cheap: one look

@@ -105,13 +105,60 @@ bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
     return true;
 }
 
-QList<DiskEntry> listDiskFolder(const QString &folder)
+namespace {
+
+QString stampOfInfo(const struct stat &info)
+{
+    return QString::number(qint64(S_ISDIR(info.st_mode) ? -1 : info.st_size)) + QLatin1Char('@') + QString::number(qint64(info.st_mtim.tv_sec))
+           + QLatin1Char('.') + QString::number(qint64(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+QList<DiskEntry> listDiskFolder(const QString &folder, QString *stamp)
 {
     QList<DiskEntry> entries;
+    if (stamp)
+        stamp->clear();
     const QByteArray encoded = QFile::encodeName(folder);
-    DIR *dir = ::opendir(encoded.constData());
-    if (!dir)
+    // The folder opened once: its stamp from the handle, its entries read
+    // in large blocks (an instance's thousands of folders are each a few
+    // calls to the system).
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return entries;
+    if (stamp) {
+        struct stat info;
+        if (::fstat(fd, &info) == 0)
+            *stamp = stampOfInfo(info);
+    }
+#if defined(__linux__)
+    alignas(8) char block[32768];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, block, sizeof block);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(block + at);
+            at += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                struct stat info;
+                isFolder = ::fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            }
+            entries.append(DiskEntry{QFile::decodeName(name), isFolder});
+        }
+    }
+    ::close(fd);
+#else
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return entries;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -124,6 +171,7 @@ QList<DiskEntry> listDiskFolder(const QString &folder)
         entries.append(DiskEntry{QFile::decodeName(name), isFolder});
     }
     ::closedir(dir);
+#endif
     return entries;
 }
 
@@ -132,8 +180,7 @@ QString diskFileStamp(const QString &path)
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return QString::number(qint64(S_ISDIR(info.st_mode) ? -1 : info.st_size)) + QLatin1Char('@') + QString::number(qint64(info.st_mtim.tv_sec))
-           + QLatin1Char('.') + QString::number(qint64(info.st_mtim.tv_nsec));
+    return stampOfInfo(info);
 }
 
 QString nativeGamePath(const QString &gamePath)

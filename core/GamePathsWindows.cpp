@@ -23,7 +23,7 @@ bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
     return true;
 }
 
-QList<DiskEntry> listDiskFolder(const QString &folder)
+QList<DiskEntry> listDiskFolder(const QString &folder, QString *stamp)
 {
     QList<DiskEntry> entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -31,6 +31,8 @@ QList<DiskEntry> listDiskFolder(const QString &folder)
         it.next();
         entries.append(DiskEntry{it.fileName(), it.fileInfo().isDir()});
     }
+    if (stamp)
+        *stamp = diskFileStamp(folder);
     return entries;
 }
 

@@ -212,8 +212,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
         const auto list = [&] {
             for (size_t i; (i = next++) < present.size();) {
                 Listing &l = listings[size_t(present[i])];
-                l.entries = listDiskFolder(l.real);
-                l.stamp = stampOf(l.real);
+                l.entries = listDiskFolder(l.real, &l.stamp);
             }
         };
         runOnHelpers(qsizetype(present.size()), 32, list);
@@ -278,10 +277,12 @@ void GameFileSystem::scan(const QString &relative, bool recurse)
             continue;
         }
         if (isConfigPath(path.toLower())) {
-            registerFile(File{path, layerSource(entry.layer), QFileInfo(entry.real).size(), -1, entry.real});
+            // A loose file's size is looked at when asked (-1 here): an
+            // instance's thousands of files are not looked at one by one.
+            registerFile(File{path, layerSource(entry.layer), -1, -1, entry.real});
             QList<File> &losers = m_losers[m_byPath.value(path.toLower())];
             for (int i = 0; i < int(entry.hiddenLayers.size()); ++i)
-                losers.append(File{path, layerSource(entry.hiddenLayers[i]), QFileInfo(entry.hiddenReal[i]).size(), -1, entry.hiddenReal[i]});
+                losers.append(File{path, layerSource(entry.hiddenLayers[i]), -1, -1, entry.hiddenReal[i]});
         }
     }
 }

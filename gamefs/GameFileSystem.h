@@ -51,7 +51,7 @@ public:
     {
         QString path;      // relative to the root, '/' separated, as spelled
         int source = -1;
-        qint64 size = 0;
+        qint64 size = 0;   // a member's; -1 for a loose file (its real file tells)
         int member = -1;   // in the source's archive; -1 for a loose file
         QString real;      // a loose file's real path
     };
