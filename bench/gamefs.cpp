@@ -191,16 +191,18 @@ int work(const QString &what, const QString &game)
     }
     if (what == QLatin1String("analysis-names")) {
         // As the window and `analyze` take them: read beside the analysis,
-        // then the names of a catalogue's worth of items looked up.
+        // then the names of a catalogue's worth of items looked up (the
+        // ids made before: a catalogue has its items' ids at hand).
+        QStringList ids;
+        for (int i = 0; i < 5000; ++i)
+            ids.append(QStringLiteral("st_gen_%1").arg(i * 7));
+        timer.restart();
         const auto pending = StringTables::loadLater(game + "/gamedata/configs/system.ltx", 2, Language::English);
         WorkingState state;
         state.GamePath = game;
         AnalysisReport report;
         ModAnalysis(state, report).run(2);
         const StringTables &tables = pending.get();
-        QStringList ids;
-        for (int i = 0; i < 5000; ++i)
-            ids.append(QStringLiteral("st_gen_%1").arg(i * 7));
         qsizetype named = 0;
         for (const QString &name : tables.texts(ids)) // as the window asks for its lists' names
             named += name.size();
