@@ -85,6 +85,9 @@ struct CheckContext
     // from the check's start (the first game's with the tree, when asked).
     std::shared_future<StringTables> pendingNames;
     std::optional<StringTables> names;
+    // The economy's findings, worked out beside the other rules from the
+    // moment the traders are read.
+    std::future<QList<EconomyFinding>> pendingEconomy;
     const StringTables &tables()
     {
         if (!names)
@@ -668,10 +671,7 @@ void supplyValues(CheckContext &c)
 
 void economy(CheckContext &c)
 {
-    QList<TraderTree> traders;
-    for (const CheckContext::Trader &trader : c.traders)
-        traders.append({trader.file, &trader.tree});
-    for (const EconomyFinding &f : economyFindings(c.tree, traders, c.request.edition))
+    for (const EconomyFinding &f : c.pendingEconomy.get())
         c.findings.append(f.finding);
 }
 
@@ -745,7 +745,35 @@ CheckReport runModCheck(const CheckRequest &request)
     report.files = int(tree.files().size());
     report.sections = tree.sectionCount();
 
-    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names, {}};
+    CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names, {}, {}};
+    std::vector<GameTree> traderTrees = pendingTrades.get();
+    if (tradeRulesOf(tree) != foreseen)
+        traderTrees = loadTradeTrees(request.traderFiles, tradeRulesOf(tree), quotedValuesOf(request.edition));
+    for (qsizetype i = 0; i < request.traderFiles.size(); ++i) {
+        const QString &file = request.traderFiles[i];
+        GameTree &trader = traderTrees[size_t(i)];
+        if (!trader.ok()) {
+            const QString name = request.traderNames.value(i);
+            report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
+                                    name.isEmpty() ? QCoreApplication::translate("ModCheck", "Файл торговца не читается или его нет.")
+                                                   : QCoreApplication::translate("ModCheck", "Файл торговца «%1» не читается или его нет.")
+                                                         .arg(name)});
+            continue;
+        }
+        const QString name = request.traderNames.value(i);
+        context.traders.push_back({trader.files().first(), std::move(trader),
+                                   name.isEmpty() ? QFileInfo(file).completeBaseName() : name});
+    }
+    // The economy, the longest rule, works out its findings while the
+    // others run; they are taken in its turn.
+    {
+        QList<TraderTree> economyTraders;
+        for (const CheckContext::Trader &trader : context.traders)
+            economyTraders.append({trader.file, &trader.tree});
+        context.pendingEconomy = std::async(std::launch::async, [&tree, economyTraders, edition = request.edition] {
+            return economyFindings(tree, economyTraders, edition);
+        });
+    }
     {
         // The tree is only read from here on: what the rules need of it is
         // gathered on two threads, the folder walk on one of them, the
@@ -766,24 +794,6 @@ CheckReport runModCheck(const CheckRequest &request)
         });
         gather();
         helper.join();
-    }
-    std::vector<GameTree> traderTrees = pendingTrades.get();
-    if (tradeRulesOf(tree) != foreseen)
-        traderTrees = loadTradeTrees(request.traderFiles, tradeRulesOf(tree), quotedValuesOf(request.edition));
-    for (qsizetype i = 0; i < request.traderFiles.size(); ++i) {
-        const QString &file = request.traderFiles[i];
-        GameTree &trader = traderTrees[size_t(i)];
-        if (!trader.ok()) {
-            const QString name = request.traderNames.value(i);
-            report.findings.append({Severity::Error, QStringLiteral("trader-section-missing"), file, 0,
-                                    name.isEmpty() ? QCoreApplication::translate("ModCheck", "Файл торговца не читается или его нет.")
-                                                   : QCoreApplication::translate("ModCheck", "Файл торговца «%1» не читается или его нет.")
-                                                         .arg(name)});
-            continue;
-        }
-        const QString name = request.traderNames.value(i);
-        context.traders.push_back({trader.files().first(), std::move(trader),
-                                   name.isEmpty() ? QFileInfo(file).completeBaseName() : name});
     }
     for (const Rule &rule : rules)
         rule.run(context);

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -270,6 +271,17 @@ void freeItems(Context &c, const Trader &t)
     }
 }
 
+// An item's name as its traders are matched: in lower case. Names are
+// written so as a rule, and are then taken as they are, without a copy.
+QString foldedItem(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return name.toLower();
+    }
+    return name;
+}
+
 // One trader stocks and sells cheaper, at friendly relation, than another pays.
 void arbitrage(Context &c, const std::vector<Trader> &traders)
 {
@@ -291,10 +303,11 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
         std::optional<QList<Bid>> byDefaults;
     };
     QHash<QString, ItemBids> items;
+    items.reserve(qsizetype(traders.front().prices.rows.size()) * 2);
     for (size_t i = 0; i < traders.size(); ++i) {
         const Trader &t = traders[i];
         for (const PriceRow &row : t.prices.rows) {
-            ItemBids &bids = items[row.item.toLower()];
+            ItemBids &bids = items[foldedItem(row.item)];
             if (bids.listedBy.empty())
                 bids.listedBy.resize(traders.size());
             bids.listedBy[i] = true;
@@ -312,7 +325,7 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
                 continue;
             const quint32 asked = (*row.sell)[2];
             Bid best;
-            ItemBids &bids = items[row.item.toLower()];
+            ItemBids &bids = items[foldedItem(row.item)];
             const auto consider = [&](const Bid &bid) {
                 if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
                     best = bid;
@@ -366,15 +379,16 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             trees.push_back(t.tree);
         }
     }
-    // One cache of the system tree's items a worker, for the lists and the rules.
+    if (valid.isEmpty())
+        return out;
+    // One cache of the system tree's items a worker, for the lists and the
+    // rules; the lists made while this thread walks the factor lines.
     const WorkerItems caches = workerItems(system);
-    std::vector<PriceList> lists = fallbackPriceLists(trees, system, edition, caches);
+    auto pendingLists = std::async(std::launch::async, [&] { return fallbackPriceLists(trees, system, edition, caches); });
     std::vector<Trader> models;
     models.reserve(trees.size());
     for (qsizetype i = 0; i < valid.size(); ++i)
-        models.push_back({valid[i].file, std::nullopt, std::move(lists[size_t(i)]), {}});
-    if (models.empty())
-        return out;
+        models.push_back({valid[i].file, std::nullopt, {}, {}});
     // Each trader's rules on two threads, each into findings of its own,
     // merged in the traders' order.
     std::vector<QList<EconomyFinding>> found(models.size());
@@ -385,9 +399,10 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     {
         QHash<QString, quint32> fileIds;
         QSet<quint64> walked;
+        const auto walkItems = std::make_shared<TradeItems>(system); // not the lists' workers'
         for (size_t i = 0; i < models.size(); ++i) {
             Trader &t = models[i];
-            const TradeModel model(*trees[i], system, edition, caches[0]);
+            const TradeModel model(*trees[i], system, edition, walkItems);
             std::vector<quint32> ids;
             for (const QString &file : model.trade().files()) {
                 auto id = fileIds.constFind(file);
@@ -412,6 +427,9 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             }
         }
     }
+    std::vector<PriceList> lists = pendingLists.get();
+    for (size_t i = 0; i < models.size(); ++i)
+        models[i].prices = std::move(lists[i]);
     onWorkers(models.size(), [&](size_t i, int worker) {
         Trader &t = models[i];
         t.model.emplace(*trees[i], system, edition, caches[size_t(worker)]);
