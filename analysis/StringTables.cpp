@@ -518,7 +518,8 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
     out.bytes = raw;
     if (out.bytes.startsWith("\xEF\xBB\xBF"))
         out.bytes.remove(0, 3);
-    if (out.bytes.trimmed().isEmpty()) {
+    // Blank through and through (looked at without a trimmed copy of the file).
+    if (std::all_of(out.bytes.cbegin(), out.bytes.cend(), [](char c) { return isBlank(c); })) {
         out.problems.append({path, 1, tablesText(QT_TRANSLATE_NOOP("StringTables", "пустой файл: игра остановится при запуске"))});
         out.bytes.clear();
         return out;

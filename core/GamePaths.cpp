@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace Kvelar {
 namespace {
@@ -82,10 +83,17 @@ QStringList gameFilesIn(const QString &folder)
                 names.append(name);
         }
     }
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.toCaseFolded() < b.toCaseFolded();
-    });
-    return names;
+    // By the case-folded name, each folded once.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.emplace_back(names[i].toCaseFolded(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const auto &[key, at] : keys)
+        sorted.append(names[at]);
+    return sorted;
 }
 
 QString gameFileOrigin(const QString &path)
