@@ -536,6 +536,7 @@ ScannedStringFile scanFile(const QString &path, const QByteArray &raw, int index
         return out;
     }
     out.texts.reserve(size_t(found.size()));
+    out.hashes.reserve(size_t(found.size()));
     for (const XmlReader::Found &f : std::as_const(found)) {
         if (!f.hasText)
             continue;
