@@ -156,6 +156,10 @@ void generateInstance(const QString &dir)
 // window does), or the decoders on the configuration archive.
 int work(const QString &what, const QString &game)
 {
+    // The archives' tables kept where the parent says: nowhere for a first
+    // opening, a folder of its own for an install opened again.
+    const QString cache = qEnvironmentVariable("BENCH_TABLE_CACHE");
+    Archive::setTableCache(cache == QLatin1String("none") ? QString() : cache);
     const double base = peakMegabytes();
     QElapsedTimer timer;
     timer.start();
@@ -292,6 +296,7 @@ int main(int argc, char *argv[])
     generate(dir);
     generateInstance(dir);
     QTextStream out(stdout);
+    qputenv("BENCH_TABLE_CACHE", "none"); // every opening a first one, unless said
     // Each figure the best of seven, the runs taken in turns so that a slow
     // spell of the machine falls on all of them alike; disk caches are warm.
     Figures unpacked = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
@@ -303,6 +308,17 @@ int main(int argc, char *argv[])
         named.time = std::min(named.time, runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1).time);
     }
     const Figures mount = bestOf({"--work", "mount", dir + "/installed"}, 5);
+    // Opened again: the tables unpacked the first time read from the cache.
+    QTemporaryDir kept;
+    qputenv("BENCH_TABLE_CACHE", kept.filePath("tables").toLocal8Bit());
+    runWorker({"--work", "mount", dir + "/installed"}, 1);
+    Figures reopened = runWorker({"--work", "analysis", dir + "/installed"}, 1), unpackedAgain = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
+    for (int i = 0; i < 6; ++i) {
+        reopened.time = std::min(reopened.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
+        unpackedAgain.time = std::min(unpackedAgain.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
+    }
+    const Figures remount = bestOf({"--work", "mount", dir + "/installed"}, 5);
+    qputenv("BENCH_TABLE_CACHE", "none");
     out << "the window's analysis of a GAMMA-sized tree (" << unpacked.count << ")\n";
     out << QString("  unpacked: %1 ms, %2 MB peak\n").arg(unpacked.time / 1e6, 0, 'f', 1).arg(unpacked.peak, 0, 'f', 1);
     out << QString("  installed (3 archives, one of 2 GB, and fsgame.ltx): %1 ms, %2 MB peak: %3 x the unpacked (bound 1.5)\n")
@@ -310,6 +326,10 @@ int main(int argc, char *argv[])
                .arg(installed.peak, 0, 'f', 1)
                .arg(double(installed.time) / double(unpacked.time), 0, 'f', 2);
     out << QString("  of which opening the install (fsgame.ltx, the archives' tables): %1 ms\n").arg(mount.time / 1e6, 0, 'f', 1);
+    out << QString("  installed, opened again (the unpacked tables kept): %1 ms: %2 x the unpacked (bound 1.5); of which opening it: %3 ms\n")
+               .arg(reopened.time / 1e6, 0, 'f', 1)
+               .arg(double(reopened.time) / double(std::min(unpacked.time, unpackedAgain.time)), 0, 'f', 2)
+               .arg(remount.time / 1e6, 0, 'f', 1);
     // The same tree with a few changed files, against its base.
     {
         QDirIterator it(dir + "/unpacked", QDir::Files, QDirIterator::Subdirectories);

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     default: {
         static QTemporaryDir dir;
+        Archive::setTableCache({}); // random tables are kept nowhere
         const QString path = dir.filePath(QStringLiteral("input.db"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

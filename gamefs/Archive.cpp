@@ -4,11 +4,23 @@
 #include "gamefs/Lzhuf.h"
 #include "gamefs/Lzo1x.h"
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <optional>
 
@@ -149,12 +161,115 @@ std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64
     return members;
 }
 
+QString &tableCacheFolder()
+{
+    static QString folder = [] {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return base.isEmpty() ? QString() : base + QStringLiteral("/kvelar/archive-tables");
+    }();
+    return folder;
+}
+
 } // namespace
+
+void Archive::setTableCache(const QString &folder)
+{
+    tableCacheFolder() = folder;
+}
+
+QString Archive::tableCache()
+{
+    return tableCacheFolder();
+}
+
+QString Archive::cachedTablePath(const QByteArray &table, bool packed, bool header, Keep keep)
+{
+    const QString folder = tableCacheFolder();
+    if (folder.isEmpty())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(table);
+    const char how[] = {char(packed), char(header), char(keep), char(CacheVersion)};
+    hash.addData(QByteArrayView(how, sizeof how));
+    return folder + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex());
+}
+
+bool Archive::readCachedTable(const QString &path, Archive &archive)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0, count = 0;
+    QString key;
+    in >> magic >> version >> key >> count;
+    if (in.status() != QDataStream::Ok || magic != CacheMagic || version != CacheVersion || count > quint32(file.size()))
+        return false;
+    QList<Member> members;
+    members.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count; ++i) {
+        Member m;
+        in >> m.name >> m.offset >> m.size >> m.packedSize >> m.crc;
+        // Kept for this archive's bytes: within them, or it is no table of it.
+        if (in.status() != QDataStream::Ok || qint64(m.offset) + m.packedSize > archive.m_fileSize)
+            return false;
+        members.append(m);
+    }
+    if (!in.atEnd())
+        return false;
+    archive.m_members = std::move(members);
+    archive.m_key = key;
+    return true;
+}
+
+void Archive::writeCachedTable(const QString &path, const Archive &archive)
+{
+    // Best effort, never in the game's folders: a cache that cannot be
+    // written leaves the table to be unpacked again next time.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << CacheMagic << CacheVersion << archive.m_key << quint32(archive.m_members.size());
+    for (const Member &m : archive.m_members)
+        out << m.name << m.offset << m.size << m.packedSize << m.crc;
+    if (out.status() == QDataStream::Ok)
+        file.commit();
+}
+
+Archive::~Archive()
+{
+#if defined(Q_OS_UNIX)
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
 
 bool Archive::readAt(qint64 offset, qint64 size, QByteArray &bytes) const
 {
     if (offset < 0 || size < 0 || offset + size > m_fileSize)
         return false;
+#if defined(Q_OS_UNIX)
+    // One handle for every member, read at its place from any thread: a
+    // tree's thousand members are a thousand reads, not a thousand opens.
+    std::call_once(m_opened, [this] { m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC); });
+    if (m_fd >= 0) {
+        bytes.resize(qsizetype(size));
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(m_fd, bytes.data() + got, size_t(size - got), off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+#endif
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return false;
@@ -239,6 +354,17 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error, Keep
         }
     }
 
+    // A table that must be unpacked or decrypted is kept, as read, in the
+    // cache of tables under the name of its stored bytes.
+    const bool worthKeeping = tablePacked || !header;
+    const QString cached = worthKeeping ? cachedTablePath(*table, tablePacked, bool(header), keep) : QString();
+    if (!cached.isEmpty() && readCachedTable(cached, *archive))
+        return archive;
+    const auto keepTable = [&] {
+        if (!cached.isEmpty())
+            writeCachedTable(cached, *archive);
+    };
+
     // Plain first; a headerless table that is none, with the first game's keys.
     const auto tryTable = [&](const QByteArray &bytes, QString *why) -> bool {
         QByteArray plain = bytes;
@@ -251,14 +377,17 @@ std::unique_ptr<Archive> Archive::open(const QString &path, QString *error, Keep
         return true;
     };
     QString why;
-    if (tryTable(*table, &why))
+    if (tryTable(*table, &why)) {
+        keepTable();
         return archive;
+    }
     if (!header) {
         const std::pair<const Key *, const char *> keys[] = {{&worldwideKey, "worldwide"}, {&russianKey, "Russian"}};
         for (const auto &[key, name] : keys) {
             QString ignored;
             if (tryTable(crypt(*table, *key, true), &ignored)) {
                 archive->m_key = QLatin1String(name);
+                keepTable();
                 return archive;
             }
         }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace Kvelar {
 
@@ -46,15 +47,32 @@ public:
     QString tableKey() const { return m_key; }
     const QList<Member> &members() const { return m_members; }
 
+    // Where tables that had to be unpacked or decrypted are kept between
+    // runs (the user's cache folder, kvelar/archive-tables), each under the
+    // SHA-1 of the table as stored: an install's textures and sounds tables
+    // cost more to unpack than its configuration costs to read. Empty: none
+    // kept (the fuzzer's and the benchmark's first opening).
+    static void setTableCache(const QString &folder);
+    static QString tableCache();
+
     // A member's bytes as the game reads them; false with the reason when
     // its bytes lie outside the archive or do not unpack. `crcMatches`,
     // when given, tells whether they match the table's crc (the game does
     // not look). Safe from several threads.
     bool read(const Member &member, QByteArray &bytes, QString *error, bool *crcMatches = nullptr) const;
 
+    ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
 private:
     Archive() = default;
     bool readAt(qint64 offset, qint64 size, QByteArray &bytes) const;
+    static constexpr quint32 CacheMagic = 0x4b564c54; // "KVLT"
+    static constexpr quint32 CacheVersion = 1;
+    static QString cachedTablePath(const QByteArray &table, bool packed, bool header, Keep keep);
+    static bool readCachedTable(const QString &path, Archive &archive);
+    static void writeCachedTable(const QString &path, const Archive &archive);
 
     QString m_path;
     qint64 m_fileSize = 0;
@@ -62,6 +80,8 @@ private:
     QString m_entryPoint;
     QString m_key;
     QList<Member> m_members;
+    mutable std::once_flag m_opened; // the handle members are read through, opened at the first read
+    mutable int m_fd = -1;
 };
 
 // The first game's table keys, for the test and benchmark archives.

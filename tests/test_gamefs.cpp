@@ -68,6 +68,8 @@ class TestGameFs : public QObject
     Q_OBJECT
 
 private slots:
+    // The tables this test unpacks are kept in a folder of its own.
+    void initTestCase() { Archive::setTableCache(m_cache.path()); }
     void init() { m_dir.reset(new QTemporaryDir); }
 
     void roundTrip_data();
@@ -76,6 +78,7 @@ private slots:
     void badStreams();
     void archiveForms_data();
     void archiveForms();
+    void tableCache();
     void badArchives_data();
     void badArchives();
     void fsgameOrder();
@@ -91,6 +94,7 @@ private slots:
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_cache;
 };
 
 void TestGameFs::roundTrip_data()
@@ -220,6 +224,72 @@ void TestGameFs::archiveForms()
     QCOMPARE(fs->findFile(expectedPrefix + "CONFIG/Weapons/W_AK74.ltx"), expectedPrefix + "config/weapons/w_ak74.ltx");
     QVERIFY(fs->isFolder("gamedata/config/weapons"));
     QCOMPARE(fs->origin("gamedata/config/system.ltx"), QString("gamedata.db0"));
+}
+
+// A table that had to be unpacked is kept under the name of its stored
+// bytes and read from there next time: the same members, the same key; a
+// kept table that does not read, or an archive whose table changed, is
+// unpacked again; no folder, nothing kept.
+void TestGameFs::tableCache()
+{
+    QTemporaryDir cache;
+    Archive::setTableCache(cache.filePath("tables"));
+    const auto kept = [&] { return QDir(cache.filePath("tables")).entryList(QDir::Files); };
+    const auto names = [](const Archive &a) {
+        QStringList list;
+        for (const Archive::Member &m : a.members())
+            list << QStringLiteral("%1 %2 %3 %4").arg(m.name).arg(m.offset).arg(m.size).arg(m.crc);
+        return list;
+    };
+    PackOptions options;
+    options.header = false;
+    options.key = TableKey::Russian;
+    writeBytes(path("game/gamedata.db0"), packArchive({{"config/system.ltx", configText(20), true},
+                                                       {"textures/a.dds", "DDS", false},
+                                                       {"config/misc/trade.ltx", "[trader]", false}}, options));
+    QString error;
+    const auto first = Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::Configuration);
+    QVERIFY2(first, qPrintable(error));
+    QCOMPARE(kept().size(), 1);
+    const auto again = Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::Configuration);
+    QVERIFY(again);
+    QCOMPARE(names(*again), names(*first));
+    QCOMPARE(names(*again).size(), 2);
+    QCOMPARE(again->tableKey(), QString("Russian"));
+    QByteArray bytes;
+    QVERIFY(again->read(again->members()[0], bytes, &error));
+    QCOMPARE(bytes, configText(20));
+    // Each choice of members is kept apart.
+    QCOMPARE(Archive::open(path("game/gamedata.db0"), &error)->members().size(), 3);
+    QCOMPARE(kept().size(), 2);
+
+    // A kept table cut short: unpacked again, and kept whole again.
+    const QString file = cache.filePath("tables/") + kept().first();
+    QFile cut(file);
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.resize(cut.size() / 2));
+    cut.close();
+    for (int i = 0; i < 2; ++i) {
+        const auto a = Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::Configuration);
+        const auto b = Archive::open(path("game/gamedata.db0"), &error);
+        QVERIFY(a && b);
+        QCOMPARE(names(*a), names(*first));
+        QCOMPARE(b->members().size(), 3);
+    }
+
+    // Another table, another name: the old one is not taken for it.
+    writeBytes(path("game/gamedata.db0"), packArchive({{"config/system.ltx", configText(30), true}}, options));
+    const auto changed = Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::Configuration);
+    QVERIFY(changed);
+    QCOMPARE(changed->members().size(), 1);
+    QVERIFY(changed->read(changed->members()[0], bytes, &error));
+    QCOMPARE(bytes, configText(30));
+    QCOMPARE(kept().size(), 3);
+
+    Archive::setTableCache({});
+    QVERIFY(Archive::open(path("game/gamedata.db0"), &error, Archive::Keep::All));
+    QCOMPARE(kept().size(), 3);
+    Archive::setTableCache(m_cache.path());
 }
 
 void TestGameFs::badArchives_data()
