@@ -297,12 +297,12 @@ int main(int argc, char *argv[])
     generateInstance(dir);
     QTextStream out(stdout);
     qputenv("BENCH_TABLE_CACHE", "none"); // every opening a first one, unless said
-    // Each figure the best of seven, the runs taken in turns so that a slow
+    // Each figure the best of eleven, the runs taken in turns so that a slow
     // spell of the machine falls on all of them alike; disk caches are warm.
     Figures unpacked = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
     Figures installed = runWorker({"--work", "analysis", dir + "/installed"}, 1);
     Figures named = runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         unpacked.time = std::min(unpacked.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
         installed.time = std::min(installed.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
         named.time = std::min(named.time, runWorker({"--work", "analysis-names", dir + "/unpacked"}, 1).time);
@@ -313,7 +313,7 @@ int main(int argc, char *argv[])
     qputenv("BENCH_TABLE_CACHE", kept.filePath("tables").toLocal8Bit());
     runWorker({"--work", "mount", dir + "/installed"}, 1);
     Figures reopened = runWorker({"--work", "analysis", dir + "/installed"}, 1), unpackedAgain = runWorker({"--work", "analysis", dir + "/unpacked"}, 1);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         reopened.time = std::min(reopened.time, runWorker({"--work", "analysis", dir + "/installed"}, 1).time);
         unpackedAgain.time = std::min(unpackedAgain.time, runWorker({"--work", "analysis", dir + "/unpacked"}, 1).time);
     }
@@ -358,7 +358,7 @@ int main(int argc, char *argv[])
                .arg(100.0 * (double(named.time) / double(unpacked.time) - 1), 0, 'f', 0);
     Figures merged = runWorker({"--work", "analysis", dir + "/merged"}, 1);
     Figures instance = runWorker({"--work", "analysis", dir + "/instance"}, 1);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         merged.time = std::min(merged.time, runWorker({"--work", "analysis", dir + "/merged"}, 1).time);
         instance.time = std::min(instance.time, runWorker({"--work", "analysis", dir + "/instance"}, 1).time);
     }
