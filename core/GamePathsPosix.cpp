@@ -107,6 +107,20 @@ bool readDiskFile(const QString &path, QByteArray &bytes, QString *identity)
 
 namespace {
 
+// One entry of a listing of the folder open as `fd`: its kind as the
+// listing tells it, else as the entry (a link followed) is.
+void addEntry(QList<DiskEntry> &entries, int fd, const char *name, unsigned char type)
+{
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        return;
+    bool isFolder = type == DT_DIR;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat info;
+        isFolder = ::fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+    entries.append(DiskEntry{QFile::decodeName(name), isFolder});
+}
+
 QString stampOfInfo(const struct stat &info)
 {
     return QString::number(qint64(S_ISDIR(info.st_mode) ? -1 : info.st_size)) + QLatin1Char('@') + QString::number(qint64(info.st_mtim.tv_sec))
@@ -141,15 +155,7 @@ QList<DiskEntry> listDiskFolder(const QString &folder, QString *stamp)
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const struct dirent64 *>(block + at);
             at += entry->d_reclen;
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-                struct stat info;
-                isFolder = ::fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-            }
-            entries.append(DiskEntry{QFile::decodeName(name), isFolder});
+            addEntry(entries, fd, entry->d_name, entry->d_type);
         }
     }
     ::close(fd);
@@ -159,17 +165,8 @@ QList<DiskEntry> listDiskFolder(const QString &folder, QString *stamp)
         ::close(fd);
         return entries;
     }
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat info;
-            isFolder = ::stat((encoded + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        entries.append(DiskEntry{QFile::decodeName(name), isFolder});
-    }
+    while (const dirent *entry = ::readdir(dir))
+        addEntry(entries, fd, entry->d_name, entry->d_type);
     ::closedir(dir);
 #endif
     return entries;
