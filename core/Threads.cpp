@@ -31,6 +31,20 @@ public:
     void run(int helpers, const std::function<void(int)> &run)
     {
         Job job{&run};
+        post(job, helpers);
+        run(0);
+        finish(job);
+    }
+
+    struct Job
+    {
+        const std::function<void(int)> *run;
+        int started = 0, finished = 0; // by helpers, under the mutex
+    };
+
+    // Offers the job to `helpers` helpers, making helpers while too few are free.
+    void post(Job &job, int helpers)
+    {
         {
             std::lock_guard lock(m_mutex);
             for (int i = 0; i < helpers; ++i)
@@ -42,7 +56,11 @@ public:
             }
         }
         m_wake.notify_all();
-        run(0);
+    }
+
+    // Withdraws what no helper took, and waits for those that did.
+    void finish(Job &job)
+    {
         std::unique_lock lock(m_mutex);
         m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), &job), m_queue.end());
         m_done.wait(lock, [&] { return job.finished == job.started; });
@@ -50,12 +68,6 @@ public:
 
 private:
     static constexpr int MaxThreads = 32;
-
-    struct Job
-    {
-        const std::function<void(int)> *run;
-        int started = 0, finished = 0; // by helpers, under the mutex
-    };
 
     void loop()
     {
@@ -82,6 +94,43 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A job of HelperWork: its work kept with it.
+struct OwnedJob
+{
+    std::function<void(int)> run;
+    Pool::Job job;
+    bool finished = false;
+};
+
+} // namespace
+
+HelperWork::HelperWork(int helpers, std::function<void()> work)
+{
+    if (helpers <= 0)
+        return;
+    auto *owned = new OwnedJob{[work = std::move(work)](int) { work(); }, {nullptr}};
+    owned->job.run = &owned->run;
+    m_job = owned;
+    Pool::instance().post(owned->job, helpers);
+}
+
+HelperWork::~HelperWork()
+{
+    finish();
+    delete static_cast<OwnedJob *>(m_job);
+}
+
+void HelperWork::finish()
+{
+    auto *owned = static_cast<OwnedJob *>(m_job);
+    if (!owned || owned->finished)
+        return;
+    Pool::instance().finish(owned->job);
+    owned->finished = true;
+}
 
 int workerCount()
 {

@@ -19,4 +19,21 @@ int workerCount();
 // it, for what each keeps of its own, such as a cache.
 void onWorkers(size_t count, const std::function<void(size_t i, int worker)> &work);
 
+// work() started on up to `helpers` of the kept helper threads, for work
+// that runs until its owner tells it to stop (a tree's reading ahead).
+// finish() (or the destructor) waits for the helpers that took it and
+// drops what no helper had taken.
+class HelperWork
+{
+public:
+    HelperWork(int helpers, std::function<void()> work);
+    ~HelperWork();
+    HelperWork(const HelperWork &) = delete;
+    HelperWork &operator=(const HelperWork &) = delete;
+    void finish();
+
+private:
+    void *m_job = nullptr;
+};
+
 } // namespace Kvelar

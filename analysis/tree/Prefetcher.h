@@ -7,6 +7,7 @@
 
 #include "analysis/TreeFiles.h"
 #include "core/GamePaths.h"
+#include "core/Threads.h"
 
 #include <QHash>
 
@@ -33,11 +34,9 @@ public:
     Prefetcher(bool dltx, QuotedValues quotes)
         : m_dltx(dltx)
         , m_quotes(quotes)
-    {
         // The loader reads too while it waits: one core is its own.
-        const unsigned n = qBound(1u, std::thread::hardware_concurrency(), 4u) - 1;
-        for (unsigned i = 0; i < n; ++i)
-            m_threads.emplace_back([this] { work(); });
+        , m_helpers(workerCount() - 1, [this] { work(); })
+    {
     }
 
     ~Prefetcher()
@@ -47,8 +46,7 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
+        m_helpers.finish();
     }
 
     // Takes over the files `other` parsed whose reading is the same under
@@ -203,9 +201,9 @@ private:
     std::condition_variable m_wake, m_done;
     std::deque<QString> m_queue;
     QHash<QString, Entry> m_results;
-    std::vector<std::thread> m_threads;
     bool m_stop = false;
     std::atomic<size_t> m_blocksParsed{0};
+    HelperWork m_helpers; // last: its work uses all the above
 };
 
 
