@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -380,11 +379,13 @@ private:
     }
 
     // Whether a piece of text condenses to itself: no blank but single
-    // spaces between characters, no entity.
+    // spaces between characters, no entity. Only a name's length is looked
+    // at: descriptions, hundreds of bytes long and seldom asked for, are
+    // read from the markup when they are.
     static bool readsAsItStands(const Piece &piece)
     {
         const QByteArrayView b = piece.bytes;
-        if (piece.cdata || b.isEmpty() || b.size() > std::numeric_limits<int>::max() || isBlank(b.front()) || isBlank(b.back()))
+        if (piece.cdata || b.isEmpty() || b.size() > 160 || isBlank(b.front()) || isBlank(b.back()))
             return false;
         for (qsizetype i = 0; i < b.size(); ++i) {
             const char c = b[i];
