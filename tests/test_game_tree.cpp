@@ -548,6 +548,13 @@ void TestGameTree::stringTableFiles()
     QCOMPARE(many.texts({"id_0", "id_1", "id_1999", "id_2000", "id_2999", "id_3000"}),
              QStringList({"later", "t1", "t1999", "later", "t2999", "id_3000"}));
     QCOMPARE(many.find("id_1000")->file, 1);
+    // Each string's line, however long the lines before it.
+    StringTables lines;
+    QVERIFY(lines.addFile("lines.xml", head + "<string id=\"l1\"><text>a</text></string>\r\n\r\n\n<string id=\"l2\">\r\n<text>b</text></string>\n"
+                                           + QByteArray(37, ' ') + "\n<string id=\"l3\"><text>c</text></string></string_table>"));
+    QCOMPARE(lines.find("l1")->line, 3);
+    QCOMPARE(lines.find("l2")->line, 6);
+    QCOMPARE(lines.find("l3")->line, 9);
     QCOMPARE(StringTables::load(tree, 2, Language::Russian).nameOf(tree, "wpn_a"), QStringLiteral("Первый"));
     // Read beside the tree, the same tables.
     const StringTables later = StringTables::loadLater(cop + "system.ltx", 2, Language::English).get();
