@@ -138,10 +138,12 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
     for (const File &file : std::as_const(fs->m_files)) {
         if (file.member < 0 && sameGamePath(file.real, root + QLatin1Char('/') + file.path))
             continue;
-        QString folderPath = file.path.section(QLatin1Char('/'), 0, -2);
-        fs->m_folders[folderPath.toLower()].append(file.path.section(QLatin1Char('/'), -1));
-        while (folderPath.contains(QLatin1Char('/'))) {
-            folderPath = folderPath.section(QLatin1Char('/'), 0, -2);
+        // Its folder holds its name; each folder above it, up to one known.
+        const qsizetype last = file.path.lastIndexOf(QLatin1Char('/'));
+        QString folderPath = last < 0 ? QString() : file.path.left(last);
+        fs->m_folders[folderPath.toLower()].append(file.path.mid(last + 1));
+        for (qsizetype cut; (cut = folderPath.lastIndexOf(QLatin1Char('/'))) >= 0;) {
+            folderPath.truncate(cut);
             const QString key = folderPath.toLower();
             if (fs->m_folders.contains(key))
                 break;
@@ -197,8 +199,13 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
     struct Listing
     {
         QString real;
-        QList<DiskEntry> entries;
         QString stamp;
+        // Names and kinds as the folder lists them, each entry made whole
+        // (its real path, its name in lower case) on the listing's thread:
+        // no file is looked at one by one (a mod's textures cost nothing).
+        QList<Entry> own;
+        QStringList lower;
+        bool ignored = false;
     };
     std::vector<Listing> listings(m_layers.size());
     std::vector<int> present;
@@ -211,34 +218,32 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
         std::atomic<size_t> next{0};
         const auto list = [&] {
             for (size_t i; (i = next++) < present.size();) {
-                Listing &l = listings[size_t(present[i])];
-                l.entries = listDiskFolder(l.real, &l.stamp);
+                const int layer = present[i];
+                Listing &l = listings[size_t(layer)];
+                for (const DiskEntry &listed : listDiskFolder(l.real, &l.stamp)) {
+                    if (listed.name == QLatin1String(".xrignore")) {
+                        l.ignored = true;
+                        break;
+                    }
+                    if (listed.name.startsWith(QLatin1Char('.')))
+                        continue; // the engine's listing leaves hidden names out
+                    l.own.append(Entry{listed.name, l.real + QLatin1Char('/') + listed.name, layer, listed.folder, 0, {}, {}});
+                    l.lower.append(listed.name.toLower());
+                }
             }
         };
         runOnHelpers(qsizetype(present.size()), 32, list);
     }
     for (const int layer : present) {
-        const QString &real = listings[size_t(layer)].real;
-        // Names and kinds as the folder lists them: no file is looked at
-        // one by one (a mod's textures cost nothing).
-        QList<Entry> own;
-        bool ignored = false;
-        for (const DiskEntry &listed : std::as_const(listings[size_t(layer)].entries)) {
-            if (listed.name == QLatin1String(".xrignore")) {
-                ignored = true;
-                break;
-            }
-            if (listed.name.startsWith(QLatin1Char('.')))
-                continue; // the engine's listing leaves hidden names out
-            own.append(Entry{listed.name, real + QLatin1Char('/') + listed.name, layer, listed.folder, 0, {}, {}});
-        }
+        Listing &l = listings[size_t(layer)];
         const QString layerKey = QString::number(layer) + QLatin1Char(':');
         m_wholeListings.insert(layerKey + lowerRelative);
-        if (ignored)
+        if (l.ignored)
             continue;
-        m_stamps.append({real, listings[size_t(layer)].stamp});
-        for (Entry &entry : own) {
-            const QString lower = entry.name.toLower();
+        m_stamps.append({l.real, l.stamp});
+        for (qsizetype i = 0; i < l.own.size(); ++i) {
+            Entry &entry = l.own[i];
+            const QString &lower = l.lower[i];
             if (entry.folder)
                 m_listed.insert(layerKey + (relative.isEmpty() ? lower : lowerRelative + QLatin1Char('/') + lower), entry.real);
             if (const auto higher = byName.constFind(lower); higher != byName.cend()) {
@@ -250,7 +255,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
                 continue;
             }
             byName.insert(lower, int(entries.size()));
-            entries.append(entry);
+            entries.append(std::move(entry));
         }
     }
     // The engine's order: byte order of the names, letter case counting.
