@@ -367,6 +367,47 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
 
 } // namespace
 
+namespace {
+
+// A set of nonzero keys, open addressed: a GAMMA tree's economy asks it
+// about some hundred thousand factor lines.
+class FlatKeySet
+{
+public:
+    // True where the key was not in yet.
+    bool insert(quint64 key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        for (size_t at = spread(key) & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == key)
+                return false;
+            if (m_slots[at] == 0) {
+                m_slots[at] = key;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+
+private:
+    static size_t spread(quint64 key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 20); }
+    void grow()
+    {
+        std::vector<quint64> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(4096, old.size() * 2), 0);
+        m_count = 0;
+        for (const quint64 key : old) {
+            if (key)
+                insert(key);
+        }
+    }
+    std::vector<quint64> m_slots;
+    size_t m_count = 0;
+};
+
+} // namespace
+
 QList<EconomyFinding> economyFindings(const GameTree &system, const QList<TraderTree> &traders, int edition)
 {
     QList<EconomyFinding> out;
@@ -397,35 +438,69 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     // file every trader includes is walked for the first, its findings
     // being the same for all.
     {
+        // Each factor line's place: its file among all traders' files, its
+        // line, the parts it plays; a key of these is never 0.
         QHash<QString, quint32> fileIds;
-        QSet<quint64> walked;
-        const auto walkItems = std::make_shared<TradeItems>(system); // not the lists' workers'
+        std::vector<std::vector<quint32>> idsOf(models.size());
         for (size_t i = 0; i < models.size(); ++i) {
-            Trader &t = models[i];
-            const TradeModel model(*trees[i], system, edition, walkItems);
-            std::vector<quint32> ids;
-            for (const QString &file : model.trade().files()) {
+            for (const QString &file : trees[i]->files()) {
                 auto id = fileIds.constFind(file);
                 if (id == fileIds.constEnd())
                     id = fileIds.insert(file, quint32(fileIds.size()));
-                ids.push_back(*id);
+                idsOf[i].push_back(*id);
             }
+        }
+        // Each trader's sections (each once) and the places of their lines,
+        // on a few threads.
+        struct Walk
+        {
+            QString section;
+            std::vector<quint64> keys; // of the lines read as written, in order
+            std::vector<bool> take;
+        };
+        std::vector<std::vector<Walk>> walks(models.size());
+        const WorkerItems walkItems = workerItems(system); // not the lists' workers'
+        onWorkers(models.size(), [&](size_t i, int worker) {
+            const TradeModel model(*trees[i], system, edition, walkItems[size_t(worker)]);
             const QStringList buying = branchSections(model, "buy_condition");
             const QStringList selling = branchSections(model, "sell_condition");
             for (const QString &section : buying + selling) {
-                if (!t.factorsOf(section).isEmpty())
+                if (std::any_of(walks[i].cbegin(), walks[i].cend(),
+                                [&](const Walk &w) { return w.section.compare(section, Qt::CaseInsensitive) == 0; }))
                     continue;
                 const quint64 part = (buying.contains(section, Qt::CaseInsensitive) ? 1 : 0)
                                    | (selling.contains(section, Qt::CaseInsensitive) ? 2 : 0);
-                t.factorSections.append({section, model.sectionFactors(section, [&](int file, int line) {
-                                             const quint64 key = (quint64(ids[size_t(file)]) << 34) | (quint64(line) << 2) | part;
-                                             if (walked.contains(key))
-                                                 return false;
-                                             walked.insert(key);
-                                             return true;
-                                         })});
+                Walk &walk = walks[i].emplace_back(Walk{section, {}, {}});
+                for (const EffectiveLine &line : trees[i]->effectiveLines(section)) {
+                    if (!line.spot.computed)
+                        walk.keys.push_back((quint64(idsOf[i][size_t(line.spot.block->file)]) << 34) | (quint64(line.spot.line) << 2) | part);
+                }
+            }
+        });
+        // In the traders' order, each place walked once: the presets file
+        // every trader includes is walked for the first, its findings being
+        // the same for all.
+        FlatKeySet walked;
+        for (std::vector<Walk> &trader : walks) {
+            for (Walk &walk : trader) {
+                walk.take.resize(walk.keys.size());
+                for (size_t k = 0; k < walk.keys.size(); ++k)
+                    walk.take[k] = walked.insert(walk.keys[k]);
             }
         }
+        // The lines taken made factors, on a few threads.
+        onWorkers(models.size(), [&](size_t i, int worker) {
+            const TradeModel model(*trees[i], system, edition, walkItems[size_t(worker)]);
+            for (const Walk &walk : walks[i]) {
+                size_t k = 0;
+                models[i].factorSections.append({walk.section, model.sectionFactors(walk.section, [&](int file, int line) {
+                                                     // Asked in the order the places were found.
+                                                     const quint64 place = (quint64(idsOf[i][size_t(file)]) << 34) | (quint64(line) << 2);
+                                                     const bool known = k < walk.keys.size() && (walk.keys[k] & ~quint64(3)) == place;
+                                                     return known ? bool(walk.take[k++]) : true;
+                                                 })});
+            }
+        });
     }
     std::vector<PriceList> lists = pendingLists.get();
     for (size_t i = 0; i < models.size(); ++i)
