@@ -292,15 +292,13 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
         quint32 price = 0;
         const Trader *trader = nullptr;
     };
-    // Per item: what each trader that lists it pays a friend, who lists it
-    // (a disabled line too), and, made when first asked, what the others
-    // pay at [trade]'s factors (only a line with no value keeps a trader
-    // from an item), dearest first.
+    // Per item: what each trader that lists it pays a friend, and who lists
+    // it (a disabled line too: only a line with no value keeps a trader from
+    // an item; the others pay [trade]'s factors).
     struct ItemBids
     {
         QList<Bid> listed;
         std::vector<bool> listedBy;
-        std::optional<QList<Bid>> byDefaults;
     };
     QHash<QString, ItemBids> items;
     items.reserve(qsizetype(traders.front().prices.rows.size()) * 2);
@@ -319,32 +317,46 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
     defaults.reserve(traders.size());
     for (const Trader &t : traders)
         defaults.push_back(t.model->defaults(true));
-    for (const Trader &seller : traders) {
+    // Each seller's rows on a few threads, each worker with its own cache of
+    // items and of what the others pay at [trade]'s factors (the same for
+    // any seller: it is the item's); the findings taken in the sellers' order.
+    struct Found
+    {
+        QString item, file, message;
+        int line = 0;
+    };
+    std::vector<QList<Found>> found(traders.size());
+    const WorkerItems caches = workerItems(c.system);
+    std::vector<QHash<QString, QList<Bid>>> byDefaults(caches.size());
+    onWorkers(traders.size(), [&](size_t s, int worker) {
+        const Trader &seller = traders[s];
         for (const PriceRow &row : seller.prices.rows) {
             if (!row.sell || !std::any_of(row.stock.cbegin(), row.stock.cend(), stocked))
                 continue;
             const quint32 asked = (*row.sell)[2];
             Bid best;
-            ItemBids &bids = items[foldedItem(row.item)];
+            const QString folded = foldedItem(row.item);
+            const ItemBids &bids = *items.constFind(folded); // every row's item is there
             const auto consider = [&](const Bid &bid) {
                 if (bid.trader->file != seller.file && bid.price > asked && bid.price > best.price)
                     best = bid;
             };
-            for (const Bid &bid : std::as_const(bids.listed))
+            for (const Bid &bid : bids.listed)
                 consider(bid);
-            if (const TradeItem &facts = seller.model->item(row.item); facts.cost && facts.tradeable) {
-                if (!bids.byDefaults) {
-                    QList<Bid> made;
+            if (const TradeItem &facts = caches[size_t(worker)]->of(row.item); facts.cost && facts.tradeable) {
+                auto made = byDefaults[size_t(worker)].constFind(folded);
+                if (made == byDefaults[size_t(worker)].cend()) {
+                    QList<Bid> bidsAtDefaults;
                     for (size_t i = 0; i < traders.size(); ++i) {
                         if (!bids.listedBy[i])
-                            made.append({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
+                            bidsAtDefaults.append({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
                     }
                     // Dearest first, the traders' order kept among equals.
-                    std::stable_sort(made.begin(), made.end(), [](const Bid &a, const Bid &b) { return a.price > b.price; });
-                    bids.byDefaults = made;
+                    std::stable_sort(bidsAtDefaults.begin(), bidsAtDefaults.end(), [](const Bid &x, const Bid &y) { return x.price > y.price; });
+                    made = byDefaults[size_t(worker)].insert(folded, bidsAtDefaults);
                 }
                 // The dearest of another trader is the only one that can win.
-                for (const Bid &bid : std::as_const(*bids.byDefaults)) {
+                for (const Bid &bid : *made) {
                     if (bid.trader->file == seller.file)
                         continue;
                     consider(bid);
@@ -354,14 +366,19 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
             if (!best.trader)
                 continue;
             const StockEntry &entry = *std::find_if(row.stock.cbegin(), row.stock.cend(), stocked);
-            c.add("trade-arbitrage", row.item, entry.file, entry.line,
-                  QCoreApplication::translate("TradeEconomy", "«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — "
-                                 "бесконечный заработок.")
-                      .arg(row.item)
-                      .arg(asked)
-                      .arg(QFileInfo(best.trader->file).fileName())
-                      .arg(best.price));
+            found[s].append({row.item, entry.file,
+                             QCoreApplication::translate("TradeEconomy", "«%1» продаётся здесь другу за %2, а торговец из %3 платит за него другу %4 — "
+                                            "бесконечный заработок.")
+                                 .arg(row.item)
+                                 .arg(asked)
+                                 .arg(QFileInfo(best.trader->file).fileName())
+                                 .arg(best.price),
+                             entry.line});
         }
+    });
+    for (const QList<Found> &seller : found) {
+        for (const Found &f : seller)
+            c.add("trade-arbitrage", f.item, f.file, f.line, f.message);
     }
 }
 
