@@ -283,7 +283,7 @@ QString foldedItem(const QString &name)
 }
 
 // One trader stocks and sells cheaper, at friendly relation, than another pays.
-void arbitrage(Context &c, const std::vector<Trader> &traders)
+void arbitrage(Context &c, const std::vector<Trader> &traders, const WorkerItems &caches)
 {
     if (traders.size() < 2)
         return;
@@ -318,15 +318,15 @@ void arbitrage(Context &c, const std::vector<Trader> &traders)
     for (const Trader &t : traders)
         defaults.push_back(t.model->defaults(true));
     // Each seller's rows on a few threads, each worker with its own cache of
-    // items and of what the others pay at [trade]'s factors (the same for
-    // any seller: it is the item's); the findings taken in the sellers' order.
+    // items (the lists' and rules', which know them by now) and of what the
+    // others pay at [trade]'s factors (the same for any seller: it is the
+    // item's); the findings taken in the sellers' order.
     struct Found
     {
         QString item, file, message;
         int line = 0;
     };
     std::vector<QList<Found>> found(traders.size());
-    const WorkerItems caches = workerItems(c.system);
     std::vector<QHash<QString, QList<Bid>>> byDefaults(caches.size());
     onWorkers(traders.size(), [&](size_t s, int worker) {
         const Trader &seller = traders[s];
@@ -538,7 +538,7 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
         for (const EconomyFinding &f : list)
             c.add(f.finding.code.toLatin1().constData(), f.item, f.finding.file, f.finding.line, f.finding.message);
     }
-    arbitrage(c, models);
+    arbitrage(c, models, caches);
     return out;
 }
 
