@@ -735,7 +735,7 @@ CheckReport runModCheck(const CheckRequest &request)
     auto pendingTrades = std::async(std::launch::async, [&] {
         return loadTradeTrees(request.traderFiles, foreseen, quotedValuesOf(request.edition));
     });
-    const GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
+    GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
         report.error = Texts::FileOpenError() + QDir::toNativeSeparators(root);
         return report;
@@ -820,6 +820,14 @@ CheckReport runModCheck(const CheckRequest &request)
         if (a.file != b.file)
             return a.file < b.file;
         return a.line < b.line;
+    });
+    // The findings hold their own texts: the trees are let go of on a few
+    // threads (a tree is a hundred thousand strings).
+    onWorkers(context.traders.size() + 1, [&](size_t i, int) {
+        if (i < context.traders.size())
+            context.traders[i].tree = GameTree();
+        else
+            tree = GameTree();
     });
     return report;
 }

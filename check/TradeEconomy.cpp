@@ -539,6 +539,12 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             c.add(f.finding.code.toLatin1().constData(), f.item, f.finding.file, f.finding.line, f.finding.message);
     }
     arbitrage(c, models, caches);
+    // Let go of on a few threads: thirty traders' lists and lines are some
+    // hundred thousand strings.
+    onWorkers(models.size(), [&](size_t i, int) {
+        models[i].prices = {};
+        models[i].factorSections = {};
+    });
     return out;
 }
 
