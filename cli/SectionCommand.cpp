@@ -58,6 +58,8 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QList<EffectiveKey> keys = tree.effectiveKeys(name);
     const auto fileOf = [&](int file) { return file < 0 ? QString() : QDir::toNativeSeparators(tree.files().value(file)); };
+    // A file as the text names it: where it comes from beside it (an archive, a mod).
+    const auto shownFile = [&](int file) { return file < 0 ? QString() : withGameOrigin(fileOf(file), tree.files().value(file)); };
     // Where a file comes from: its archive, or "gamedata" for a loose file.
     const auto originOf = [&](int file) {
         const QString origin = file < 0 ? QString() : gameFileOrigin(tree.files().value(file));
@@ -84,10 +86,10 @@ int runSection(const QStringList &args, QTextStream &out, QTextStream &err)
     const QStringList parents = tree.parentsOf(name);
     if (!parents.isEmpty())
         out << ':' << parents.join(QLatin1Char(','));
-    out << "    ; " << fileOf(section->file) << ':' << section->line << " (" << rulesName(tree.rules()) << ")\n";
+    out << "    ; " << shownFile(section->file) << ':' << section->line << " (" << rulesName(tree.rules()) << ")\n";
     for (const EffectiveKey &key : keys) {
         out << key.key << " = " << key.value.value << "    ; from [" << key.value.from << "] "
-            << fileOf(key.value.file) << ':' << key.value.line << '\n';
+            << shownFile(key.value.file) << ':' << key.value.line << '\n';
     }
     return 0;
 }

@@ -339,6 +339,8 @@ void TestCli::installedGame()
 
     const CliResult section = cli({"section", "--game", game, "--edition", "cop", "--json", "wpn_ak74"});
     QCOMPARE(QJsonDocument::fromJson(section.out.toUtf8()).object()["origin"].toString(), QString("db/mods/mod.db"));
+    const CliResult sectionText = cli({"section", "--game", game, "--edition", "cop", "wpn_ak74"});
+    QVERIFY2(sectionText.out.contains("ak.ltx (db/mods/mod.db):"), qPrintable(sectionText.out));
     const CliResult check = cli({"check", "--game", game, "--edition", "cop"});
     QCOMPARE(check.code, 0);
 
