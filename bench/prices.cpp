@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <future>
 #include <utility>
 
 using namespace Kvelar;
@@ -123,12 +122,9 @@ int work(const QString &job, const QString &game)
         } else if (job == QLatin1String("prices")) {
             // The system tree once and every trade tree beside it, as
             // kvelar-cli prices --all reads them; every trader's list.
-            const RulesChoice foreseen = foreseenTradeRules(configs + "system.ltx", RulesChoice::ByTree);
-            auto pending = std::async(std::launch::async, [&] { return loadTradeTrees(traders, foreseen, QuotedValues::SpanLines); });
+            TradeTreesBeside pending(configs + "system.ltx", RulesChoice::ByTree, traders, QuotedValues::SpanLines);
             const GameTree system = GameTree::load(configs + "system.ltx");
-            std::vector<GameTree> trades = pending.get();
-            if (tradeRulesOf(system) != foreseen)
-                trades = loadTradeTrees(traders, tradeRulesOf(system), QuotedValues::SpanLines);
+            const std::vector<GameTree> trades = pending.get(system);
             std::vector<const GameTree *> trees;
             for (const GameTree &trade : trades)
                 trees.push_back(&trade);

@@ -731,10 +731,7 @@ CheckReport runModCheck(const CheckRequest &request)
     const std::shared_future<StringTables> names = StringTables::loadLater(root, request.edition, request.language);
     // A trade file is its own tree, read by the system tree's rules: read
     // beside it, by the rules it foresees.
-    const RulesChoice foreseen = foreseenTradeRules(root, request.rules);
-    auto pendingTrades = std::async(std::launch::async, [&] {
-        return loadTradeTrees(request.traderFiles, foreseen, quotedValuesOf(request.edition));
-    });
+    TradeTreesBeside pendingTrades(root, request.rules, request.traderFiles, quotedValuesOf(request.edition));
     GameTree tree = GameTree::load(root, request.rules, quotedValuesOf(request.edition));
     if (!tree.ok()) {
         report.error = Texts::FileOpenError() + QDir::toNativeSeparators(root);
@@ -746,9 +743,7 @@ CheckReport runModCheck(const CheckRequest &request)
     report.sections = tree.sectionCount();
 
     CheckContext context{request, tree, report.findings, {}, {}, {}, {}, names, {}, {}};
-    std::vector<GameTree> traderTrees = pendingTrades.get();
-    if (tradeRulesOf(tree) != foreseen)
-        traderTrees = loadTradeTrees(request.traderFiles, tradeRulesOf(tree), quotedValuesOf(request.edition));
+    std::vector<GameTree> traderTrees = pendingTrades.get(tree);
     for (qsizetype i = 0; i < request.traderFiles.size(); ++i) {
         const QString &file = request.traderFiles[i];
         GameTree &trader = traderTrees[size_t(i)];

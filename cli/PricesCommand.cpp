@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include <future>
 
 
 namespace Kvelar::Cli {
@@ -209,10 +208,9 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     // Each trade file is its own tree, read by the system tree's rules.
-    const RulesChoice foreseen = foreseenTradeRules(root, rulesChoice);
-    auto pending = std::async(std::launch::async, [&] { return loadTradeTrees(traderFiles, foreseen, quotes); });
+    TradeTreesBeside pending(root, rulesChoice, traderFiles, quotes);
     const GameTree system = GameTree::load(root, rulesChoice, quotes);
-    std::vector<GameTree> trees = pending.get();
+    const std::vector<GameTree> trees = pending.get(system);
     if (!system.ok()) {
         err << Texts::FileOpenError() << QDir::toNativeSeparators(root) << '\n';
         return 2;
@@ -221,8 +219,6 @@ int runPrices(const QStringList &args, QTextStream &out, QTextStream &err)
         err << traderErrors;
         return 2;
     }
-    if (tradeRulesOf(system) != foreseen)
-        trees = loadTradeTrees(traderFiles, tradeRulesOf(system), quotes);
     for (size_t i = 0; i < trees.size(); ++i) {
         if (!trees[i].ok()) {
             err << Texts::FileOpenError() << traderFiles[qsizetype(i)] << '\n';

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <thread>
 #include <charconv>
 #include <cmath>
 
@@ -300,12 +298,32 @@ RulesChoice tradeRulesOf(const GameTree &system)
     return system.rules() == TreeRules::Dltx ? RulesChoice::Dltx : RulesChoice::Vanilla;
 }
 
+namespace {
+
 RulesChoice foreseenTradeRules(const QString &root, RulesChoice rules)
 {
     if (rules != RulesChoice::ByTree)
         return rules;
     const QString resolved = resolveExistingPath(nativeGamePath(root));
     return !resolved.isEmpty() && !modFilesOf(resolved).isEmpty() ? RulesChoice::Dltx : RulesChoice::Vanilla;
+}
+
+} // namespace
+
+TradeTreesBeside::TradeTreesBeside(const QString &root, RulesChoice rules, const QStringList &files, QuotedValues quotes)
+    : m_files(files)
+    , m_quotes(quotes)
+    , m_foreseen(foreseenTradeRules(root, rules))
+    , m_trees(std::async(std::launch::async, [this] { return loadTradeTrees(m_files, m_foreseen, m_quotes); }))
+{
+}
+
+std::vector<GameTree> TradeTreesBeside::get(const GameTree &system)
+{
+    std::vector<GameTree> trees = m_trees.get();
+    if (tradeRulesOf(system) != m_foreseen)
+        trees = loadTradeTrees(m_files, tradeRulesOf(system), m_quotes);
+    return trees;
 }
 
 WorkerItems workerItems(const GameTree &system)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -96,11 +97,26 @@ std::optional<quint32> rowPriceAt(const PriceRow &row, const PriceTerms &terms, 
 std::vector<GameTree> loadTradeTrees(const QStringList &files, RulesChoice rules, QuotedValues quotes);
 // The rules trade files are read by: the system tree's as read.
 RulesChoice tradeRulesOf(const GameTree &system);
-// The same foreseen before the system tree rooted at `root` is read by
-// `rules`, so that the trade files are read beside it: forced rules are
-// theirs too; by the tree, DLTX where mod files stand beside the root.
-// Where tradeRulesOf() the tree as read differs, they are read again.
-RulesChoice foreseenTradeRules(const QString &root, RulesChoice rules);
+
+// Trade files read (loadTradeTrees) beside the system tree rooted at
+// `root`, which is read by `rules`, from the moment this is made: by the
+// rules the tree foretells (forced rules are theirs too; by the tree,
+// DLTX where mod files stand beside the root). get() gives them once the
+// tree is read, read again where it reads otherwise.
+class TradeTreesBeside
+{
+public:
+    TradeTreesBeside(const QString &root, RulesChoice rules, const QStringList &files, QuotedValues quotes);
+    TradeTreesBeside(const TradeTreesBeside &) = delete; // its reading holds on to it
+    TradeTreesBeside &operator=(const TradeTreesBeside &) = delete;
+    std::vector<GameTree> get(const GameTree &system);
+
+private:
+    QStringList m_files;
+    QuotedValues m_quotes;
+    RulesChoice m_foreseen;
+    std::future<std::vector<GameTree>> m_trees;
+};
 
 // One cache of the system tree's items for each of onWorkers' workers
 // (core/Threads.h): each looks an item up once, and no two threads share a
