@@ -771,34 +771,35 @@ QString StringTables::nameOf(const GameTree &system, const QString &item) const
     return text(name.value);
 }
 
-QStringList StringTables::texts(const QStringList &ids) const
+namespace {
+
+// f() of each of a list, on a few threads, each row in its place.
+template<typename F>
+QStringList eachOnHelpers(const QStringList &in, F &&f)
 {
-    QStringList out(ids.size());
+    QStringList out(in.size());
     QString *at = out.data(); // detached here, once: the helpers write their own rows
     std::atomic<qsizetype> next{0};
-    runOnHelpers(ids.size(), 1024, [&] {
+    runOnHelpers(in.size(), 1024, [&] {
         constexpr qsizetype step = 64;
-        for (qsizetype from; (from = next.fetch_add(step)) < ids.size();) {
-            for (qsizetype i = from; i < std::min(from + step, ids.size()); ++i)
-                at[i] = text(ids[i]);
+        for (qsizetype from; (from = next.fetch_add(step)) < in.size();) {
+            for (qsizetype i = from; i < std::min(from + step, in.size()); ++i)
+                at[i] = f(in[i]);
         }
     });
     return out;
 }
 
+} // namespace
+
+QStringList StringTables::texts(const QStringList &ids) const
+{
+    return eachOnHelpers(ids, [this](const QString &id) { return text(id); });
+}
+
 QStringList StringTables::namesOf(const GameTree &system, const QStringList &items) const
 {
-    QStringList out(items.size());
-    QString *at = out.data();
-    std::atomic<qsizetype> next{0};
-    runOnHelpers(items.size(), 1024, [&] {
-        constexpr qsizetype step = 64;
-        for (qsizetype from; (from = next.fetch_add(step)) < items.size();) {
-            for (qsizetype i = from; i < std::min(from + step, items.size()); ++i)
-                at[i] = nameOf(system, items[i]);
-        }
-    });
-    return out;
+    return eachOnHelpers(items, [&](const QString &item) { return nameOf(system, item); });
 }
 
 } // namespace Kvelar
