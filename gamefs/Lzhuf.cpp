@@ -1,6 +1,7 @@
 #include "gamefs/Lzhuf.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -188,24 +189,22 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     quint64 window = 0;
     int held = 0;
     qint64 bit = 0;
+    // At least 57 bits held: a symbol's code and a position's fit.
     const auto refill = [&] {
+        if (end - next >= 8) {
+            quint64 word;
+            std::memcpy(&word, next, 8);
+            window |= qFromBigEndian(word) >> held;
+            next += (63 - held) >> 3;
+            held |= 56;
+            return;
+        }
         while (held <= 56) {
             window |= quint64(next < end ? *next++ : 0) << (56 - held);
             held += 8;
         }
     };
-    const auto nextBit = [&]() -> int {
-        if (held == 0)
-            refill();
-        const int b = int(window >> 63);
-        window <<= 1;
-        --held;
-        ++bit;
-        return b;
-    };
-    const auto nextBits = [&](int n) {
-        if (held < n)
-            refill();
+    const auto take = [&](int n) {
         const int v = int(window >> (64 - n));
         window <<= n;
         held -= n;
@@ -214,9 +213,8 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
     };
 
     auto tree = std::make_unique<Tree>();
-    std::array<quint8, RingSize> ring;
-    ring.fill(' ');
-    int r = RingSize - LongestMatch;
+    // The window is the output itself: a match reaching before the first
+    // byte reads the blanks the game's window starts with.
     qsizetype count = 0;
     while (count < qsizetype(size)) {
         if (bit > inputBits + 64) {
@@ -225,26 +223,29 @@ bool lzhufDecode(QByteArrayView packed, QByteArray &out, QString *error)
             out.clear();
             return false;
         }
-        const int c = tree->decode(nextBit);
+        refill();
+        const int c = tree->decode([&] {
+            if (held == 0)
+                refill();
+            return take(1);
+        });
         if (c < 256) {
             o[count++] = char(c);
-            ring[size_t(r)] = quint8(c);
-            r = (r + 1) & (RingSize - 1);
             continue;
         }
-        int first = nextBits(8);
-        const int upper = positionCodes.upper[size_t(first)];
-        for (int n = positionCodes.bits[size_t(first)] - 2; n > 0; --n)
-            first = (first << 1) | nextBit();
-        const int position = (upper << 6) | (first & 0x3f);
-        const int from = (r - position - 1) & (RingSize - 1);
-        const int length = c - 255 + Threshold;
-        for (int k = 0; k < length && count < qsizetype(size); ++k) {
-            const quint8 b = ring[size_t((from + k) & (RingSize - 1))];
-            o[count++] = char(b);
-            ring[size_t(r)] = b;
-            r = (r + 1) & (RingSize - 1);
-        }
+        if (held < 14)
+            refill();
+        const int first = int(window >> 56);
+        const int length8 = positionCodes.bits[size_t(first)];
+        const int low = take(length8 + 6) & 0x3f;
+        const qsizetype from = count - ((positionCodes.upper[size_t(first)] << 6) | low) - 1;
+        const qsizetype length = std::min<qsizetype>(c - 255 + Threshold, qsizetype(size) - count);
+        qsizetype k = 0;
+        for (; k < length && from + k < 0; ++k)
+            o[count + k] = ' ';
+        for (; k < length; ++k)
+            o[count + k] = o[from + k];
+        count += length;
     }
     return true;
 }
@@ -298,6 +299,15 @@ QByteArray lzhufEncode(QByteArrayView bytes)
                     bestFrom = cand;
                 }
             }
+        }
+        // The window starts as blanks: blanks early on match there too, as
+        // the game's own packer finds them.
+        int blanks = 0;
+        while (blanks < LongestMatch && i + blanks < n && i + blanks < RingSize && in[i + blanks] == ' ')
+            ++blanks;
+        if (blanks > bestLength) {
+            bestLength = blanks;
+            bestFrom = i - RingSize;
         }
         if (bestLength > Threshold) {
             tree->encode(255 - Threshold + bestLength, putBit);

@@ -106,6 +106,10 @@ void TestGameFs::roundTrip_data()
     QTest::newRow("one byte repeated") << QByteArray(100000, 'a'); // long matches, the tree rebuilt often
     QTest::newRow("configuration text") << configText(3000);
     QTest::newRow("random bytes") << randomBytes(70000, 7);
+    // Matches that reach before the first byte, into the blanks the
+    // window starts with.
+    QTest::newRow("blanks first") << QByteArray(200, ' ') + "[a]\r\n" + QByteArray(4000, ' ') + "b";
+    QTest::newRow("blanks up to the window's end") << QByteArray(4095, ' ') + "x" + QByteArray(70, ' ');
 }
 
 // What the packers write, the decoders give back byte for byte.
@@ -120,6 +124,9 @@ void TestGameFs::roundTrip()
     const QByteArray lzo = lzo1xEncode(bytes);
     QVERIFY2(lzo1xDecode(lzo, bytes.size(), out, &error), qPrintable(error));
     QCOMPARE(out, bytes);
+    // 60 blanks are one match into the starting window (23 bits), shorter
+    // than a letter and a match after it (27 bits): that match is made.
+    QVERIFY(lzhufEncode(QByteArray(60, ' ')).size() < lzhufEncode(QByteArray(60, 'a')).size());
     if (bytes.size() > 10000 && bytes != randomBytes(70000, 7)) {
         QVERIFY(lzhuf.size() < bytes.size() / 2);
         QVERIFY(lzo.size() < bytes.size() / 2);
