@@ -133,6 +133,7 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
             continue; // outside the game: nothing of the configuration there
         fs->scan(relative, line.recurse);
     }
+    fs->registerScanned();
 
     // The folders that hold what the disk does not answer at its own path.
     for (const File &file : std::as_const(fs->m_files)) {
@@ -277,19 +278,50 @@ void GameFileSystem::scan(const QString &relative, bool recurse)
             continue;
         }
         const QString extension = entry.name.contains(QLatin1Char('.')) ? entry.name.section(QLatin1Char('.'), -1).toLower() : QString();
-        if (extension.startsWith(QLatin1String("db")) || extension.startsWith(QLatin1String("xdb"))) {
-            registerArchive(entry, path);
+        const bool archive = extension.startsWith(QLatin1String("db")) || extension.startsWith(QLatin1String("xdb"));
+        if (archive || isConfigPath(path.toLower()))
+            m_scanned.push_back(Scanned{entry, path, archive});
+    }
+}
+
+void GameFileSystem::registerScanned()
+{
+    // The archives' tables are read and unpacked side by side, each from
+    // a file of its own; what they and the loose files give is then
+    // registered in the engine's order.
+    std::vector<size_t> archives;
+    for (size_t i = 0; i < m_scanned.size(); ++i)
+        if (m_scanned[i].archive)
+            archives.push_back(i);
+    struct Opened
+    {
+        std::unique_ptr<Archive> archive;
+        QString error, stamp;
+    };
+    std::vector<Opened> opened(archives.size());
+    onWorkers(archives.size(), [&](size_t i, int) {
+        const QString &real = m_scanned[archives[i]].entry.real;
+        opened[i].stamp = stampOf(real);
+        opened[i].archive = Archive::open(real, &opened[i].error, Archive::Keep::Configuration);
+    });
+    size_t nextArchive = 0;
+    for (const Scanned &scanned : m_scanned) {
+        const Entry &entry = scanned.entry;
+        if (scanned.archive) {
+            Opened &o = opened[nextArchive++];
+            m_stamps.append({entry.real, o.stamp});
+            registerArchive(entry, scanned.path, std::move(o.archive), o.error);
             continue;
         }
-        if (isConfigPath(path.toLower())) {
-            // A loose file's size is looked at when asked (-1 here): an
-            // instance's thousands of files are not looked at one by one.
-            registerFile(File{path, layerSource(entry.layer), -1, -1, entry.real});
-            QList<File> &losers = m_losers[m_byPath.value(path.toLower())];
-            for (int i = 0; i < int(entry.hiddenLayers.size()); ++i)
-                losers.append(File{path, layerSource(entry.hiddenLayers[i]), -1, -1, entry.hiddenReal[i]});
-        }
+        // A loose file's size is looked at when asked (-1 here): an
+        // instance's thousands of files are not looked at one by one.
+        registerFile(File{scanned.path, layerSource(entry.layer), -1, -1, entry.real});
+        QList<File> &losers = m_losers[m_byPath.value(scanned.path.toLower())];
+        for (int i = 0; i < int(entry.hiddenLayers.size()); ++i)
+            losers.append(File{scanned.path, layerSource(entry.hiddenLayers[i]), -1, -1, entry.hiddenReal[i]});
     }
+    m_scanned.clear();
+    m_scanned.shrink_to_fit();
 }
 
 int GameFileSystem::layerSource(int layer)
@@ -304,14 +336,11 @@ int GameFileSystem::layerSource(int layer)
     return int(m_sources.size()) - 1;
 }
 
-void GameFileSystem::registerArchive(const Entry &entry, const QString &relative)
+void GameFileSystem::registerArchive(const Entry &entry, const QString &relative, std::unique_ptr<Archive> archive, const QString &error)
 {
     const int source = int(m_sources.size());
     const QString layerOrigin = m_layers[entry.layer].origin;
     Source s{layerOrigin.isEmpty() ? relative : layerOrigin + QLatin1Char('/') + relative, true, 0, {}, entry.layer};
-    m_stamps.append({entry.real, stampOf(entry.real)});
-    QString error;
-    std::unique_ptr<Archive> archive = Archive::open(entry.real, &error, Archive::Keep::Configuration);
     if (!archive)
         s.error = error;
     m_sources.append(s);

@@ -114,8 +114,11 @@ private:
     QList<Entry> merged(const QString &relative);
     // A layer's folder by its path relative to the layer, any letter case.
     QString layerFolder(int layer, const QString &relative);
+    // Notes the folder's archives and configuration files, in order.
     void scan(const QString &relative, bool recurse);
-    void registerArchive(const Entry &entry, const QString &relative);
+    // Opens the archives scan() noted and registers all it noted.
+    void registerScanned();
+    void registerArchive(const Entry &entry, const QString &relative, std::unique_ptr<Archive> archive, const QString &error);
     void registerFile(const File &file);
     const File *winner(const QString &relative) const;
     const File *virtualWinner(const QString &relative) const;
@@ -137,6 +140,13 @@ private:
     QHash<QString, QString> m_listed;               // "layer:lower-cased relative" -> real folder ("" none)
     QSet<QString> m_wholeListings;                  // "layer:lower-cased relative" listed whole: its folders are in m_listed
     QList<std::pair<QString, QString>> m_stamps;    // path, size and time when read
+    struct Scanned
+    {
+        Entry entry;
+        QString path;
+        bool archive = false;
+    };
+    std::vector<Scanned> m_scanned;                 // while opening
 };
 
 // Reads the game of `gameFolder` (installed, or a Mod Organizer 2 instance
