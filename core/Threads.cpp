@@ -160,4 +160,15 @@ void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()>
         Pool::instance().run(helpers, [&](int) { work(); });
 }
 
+void runOnSystemHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work)
+{
+    // The system's calls scale with the cores where computing in four
+    // threads already fills the memory's bandwidth.
+    const int helpers = count < enough ? 0 : int(qBound(1u, std::thread::hardware_concurrency(), 16u)) - 1;
+    if (helpers <= 0)
+        work();
+    else
+        Pool::instance().run(helpers, [&](int) { work(); });
+}
+
 } // namespace Kvelar

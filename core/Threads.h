@@ -12,6 +12,10 @@ namespace Kvelar {
 // its own and returns when none is left.
 void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work);
 
+// The same for work that mostly waits on the system (listing thousands of
+// folders): on up to one thread per core, sixteen at most.
+void runOnSystemHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work);
+
 // How many threads onWorkers() runs at most: the cores, up to four.
 int workerCount();
 // Runs work(i, worker) for i in [0, count) on up to workerCount() threads

@@ -156,11 +156,15 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
     return fs;
 }
 
-QString GameFileSystem::layerFolder(int layer, const QString &relative)
+QString GameFileSystem::layerFolder(int layer, const QString &relative, const QString &lowerRelative)
 {
-    const QString key = QString::number(layer) + QLatin1Char(':') + relative.toLower();
-    const auto known = m_listed.constFind(key);
-    if (known != m_listed.cend())
+    if (m_listedIn.size() < size_t(m_layers.size())) {
+        m_listedIn.resize(size_t(m_layers.size()));
+        m_wholeIn.resize(size_t(m_layers.size()));
+    }
+    QHash<QString, QString> &listed = m_listedIn[size_t(layer)];
+    const auto known = listed.constFind(lowerRelative);
+    if (known != listed.cend())
         return *known;
     QString real;
     if (relative.isEmpty()) {
@@ -168,10 +172,11 @@ QString GameFileSystem::layerFolder(int layer, const QString &relative)
     } else {
         const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
         const QString parentRelative = slash < 0 ? QString() : relative.left(slash);
-        const QString parent = layerFolder(layer, parentRelative);
+        const QString lowerParent = slash < 0 ? QString() : lowerRelative.left(slash);
+        const QString parent = layerFolder(layer, parentRelative, lowerParent);
         // A parent listed already names every folder it holds: 600 mods
         // cost one listing each, not one look-up per folder and mod.
-        if (!parent.isEmpty() && !m_wholeListings.contains(QString::number(layer) + QLatin1Char(':') + parentRelative.toLower())) {
+        if (!parent.isEmpty() && !m_wholeIn[size_t(layer)].contains(lowerParent)) {
             const QString name = relative.mid(slash + 1);
             const QString exact = parent + QLatin1Char('/') + name;
             if (QFileInfo(exact).isDir()) {
@@ -186,7 +191,7 @@ QString GameFileSystem::layerFolder(int layer, const QString &relative)
             }
         }
     }
-    m_listed.insert(key, real);
+    m_listedIn[size_t(layer)].insert(lowerRelative, real);
     return real;
 }
 
@@ -211,7 +216,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
     std::vector<Listing> listings(m_layers.size());
     std::vector<int> present;
     for (int layer = int(m_layers.size()) - 1; layer >= 0; --layer) {
-        listings[size_t(layer)].real = layerFolder(layer, relative);
+        listings[size_t(layer)].real = layerFolder(layer, relative, lowerRelative);
         if (!listings[size_t(layer)].real.isEmpty())
             present.push_back(layer);
     }
@@ -233,12 +238,12 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
                 }
             }
         };
-        runOnHelpers(qsizetype(present.size()), 32, list);
+        runOnSystemHelpers(qsizetype(present.size()), 32, list);
     }
     for (const int layer : present) {
         Listing &l = listings[size_t(layer)];
-        const QString layerKey = QString::number(layer) + QLatin1Char(':');
-        m_wholeListings.insert(layerKey + lowerRelative);
+        m_wholeIn[size_t(layer)].insert(lowerRelative);
+        QHash<QString, QString> &listed = m_listedIn[size_t(layer)];
         if (l.ignored)
             continue;
         m_stamps.append({l.real, l.stamp});
@@ -246,7 +251,7 @@ QList<GameFileSystem::Entry> GameFileSystem::merged(const QString &relative)
             Entry &entry = l.own[i];
             const QString &lower = l.lower[i];
             if (entry.folder)
-                m_listed.insert(layerKey + (relative.isEmpty() ? lower : lowerRelative + QLatin1Char('/') + lower), entry.real);
+                listed.insert(relative.isEmpty() ? lower : lowerRelative + QLatin1Char('/') + lower, entry.real);
             if (const auto higher = byName.constFind(lower); higher != byName.cend()) {
                 // A higher layer gives it: MO2 hides this one.
                 if (!entry.folder && !entries[*higher].folder) {

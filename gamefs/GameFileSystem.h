@@ -113,7 +113,7 @@ private:
     // the highest layer's file for each name.
     QList<Entry> merged(const QString &relative);
     // A layer's folder by its path relative to the layer, any letter case.
-    QString layerFolder(int layer, const QString &relative);
+    QString layerFolder(int layer, const QString &relative, const QString &lowerRelative);
     // Notes the folder's archives and configuration files, in order.
     void scan(const QString &relative, bool recurse);
     // Opens the archives scan() noted and registers all it noted.
@@ -137,8 +137,8 @@ private:
     QHash<QString, int> m_byPath;                   // lower-cased path -> file
     QHash<int, QList<File>> m_losers;               // file -> the files it replaced
     QHash<QString, QStringList> m_folders;          // lower-cased folder -> names read through this
-    QHash<QString, QString> m_listed;               // "layer:lower-cased relative" -> real folder ("" none)
-    QSet<QString> m_wholeListings;                  // "layer:lower-cased relative" listed whole: its folders are in m_listed
+    std::vector<QHash<QString, QString>> m_listedIn; // per layer: lower-cased relative -> real folder ("" none)
+    std::vector<QSet<QString>> m_wholeIn;            // per layer: lower-cased relatives listed whole, their folders in m_listedIn
     QList<std::pair<QString, QString>> m_stamps;    // path, size and time when read
     struct Scanned
     {

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace Kvelar {
 namespace {
 
@@ -241,9 +243,12 @@ Mo2Instance readMo2Instance(const QString &folder, const QString &profile)
     // The mods' folders, listed once: names find them without letter case.
     QHash<QString, QString> modFolders;
     if (!mods.isEmpty()) {
-        for (const QString &entry : QDir(mods).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-            if (!modFolders.contains(entry.toCaseFolded()))
-                modFolders.insert(entry.toCaseFolded(), mods + QLatin1Char('/') + entry);
+        // Kinds as the listing tells them: 600 mods are not looked at one by one.
+        QList<DiskEntry> entries = listDiskFolder(mods);
+        std::sort(entries.begin(), entries.end(), [](const DiskEntry &a, const DiskEntry &b) { return a.name < b.name; });
+        for (const DiskEntry &entry : std::as_const(entries)) {
+            if (entry.folder && !modFolders.contains(entry.name.toCaseFolded()))
+                modFolders.insert(entry.name.toCaseFolded(), mods + QLatin1Char('/') + entry.name);
         }
     }
     // The list's first line is the highest priority: the layers go the other way.
