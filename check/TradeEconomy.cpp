@@ -282,11 +282,21 @@ QString foldedItem(const QString &name)
     return name;
 }
 
-// One trader stocks and sells cheaper, at friendly relation, than another pays.
-void arbitrage(Context &c, const std::vector<Trader> &traders, const WorkerItems &caches)
+// What the arbitrage rule finds: an item and where its finding stands.
+struct ArbitrageFound
+{
+    QString item, file, message;
+    int line = 0;
+};
+
+// One trader stocks and sells cheaper, at friendly relation, than another
+// pays. Reads only the traders' files and price lists, and `defaults`
+// ([trade]'s buying factors, the same for every trader); in the sellers'
+// order.
+QList<ArbitrageFound> arbitrage(const std::vector<Trader> &traders, const TradeFactor &defaults, const WorkerItems &caches)
 {
     if (traders.size() < 2)
-        return;
+        return {};
     struct Bid
     {
         quint32 price = 0;
@@ -313,20 +323,11 @@ void arbitrage(Context &c, const std::vector<Trader> &traders, const WorkerItems
                 bids.listed.append({(*row.buy)[2], &t});
         }
     }
-    std::vector<TradeFactor> defaults;
-    defaults.reserve(traders.size());
-    for (const Trader &t : traders)
-        defaults.push_back(t.model->defaults(true));
     // Each seller's rows on a few threads, each worker with its own cache of
-    // items (the lists' and rules', which know them by now) and of what the
+    // items (the lists', which know them by now) and of what the
     // others pay at [trade]'s factors (the same for any seller: it is the
     // item's); the findings taken in the sellers' order.
-    struct Found
-    {
-        QString item, file, message;
-        int line = 0;
-    };
-    std::vector<QList<Found>> found(traders.size());
+    std::vector<QList<ArbitrageFound>> found(traders.size());
     std::vector<QHash<QString, QList<Bid>>> byDefaults(caches.size());
     onWorkers(traders.size(), [&](size_t s, int worker) {
         const Trader &seller = traders[s];
@@ -349,7 +350,7 @@ void arbitrage(Context &c, const std::vector<Trader> &traders, const WorkerItems
                     QList<Bid> bidsAtDefaults;
                     for (size_t i = 0; i < traders.size(); ++i) {
                         if (!bids.listedBy[i])
-                            bidsAtDefaults.append({enginePrice(*facts.cost, defaults[i], 1000, true, traders[i].prices.terms), &traders[i]});
+                            bidsAtDefaults.append({enginePrice(*facts.cost, defaults, 1000, true, traders[i].prices.terms), &traders[i]});
                     }
                     // Dearest first, the traders' order kept among equals.
                     std::stable_sort(bidsAtDefaults.begin(), bidsAtDefaults.end(), [](const Bid &x, const Bid &y) { return x.price > y.price; });
@@ -376,10 +377,10 @@ void arbitrage(Context &c, const std::vector<Trader> &traders, const WorkerItems
                              entry.line});
         }
     });
-    for (const QList<Found> &seller : found) {
-        for (const Found &f : seller)
-            c.add("trade-arbitrage", f.item, f.file, f.line, f.message);
-    }
+    QList<ArbitrageFound> all;
+    for (QList<ArbitrageFound> &seller : found)
+        all.append(std::move(seller));
+    return all;
 }
 
 } // namespace
@@ -442,6 +443,7 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     // One cache of the system tree's items a worker, for the lists and the
     // rules; the lists made while this thread walks the factor lines.
     const WorkerItems caches = workerItems(system);
+    const WorkerItems walkItems = workerItems(system); // the walks' and then the trader rules'
     auto pendingLists = std::async(std::launch::async, [&] { return fallbackPriceLists(trees, system, edition, caches); });
     std::vector<Trader> models;
     models.reserve(trees.size());
@@ -476,7 +478,6 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
             std::vector<bool> take;
         };
         std::vector<std::vector<Walk>> walks(models.size());
-        const WorkerItems walkItems = workerItems(system); // not the lists' workers'
         onWorkers(models.size(), [&](size_t i, int worker) {
             const TradeModel model(*trees[i], system, edition, walkItems[size_t(worker)]);
             const QStringList buying = branchSections(model, "buy_condition");
@@ -522,9 +523,13 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     std::vector<PriceList> lists = pendingLists.get();
     for (size_t i = 0; i < models.size(); ++i)
         models[i].prices = std::move(lists[i]);
+    // Arbitrage beside the trader rules: it reads the lists only, on the
+    // lists' caches of items (free from here); the rules take the walks'.
+    const TradeFactor defaults = TradeModel(*trees.front(), system, edition, caches.front()).defaults(true);
+    auto pendingArbitrage = std::async(std::launch::async, [&] { return arbitrage(models, defaults, caches); });
     onWorkers(models.size(), [&](size_t i, int worker) {
         Trader &t = models[i];
-        t.model.emplace(*trees[i], system, edition, caches[size_t(worker)]);
+        t.model.emplace(*trees[i], system, edition, walkItems[size_t(worker)]);
         Context own{system, edition, found[i], {}};
         factorLines(own, t);
         duplicateKeys(own, t);
@@ -538,7 +543,8 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
         for (const EconomyFinding &f : list)
             c.add(f.finding.code.toLatin1().constData(), f.item, f.finding.file, f.finding.line, f.finding.message);
     }
-    arbitrage(c, models, caches);
+    for (const ArbitrageFound &f : pendingArbitrage.get())
+        c.add("trade-arbitrage", f.item, f.file, f.line, f.message);
     // Let go of on a few threads: thirty traders' lists and lines are some
     // hundred thousand strings.
     onWorkers(models.size(), [&](size_t i, int) {
