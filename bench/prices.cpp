@@ -102,8 +102,8 @@ QStringList tradersOf(const QString &configs)
     return traders;
 }
 
-// The worker: one job a few times, then its best time, its peak memory, the
-// memory before it, and the files the job reads.
+// The worker: one job a few times, then its best time, the peak memory of
+// its first run, the memory before it, and the files the job reads.
 int work(const QString &job, const QString &game)
 {
     const QString configs = game + "/gamedata/configs/";
@@ -111,6 +111,10 @@ int work(const QString &job, const QString &game)
     const double before = residentMegabytes();
     qint64 best = std::numeric_limits<qint64>::max();
     QString what;
+    // The peak of the first run is the job's: later runs in the same
+    // process add what the allocator's heaps of the threads keep of the
+    // runs before (some 60 MB more for the check after five).
+    double peak = 0;
     for (int round = 0; round < 5; ++round) {
         QString out, err;
         QTextStream o(&out), e(&err);
@@ -140,8 +144,9 @@ int work(const QString &job, const QString &game)
             what = out.trimmed();
         }
         best = std::min(best, timer.nsecsElapsed());
+        if (round == 0)
+            peak = peakMegabytes();
     }
-    const double peak = peakMegabytes();
     // What the job reads: the system tree, and the trade trees where it prices.
     const GameTree system = GameTree::load(configs + "system.ltx");
     QStringList files = system.files();
