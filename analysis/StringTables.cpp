@@ -31,7 +31,6 @@ QString tablesText(const char *text)
     return QCoreApplication::translate("StringTables", text);
 }
 
-
 // The bytes as the game draws them: Windows-1251, one character a byte.
 const std::array<char16_t, 256> &cp1251Table()
 {
@@ -394,7 +393,6 @@ private:
         }
         return true;
     }
-
 
     // Blanks and line breaks run into one space, the ends trimmed; CDATA
     // as written; entities read, an unknown '&' dropped ("R&D" reads "RD").

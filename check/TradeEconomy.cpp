@@ -440,8 +440,8 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     }
     if (valid.isEmpty())
         return out;
-    // One cache of the system tree's items a worker, for the lists and the
-    // rules; the lists made while this thread walks the factor lines.
+    // One cache of the system tree's items a worker, for the lists and then
+    // arbitrage; the lists made while this thread walks the factor lines.
     const WorkerItems caches = workerItems(system);
     const WorkerItems walkItems = workerItems(system); // the walks' and then the trader rules'
     auto pendingLists = std::async(std::launch::async, [&] { return fallbackPriceLists(trees, system, edition, caches); });
@@ -449,7 +449,7 @@ QList<EconomyFinding> economyFindings(const GameTree &system, const QList<Trader
     models.reserve(trees.size());
     for (qsizetype i = 0; i < valid.size(); ++i)
         models.push_back({valid[i].file, std::nullopt, {}, {}});
-    // Each trader's rules on two threads, each into findings of its own,
+    // Each trader's rules on a few threads, each into findings of its own,
     // merged in the traders' order.
     std::vector<QList<EconomyFinding>> found(models.size());
     // The factor lines each trader's line rules walk, in the traders' order,

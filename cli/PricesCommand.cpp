@@ -17,8 +17,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-
-
 namespace Kvelar::Cli {
 namespace {
 
@@ -60,8 +58,6 @@ double shortest(float value)
     return shortestText(value).toDouble();
 }
 
-// Every trade file of a configuration folder: a trade*.ltx file (as every
-// edition and Anomaly name them) that has a [trader] section, in path order.
 // Whether a line of the bytes starts, after blanks, with "[trader]" in any
 // letter case.
 bool hasTraderHeader(QByteArrayView bytes)
@@ -80,6 +76,8 @@ bool hasTraderHeader(QByteArrayView bytes)
     return false;
 }
 
+// Every trade file of a configuration folder: a trade*.ltx file (as every
+// edition and Anomaly name them) that has a [trader] section, in path order.
 QStringList tradeFilesOf(const QString &configFolder)
 {
     QStringList files;

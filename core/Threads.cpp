@@ -151,24 +151,28 @@ void onWorkers(size_t count, const std::function<void(size_t, int)> &work)
         Pool::instance().run(helpers, take);
 }
 
-void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work)
+namespace {
+
+void runWith(int helpers, const std::function<void()> &work)
 {
-    const int helpers = count < enough ? 0 : workerCount() - 1;
     if (helpers <= 0)
         work();
     else
         Pool::instance().run(helpers, [&](int) { work(); });
 }
 
+} // namespace
+
+void runOnHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work)
+{
+    runWith(count < enough ? 0 : workerCount() - 1, work);
+}
+
 void runOnSystemHelpers(qsizetype count, qsizetype enough, const std::function<void()> &work)
 {
     // The system's calls scale with the cores where computing in four
     // threads already fills the memory's bandwidth.
-    const int helpers = count < enough ? 0 : int(qBound(1u, std::thread::hardware_concurrency(), 16u)) - 1;
-    if (helpers <= 0)
-        work();
-    else
-        Pool::instance().run(helpers, [&](int) { work(); });
+    runWith(count < enough ? 0 : int(qBound(1u, std::thread::hardware_concurrency(), 16u)) - 1, work);
 }
 
 } // namespace Kvelar

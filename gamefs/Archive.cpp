@@ -20,8 +20,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <optional>
 
 namespace Kvelar {
@@ -101,8 +101,6 @@ QByteArray crypt(const QByteArray &bytes, const Key &key, bool decrypt)
     return out;
 }
 
-// The file table's entries, each within the archive; nullopt (the reason in
-// `error`) when the table is not one.
 // Whether a raw name holds "config" in any letter case, or "..".
 bool mayBeConfiguration(QByteArrayView name)
 {
@@ -116,6 +114,8 @@ bool mayBeConfiguration(QByteArrayView name)
     return false;
 }
 
+// The file table's entries, each within the archive; nullopt (the reason in
+// `error`) when the table is not one.
 std::optional<QList<Archive::Member>> parseTable(const QByteArray &table, qint64 fileSize, Archive::Keep keep, QString *error)
 {
     QList<Archive::Member> members;

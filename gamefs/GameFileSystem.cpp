@@ -110,6 +110,9 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
         fs->m_layers.append(Layer{QString(), root, QString()});
     }
 
+    fs->m_listedIn.resize(size_t(fs->m_layers.size()));
+    fs->m_wholeIn.resize(size_t(fs->m_layers.size()));
+
     // fsgame.ltx as the merged view has it: the highest layer's.
     QByteArray bytes;
     bool found = false;
@@ -158,10 +161,6 @@ std::shared_ptr<GameFileSystem> GameFileSystem::open(const QString &folder, cons
 
 QString GameFileSystem::layerFolder(int layer, const QString &relative, const QString &lowerRelative)
 {
-    if (m_listedIn.size() < size_t(m_layers.size())) {
-        m_listedIn.resize(size_t(m_layers.size()));
-        m_wholeIn.resize(size_t(m_layers.size()));
-    }
     QHash<QString, QString> &listed = m_listedIn[size_t(layer)];
     const auto known = listed.constFind(lowerRelative);
     if (known != listed.cend())
@@ -191,7 +190,7 @@ QString GameFileSystem::layerFolder(int layer, const QString &relative, const QS
             }
         }
     }
-    m_listedIn[size_t(layer)].insert(lowerRelative, real);
+    listed.insert(lowerRelative, real);
     return real;
 }
 
